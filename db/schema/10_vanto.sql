@@ -1,0 +1,42 @@
+-- Schema VANTO: global configuration, companies a user may use, keyed lists.
+
+CREATE TABLE vanto.config_vanto (
+  utiliza_tabela_preco      smallint,
+  condicao_pagamento_vista  integer,
+  codigo_pais_empresa       integer,
+  moeda_estrangeira1        integer,
+  mascara_cnpj              varchar(30),
+  mascara_cpf               varchar(30),
+  aprovacao_limite_credito  smallint,
+  utiliza_telemarketing     smallint
+);
+
+CREATE TABLE vanto.empresas_permitidas (
+  usuario  varchar(30) NOT NULL,
+  empresa  integer     NOT NULL,
+  PRIMARY KEY (usuario, empresa)
+);
+
+-- Keyed lists: rows of one database session only (the ERP keeps them in a global
+-- temporary table). The table holds every session's rows; the view shows and
+-- accepts only the current session's.
+CREATE TABLE vanto.clausula_in_sessao (
+  sessao    uuid NOT NULL DEFAULT vanto.sessao_id(),
+  chave     integer NOT NULL,
+  numero    numeric,
+  data      timestamp(0) without time zone,
+  caracter  varchar(4000)
+);
+CREATE INDEX clausula_in_sessao_chave ON vanto.clausula_in_sessao (sessao, chave);
+
+CREATE VIEW vanto.clausula_in AS
+  SELECT chave, numero, data, caracter
+    FROM vanto.clausula_in_sessao
+   WHERE sessao = vanto.sessao_id()
+  WITH CHECK OPTION;
+
+-- Role passwords (the ERP's password-protected roles); checked by vanto.habilitar_papel.
+CREATE TABLE vanto.papel_senha (
+  papel       varchar(30) PRIMARY KEY,
+  senha_hash  text NOT NULL
+);

@@ -1,0 +1,27 @@
+-- Top-level units of schema VANTO.
+
+-- Session language and number/date formats.
+CREATE FUNCTION vanto.set_nls_parameters() RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM set_config('DateStyle', 'ISO, DMY', false);
+  PERFORM set_config('IntervalStyle', 'postgres', false);
+  PERFORM set_config('extra_float_digits', '1', false);
+END
+$$;
+
+-- Checks the password of a protected role before the session switches to it.
+-- Raises the ERP's error for an unknown role or a wrong password.
+CREATE FUNCTION vanto.habilitar_papel(p_papel text, p_senha text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = vanto, public AS $$
+DECLARE
+  v_hash text;
+BEGIN
+  SELECT senha_hash INTO v_hash FROM vanto.papel_senha WHERE papel = upper(p_papel);
+  IF v_hash IS NULL OR p_senha IS NULL OR crypt(p_senha, v_hash) <> v_hash THEN
+    RAISE EXCEPTION 'ORA-01979: senha ausente ou inválida para o papel ''%''', upper(p_papel)
+      USING ERRCODE = '28P01';
+  END IF;
+END
+$$;
+REVOKE ALL ON FUNCTION vanto.habilitar_papel(text, text) FROM PUBLIC;

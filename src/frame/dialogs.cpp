@@ -1,0 +1,113 @@
+#include "frame/dialogs.h"
+#include "frame/errors.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+
+namespace Dialogs {
+namespace {
+
+QString captionOf(Kind k)
+{
+    switch (k) {
+    case Kind::Warning: return QStringLiteral("Aviso");
+    case Kind::Error: return QStringLiteral("Erro");
+    case Kind::Information: return QStringLiteral("Informação");
+    case Kind::Confirmation: return QStringLiteral("Confirmação");
+    case Kind::Aviso: return QStringLiteral(".:Aviso:.");
+    case Kind::Erro: return QStringLiteral(".:Erro:.");
+    }
+    return {};
+}
+
+class RealHandler : public Handler {
+public:
+    QMessageBox::StandardButton message(const Message &m) override
+    {
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        switch (m.kind) {
+        case Kind::Error:
+        case Kind::Erro: icon = QMessageBox::Critical; break;
+        case Kind::Information: icon = QMessageBox::Information; break;
+        case Kind::Confirmation: icon = QMessageBox::Question; break;
+        default: break;
+        }
+        QMessageBox box(icon, m.caption, m.text, m.buttons, QApplication::activeWindow());
+        if (m.kind == Kind::Aviso || m.kind == Kind::Erro)
+            box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        return QMessageBox::StandardButton(box.exec());
+    }
+
+    int execModal(QWidget *screen) override
+    {
+        if (auto *dlg = qobject_cast<QDialog *>(screen))
+            return dlg->exec();
+        // a window that is not a dialog: modal until it is hidden or destroyed
+        QPointer<QWidget> w(screen);
+        w->setWindowModality(Qt::ApplicationModal);
+        if (!w->isVisible())
+            w->show();
+        QEventLoop loop;
+        struct Watcher : QObject {
+            QEventLoop *loop;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
+                    loop->quit();
+                return false;
+            }
+        } watcher;
+        watcher.loop = &loop;
+        w->installEventFilter(&watcher);
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+        if (w)
+            w->removeEventFilter(&watcher);
+        return 0;
+    }
+};
+
+RealHandler realHandler;
+Handler *current = nullptr;
+
+} // namespace
+
+void setHandler(Handler *h) { current = h; }
+Handler *handler() { return current ? current : &realHandler; }
+
+QMessageBox::StandardButton ask(Kind kind, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    return handler()->message({kind, captionOf(kind), text, buttons});
+}
+
+void warning(const QString &text) { ask(Kind::Warning, text, QMessageBox::Ok); }
+void error(const QString &text) { ask(Kind::Error, text, QMessageBox::Ok); }
+void information(const QString &text) { ask(Kind::Information, text, QMessageBox::Ok); }
+void aviso(const QString &text) { ask(Kind::Aviso, text, QMessageBox::Ok); }
+void erro(const QString &text) { ask(Kind::Erro, text, QMessageBox::Ok); }
+
+bool confirm(const QString &text, QMessageBox::StandardButton)
+{
+    return ask(Kind::Confirmation, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int execModal(QWidget *screen) { return handler()->execModal(screen); }
+
+bool guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const SilentAbort &) {
+    } catch (const TmError &e) {
+        error(e.message());
+    } catch (const std::exception &e) {
+        error(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace Dialogs

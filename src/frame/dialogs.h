@@ -1,0 +1,56 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Every message box and every modal screen of the module goes through here, so
+// tests can replace them with a script.
+namespace Dialogs {
+
+enum class Kind {
+    Warning,      // toolkit message dialog, warning icon
+    Error,        // error icon
+    Information,  // information icon
+    Confirmation, // yes/no question
+    Aviso,        // ".:Aviso:." topmost warning box of the order rules
+    Erro,         // ".:Erro:." topmost box of the stock check
+};
+
+struct Message {
+    Kind kind;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+class Handler {
+public:
+    virtual ~Handler() = default;
+    virtual QMessageBox::StandardButton message(const Message &m) = 0;
+    // Shows a modal screen and returns its result (QDialog::Accepted / Rejected,
+    // or 0 for a window that is not a dialog).
+    virtual int execModal(QWidget *screen) = 0;
+};
+
+// The handler in use; nullptr restores the real one.
+void setHandler(Handler *handler);
+Handler *handler();
+
+void warning(const QString &text);
+void error(const QString &text);
+void information(const QString &text);
+// Yes/no question; true for yes.
+bool confirm(const QString &text, QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+QMessageBox::StandardButton ask(Kind kind, const QString &text, QMessageBox::StandardButtons buttons);
+void aviso(const QString &text);
+void erro(const QString &text);
+
+int execModal(QWidget *screen);
+
+// Runs an action as an event handler does: a silent abort ends it, an error shows
+// its message. Returns false when the action did not complete.
+bool guarded(const std::function<void()> &action);
+
+} // namespace Dialogs

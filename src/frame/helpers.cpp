@@ -1,0 +1,370 @@
+#include "frame/helpers.h"
+#include "frame/errors.h"
+#include "frame/session.h"
+#include "frame/sqlres.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString RetornaUsuario()
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("frame/retorna_usuario")));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn,
+                    const QVariant &keyValue, const QString &condition)
+{
+    QString sql = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
+                  + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = :1");
+    if (!condition.isEmpty())
+        sql += QStringLiteral("\nAND (") + condition + QLatin1Char(')');
+    QSqlQuery q = execSql(sql, {{QStringLiteral("1"), keyValue}});
+    if (!q.next())
+        return QVariant();
+    const QVariant v = q.value(0);
+    if (v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::Double) {
+        // the number's text as the session writes it (no exponent, no trailing zeros)
+        QString s = QString::number(v.toDouble(), 'f', 10);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+        return s;
+    }
+    return v.toString();
+}
+
+QVariant BuscaConfigVanto(const QString &column)
+{
+    QSqlQuery q = execSql(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM VANTO.CONFIG_VANTO LIMIT 1"));
+    if (!q.next())
+        return QVariant();
+    return datasetValue(q.value(0), q.record().field(0).typeID());
+}
+
+QVariant RetornaEmpresa()
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("frame/retorna_empresa")));
+    if (!q.next())
+        return QVariant();
+    const double v = q.value(0).toDouble();
+    if (v == double(qint64(v)))
+        return QVariant::fromValue<qint64>(qint64(v));
+    return v;
+}
+
+double ProximoSequencial(const QString &sequence)
+{
+    const QString name = sequence.trimmed();
+    try {
+        QSqlQuery q = execSql(sqlStatement(QStringLiteral("frame/proximo_sequencial")),
+                              {{QStringLiteral("sequencia"), name}});
+        if (!q.next())
+            throw TmError(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+        return q.value(0).toDouble();
+    } catch (const TmError &e) {
+        // undefined table / undefined schema / bad name: the sequence does not exist
+        static const QStringList missing = {QStringLiteral("42P01"), QStringLiteral("3F000"),
+                                            QStringLiteral("42602"), QStringLiteral("42601")};
+        if (missing.contains(e.code()))
+            throw TmError(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"), e.code());
+        throw;
+    }
+}
+
+QDateTime DataHoraServidor()
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("frame/data_hora_servidor")));
+    if (!q.next())
+        throw TmError(QStringLiteral("Data/hora do servidor indisponível"));
+    return q.value(0).toDateTime();
+}
+
+void LimpaClausulaIn(int chave)
+{
+    execSql(sqlStatement(QStringLiteral("frame/limpa_clausula_in")), {{QStringLiteral("Chave"), chave}});
+}
+
+void InsereClausulaIn(int chave, const QVariant &value)
+{
+    QString column;
+    QVariant bound = value;
+    if (!value.isNull()) {
+        switch (value.typeId()) {
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Float:
+        case QMetaType::Double:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+            column = QStringLiteral("NUMERO ) ");
+            break;
+        case QMetaType::QDate:
+            column = QStringLiteral("DATA )");
+            bound = QDateTime(value.toDate(), QTime(0, 0));
+            break;
+        case QMetaType::QDateTime:
+            column = QStringLiteral("DATA )");
+            break;
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+        case QMetaType::QChar:
+            column = QStringLiteral("CARACTER ) ");
+            bound = value.toString();
+            break;
+        default:
+            break;
+        }
+    }
+    if (column.isEmpty())
+        throw TmError(QStringLiteral("Tipo de dado inválido!"));
+    execSql(QStringLiteral("INSERT INTO VANTO.CLAUSULA_IN ( CHAVE , ") + column
+                + QStringLiteral("VALUES ( :CHAVE , :DADOS )"),
+            {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("DADOS"), bound}});
+}
+
+int EntidadeAtiva(double idEntidade)
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("frame/entidade_ativa")),
+                          {{QStringLiteral("id_entidade"), idEntidade}});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void HabilitaControles(QWidget *container, bool enable)
+{
+    if (!container)
+        return;
+    const auto children = container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children) {
+        if (!w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()
+            && !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QTextEdit *>(w)
+            && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QLineEdit *>(w))
+            HabilitaControles(w, enable);
+        if (auto *le = qobject_cast<QLineEdit *>(w)) {
+            le->setReadOnly(!enable);
+        } else if (qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                   || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QAbstractButton *>(w)
+                   || qobject_cast<QGroupBox *>(w)) {
+            // edits, buttons, check boxes, radio groups, date edits
+            w->setEnabled(enable);
+        }
+    }
+}
+
+void MarcaSemEvento(bool checked, QObject *component)
+{
+    auto *box = qobject_cast<QCheckBox *>(component);
+    if (!box)
+        return;
+    const QSignalBlocker block(box);
+    box->setChecked(checked);
+}
+
+QString SubstituiTexto(const QString &text, const QString &search, const QString &replacement)
+{
+    if (search.isEmpty())
+        return text;
+    QString out = text;
+    return out.replace(search, replacement);
+}
+
+int LocalizaLinha(const QStringList &lines, const QString &text, int first, int last)
+{
+    if (first < 0 || last < 0 || last < first) {
+        first = 0;
+        last = int(lines.size()) - 1;
+    }
+    last = qMin(last, int(lines.size()) - 1);
+    for (int i = first; i <= last; ++i)
+        if (lines[i].contains(text))
+            return i;
+    return -1;
+}
+
+// ---- filter-state file ----
+
+namespace {
+
+// The user's own folder for the file: created 0700, refused when it is a link,
+// belongs to someone else or is open to others.
+bool privateFolderOk(const QString &dir)
+{
+    QDir().mkpath(dir);
+    struct stat st;
+    if (lstat(QFile::encodeName(dir).constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return false;
+    if ((st.st_mode & 077) != 0)
+        return chmod(QFile::encodeName(dir).constData(), 0700) == 0;
+    return true;
+}
+
+bool isSymlink(const QString &path)
+{
+    struct stat st;
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QString entryLine(const QString &name, bool checked)
+{
+    return QStringLiteral("componente valor=\"") + (checked ? QStringLiteral("-1") : QStringLiteral("0"))
+           + QStringLiteral("\">") + name + QStringLiteral("</componente>");
+}
+
+// The entry line of exactly this component, between header and footer.
+int findEntry(const QStringList &lines, const QString &name, int header, int footer)
+{
+    const QString tail = QStringLiteral("\">") + name + QStringLiteral("</componente>");
+    for (int i = header + 1; i < footer && i < lines.size(); ++i) {
+        const QString l = lines[i].trimmed();
+        if (l.startsWith(QStringLiteral("componente valor=\"")) && l.endsWith(tail)) {
+            const QString state = l.mid(18, l.size() - 18 - tail.size());
+            if (!state.contains(QLatin1Char('"')))
+                return i;
+        }
+    }
+    return -1;
+}
+
+int findExact(const QStringList &lines, const QString &text, int from = 0)
+{
+    for (int i = from; i < lines.size(); ++i)
+        if (lines[i].trimmed() == text)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QString PastaTemporaria()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/telemarketing/");
+}
+
+bool GravaCarregaFiltros(QChar mode, QWidget *screen, const QList<QCheckBox *> &boxes)
+{
+    if (boxes.isEmpty() || !screen)
+        return false;
+    bool headerFound = false;
+    try {
+        const QString dir = PastaTemporaria();
+        if (!privateFolderOk(dir))
+            return false;
+        const QString fileName = dir + QStringLiteral("FiltrosTelemarketing.ini");
+        if (isSymlink(fileName))
+            return false;
+        const QString cls = QString::fromLatin1(screen->metaObject()->className());
+        const QString header = QLatin1Char('<') + cls + QLatin1Char('>');
+        const QString footer = QStringLiteral("</") + cls + QLatin1Char('>');
+
+        QStringList lines;
+        const bool exists = QFileInfo::exists(fileName);
+        if (exists) {
+            QFile f(fileName);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            QString text = QString::fromUtf8(f.readAll());
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            lines = text.split(QLatin1Char('\n'));
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+        }
+        int h = findExact(lines, header);
+        int ft = h < 0 ? -1 : findExact(lines, footer, h + 1);
+        if (h >= 0 && ft < 0)
+            ft = int(lines.size());
+
+        if (mode.toUpper() == QLatin1Char('E')) {
+            if (h < 0) {
+                lines << header << QStringLiteral("<componentes>");
+                for (QCheckBox *b : boxes)
+                    lines << entryLine(b->objectName(), b->isChecked());
+                lines << QStringLiteral("</componentes>") << footer;
+            } else {
+                for (QCheckBox *b : boxes) {
+                    const QString line = entryLine(b->objectName(), b->isChecked());
+                    const int at = findEntry(lines, b->objectName(), h, ft);
+                    if (at >= 0) {
+                        lines[at] = line;
+                    } else {
+                        // inside the section, before its closing tags
+                        int close = -1;
+                        for (int i = h + 1; i < ft; ++i)
+                            if (lines[i].trimmed() == QLatin1String("</componentes>"))
+                                close = i;
+                        const int pos = close >= 0 ? close : ft;
+                        lines.insert(pos, line);
+                        ++ft;
+                    }
+                }
+            }
+            QSaveFile out(fileName);
+            if (!out.open(QIODevice::WriteOnly))
+                return false;
+            QByteArray data = lines.join(QLatin1Char('\n')).toUtf8();
+            data += '\n';
+            out.write(data);
+            if (!out.commit())
+                return false;
+            QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            return true;
+        }
+
+        if (!exists || h < 0)
+            return false;
+        headerFound = true;
+        for (QCheckBox *b : boxes) {
+            const int at = findEntry(lines, b->objectName(), h, ft);
+            if (at < 0)
+                continue;
+            const QString &l = lines[at];
+            const int a = l.indexOf(QStringLiteral("=\""));
+            const int z = l.indexOf(QStringLiteral("\">"));
+            if (a < 0 || z < a)
+                continue;
+            const QString state = l.mid(a + 2, z - a - 2);
+            auto *target = screen->findChild<QCheckBox *>(b->objectName());
+            if (!target)
+                continue;
+            if (state == QLatin1String("-1"))
+                MarcaSemEvento(true, target);
+            else if (state == QLatin1String("0"))
+                MarcaSemEvento(false, target);
+        }
+        return true;
+    } catch (...) {
+        return headerFound;
+    }
+}

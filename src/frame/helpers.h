@@ -1,0 +1,40 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+class QObject;
+class QCheckBox;
+
+// Small lookups on the main connection; each runs one statement and raises the
+// database error unchanged unless stated otherwise.
+QString RetornaUsuario();
+// "SELECT column FROM table WHERE keyColumn = :1 [AND (condition)]": first column of
+// the first row as text, Null when there is no row. Table, column and condition come
+// from the calling code, never from input.
+QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn,
+                    const QVariant &keyValue, const QString &condition = {});
+// A column of the first row of VANTO.CONFIG_VANTO with its own type; Null when empty.
+QVariant BuscaConfigVanto(const QString &column);
+QVariant RetornaEmpresa();
+// Next value of a schema-qualified sequence; "Sequence <name> não existe!" when it does not exist.
+double ProximoSequencial(const QString &sequence);
+QDateTime DataHoraServidor();
+void LimpaClausulaIn(int chave);
+void InsereClausulaIn(int chave, const QVariant &value);
+int EntidadeAtiva(double idEntidade);
+
+// Controls and text.
+void HabilitaControles(QWidget *container, bool enable);
+void MarcaSemEvento(bool checked, QObject *component);
+QString SubstituiTexto(const QString &text, const QString &search, const QString &replacement);
+int LocalizaLinha(const QStringList &lines, const QString &text, int first, int last);
+
+// Folder of the filter-state file, private to the user, with its trailing separator.
+QString PastaTemporaria();
+// Saves (mode 'E'/'e') or loads (any other mode) the states of the check boxes in the
+// filter-state file "FiltrosTelemarketing.ini". Never raises.
+bool GravaCarregaFiltros(QChar mode, QWidget *screen, const QList<QCheckBox *> &boxes);

@@ -1,0 +1,209 @@
+#include "frame/session.h"
+#include "frame/errors.h"
+#include "frame/format.h"
+#include "frame/settings.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+
+TGlobal_Library *Global_Library = nullptr;
+
+static GridStyleSheet makeSheet(bool banded)
+{
+    GridStyleSheet s;
+    s.caption = QStringLiteral("Windows Standard");
+    s.banded = banded;
+    s.content = Qt::white;
+    s.contentText = Qt::black;
+    s.contentEven = bgrColor(0xEDF0F1);
+    s.contentOdd = Qt::white;
+    s.inactive = bgrColor(0x6A240A);
+    s.inactiveText = Qt::white;
+    s.selection = bgrColor(0x6A240A);
+    s.selectionText = Qt::white;
+    s.footer = bgrColor(0xC8D0D4);
+    s.footerText = Qt::black;
+    s.header = bgrColor(0xBCDEDE);
+    s.indicator = bgrColor(0xC8D0D4);
+    s.bandHeader = bgrColor(0xC8D0D4);
+    s.bandHeaderText = Qt::black;
+    return s;
+}
+
+TGlobal_Library::TGlobal_Library(QObject *parent)
+    : QObject(parent),
+      m_connectionName(QStringLiteral("telemarketing-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_default(makeSheet(false)),
+      m_default2(makeSheet(true))
+{
+    setObjectName(QStringLiteral("Global_Library"));
+}
+
+TGlobal_Library::~TGlobal_Library()
+{
+    close();
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+    if (Global_Library == this)
+        Global_Library = nullptr;
+}
+
+QSqlDatabase TGlobal_Library::DBXConnection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void TGlobal_Library::setConnectionSettings(const QString &serverName, const QString &userName,
+                                            const QString &password, const QString &defaultCompany)
+{
+    // the driver is a plugin: added once an application object exists
+    if (!QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase added = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        added.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    }
+    QSqlDatabase db = DBXConnection();
+    if (db.isOpen())
+        db.close();
+    const ServerTarget t = ServerTarget::parse(serverName);
+    db.setHostName(t.host);
+    db.setPort(t.port);
+    db.setDatabaseName(t.database);
+    db.setUserName(userName);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+    m_defaultCompany = defaultCompany;
+}
+
+bool TGlobal_Library::isOpen() const
+{
+    return DBXConnection().isOpen();
+}
+
+void TGlobal_Library::open()
+{
+    QSqlDatabase db = DBXConnection();
+    if (!db.isValid())
+        throw TmError(QStringLiteral("Conexão com o banco de dados não configurada"));
+    if (db.isOpen())
+        db.close();
+    if (!db.open()) {
+        const QString msg = dbErrorMessage(db.lastError());
+        db.close();
+        throw TmError(msg);
+    }
+    try {
+        sessionSetup();
+    } catch (...) {
+        db.close();
+        throw;
+    }
+}
+
+void TGlobal_Library::close()
+{
+    QSqlDatabase db = DBXConnection();
+    if (db.isValid() && db.isOpen())
+        db.close();
+}
+
+double companyFromText(const QString &text)
+{
+    double v = 0;
+    if (!Fmt::parseNumber(text, &v))
+        return 0;
+    return v;
+}
+
+void TGlobal_Library::sessionSetup()
+{
+    const ModuleSettings settings = ModuleSettings::load();
+    // Role names are identifiers: only plain names are accepted, never pasted text.
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!ident.match(settings.roleName).hasMatch())
+        throw TmError(QStringLiteral("Nome de papel inválido nas configurações do módulo"));
+    QSqlDatabase db = DBXConnection();
+
+    // 1. enable the module's role (password checked by the database)
+    execSqlOn(db, QStringLiteral("SELECT vanto.habilitar_papel(:papel, :senha)"),
+            {{QStringLiteral("papel"), settings.roleName}, {QStringLiteral("senha"), settings.rolePassword}});
+    const QString role = db.driver()->escapeIdentifier(settings.roleName.toLower(), QSqlDriver::FieldName);
+    execSqlOn(db, QStringLiteral("SET ROLE ") + role);
+    execSqlOn(db, QStringLiteral("SELECT set_config('TimeZone', :tz, false)"), {{QStringLiteral("tz"), settings.timeZone}});
+    // 2. language settings
+    execSqlOn(db, QStringLiteral("SELECT vanto.set_nls_parameters()"));
+    // 3. default company
+    execSqlOn(db, QStringLiteral("SELECT vanto_pkg_vanto.set_empresa(:empresa)"),
+            {{QStringLiteral("empresa"), companyFromText(m_defaultCompany)}});
+}
+
+void TGlobal_Library::SetEmpresa(double codigo_empresa)
+{
+    execSqlOn(DBXConnection(), QStringLiteral("SELECT vanto_pkg_vanto.set_empresa(:empresa)"),
+            {{QStringLiteral("empresa"), codigo_empresa}});
+}
+
+QString dbErrorMessage(const QSqlError &e)
+{
+    QString m = e.databaseText().trimmed();
+    if (m.isEmpty())
+        return e.text();
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    m.remove(severity);
+    // the message itself, without the server's position, detail and context lines
+    static const QRegularExpression tail(QStringLiteral("\n(LINE \\d+:|DETAIL:|HINT:|CONTEXT:|QUERY:)"));
+    const auto match = tail.match(m);
+    if (match.hasMatch())
+        m.truncate(match.capturedStart());
+    return m.trimmed();
+}
+
+QSqlQuery execSqlOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+                q.bindValue(QLatin1Char(':') + it.key(), it.value());
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
+    return q;
+}
+
+QSqlQuery execSql(const QString &sql, const QVariantMap &params)
+{
+    if (!Global_Library)
+        throw TmError(QStringLiteral("Conexão com o banco de dados não iniciada"));
+    return execSqlOn(Global_Library->DBXConnection(), sql, params);
+}
+
+QVariant datasetValue(const QVariant &raw, int pgTypeOid)
+{
+    if (raw.isNull())
+        return raw;
+    switch (pgTypeOid) {
+    case 21: // int2
+        return QVariant::fromValue<qint16>(qint16(raw.toInt()));
+    case 23: // int4
+        return QVariant::fromValue<qint32>(raw.toInt());
+    case 20: // int8
+        return QVariant::fromValue<qint64>(raw.toLongLong());
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return raw.toDouble();
+    case 1082: // date
+        return QDateTime(raw.toDate(), QTime(0, 0));
+    default:
+        return raw;
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <QColor>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+// Colours of a grid style sheet (the shared "Windows Standard" sheets).
+struct GridStyleSheet {
+    QString caption;
+    QColor content, contentText;
+    QColor contentEven, contentOdd;
+    QColor selection, selectionText;
+    QColor inactive, inactiveText;
+    QColor footer, footerText;
+    QColor header;
+    QColor indicator;
+    QColor bandHeader, bandHeaderText; // banded sheet only
+    bool banded = false;
+};
+
+// The session component: owns the one database connection of the module.
+class TGlobal_Library : public QObject {
+    Q_OBJECT
+public:
+    explicit TGlobal_Library(QObject *parent = nullptr);
+    ~TGlobal_Library() override;
+
+    // The main connection. Every query of the module runs on it.
+    QSqlDatabase DBXConnection() const;
+    QString connectionName() const { return m_connectionName; }
+
+    // Connection settings from the host; the password goes to the driver only.
+    void setConnectionSettings(const QString &serverName, const QString &userName,
+                               const QString &password, const QString &defaultCompany);
+    QString defaultCompany() const { return m_defaultCompany; }
+
+    // Opens the connection and runs the session set-up (role, language settings,
+    // default company). On failure the connection stays closed and TmError carries
+    // the database's message.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    void SetEmpresa(double codigo_empresa);
+
+    const GridStyleSheet &Default() const { return m_default; }
+    const GridStyleSheet &Default2() const { return m_default2; }
+
+private:
+    void sessionSetup();
+
+    QString m_connectionName;
+    QString m_defaultCompany;
+    GridStyleSheet m_default;
+    GridStyleSheet m_default2;
+};
+
+// Module-wide reference to the session component.
+extern TGlobal_Library *Global_Library;
+
+// Company code from the "DEFAULT COMPANY" text: 0 when empty or not a number.
+double companyFromText(const QString &text);
+
+// Runs a statement with bound values on the main connection; TmError with the
+// database's message on failure.
+QSqlQuery execSql(const QString &sql, const QVariantMap &params = {});
+QSqlQuery execSqlOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params = {});
+// The database's own message of an error, without the server's severity prefix.
+QString dbErrorMessage(const QSqlError &error);
+
+// Value as datasets receive it (numbers as doubles, 16/32/64-bit integers kept,
+// dates as date-times).
+QVariant datasetValue(const QVariant &raw, int pgTypeOid);

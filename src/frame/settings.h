@@ -1,0 +1,35 @@
+#pragma once
+#include <QHash>
+#include <QString>
+
+// The connection settings text the host passes: "NAME=value" lines, names
+// without regard to case, a missing name gives an empty value.
+class ConnectionSettings {
+public:
+    static ConnectionSettings parse(const QByteArray &text);
+    QString value(const QString &name) const;
+
+private:
+    QHash<QString, QString> m_values; // upper-cased name -> value
+};
+
+// Where the session connects: "host:port/database", "host/database", or a
+// database name on the local socket.
+struct ServerTarget {
+    QString host;
+    int port = -1;
+    QString database;
+    static ServerTarget parse(const QString &serverName);
+};
+
+// Settings of the module itself, from an INI file readable only by the user
+// ($TELEMARKETING_SETTINGS, or telemarketing.ini in the user's configuration folder).
+struct ModuleSettings {
+    QString roleName;      // database role the session switches to
+    QString rolePassword;  // never logged or shown
+    int httpTimeoutMs = 30000;
+    QString timeZone;      // session time zone; the system's when empty
+
+    static QString filePath();
+    static ModuleSettings load();
+};

@@ -1,0 +1,1 @@
+SELECT vanto.sysdate() "Data"

@@ -1,0 +1,1 @@
+select vanto_pkg_vanto.get_empresa() "EMPRESA"

@@ -1,0 +1,1 @@
+select vanto.usuario() "USER"

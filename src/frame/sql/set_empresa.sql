@@ -1,0 +1,1 @@
+SELECT vanto_pkg_vanto.set_empresa(:empresa)

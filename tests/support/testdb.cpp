@@ -1,0 +1,157 @@
+#include "support/testdb.h"
+#include "frame/errors.h"
+#include "frame/session.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlError>
+#include <QThread>
+#include <QUuid>
+
+const TestCluster &TestCluster::get()
+{
+    static TestCluster c = [] {
+        TestCluster t;
+        t.dataDir = qEnvironmentVariable("TM_DATA_DIR", QStringLiteral(TM_SOURCE_DIR "/.data/test"));
+        QFile f(t.dataDir + QStringLiteral("/env"));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("test cluster not found in %s: run scripts/test (or scripts/db with TM_DATA_DIR)",
+                   qPrintable(t.dataDir));
+        QHash<QString, QString> env;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq > 0)
+                env.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)).trimmed());
+        }
+        t.port = env.value(QStringLiteral("TM_PORT")).toInt();
+        t.socket = env.value(QStringLiteral("TM_SOCKET"));
+        t.admin = env.value(QStringLiteral("TM_ADMIN"));
+        t.templateName = env.value(QStringLiteral("TM_TEMPLATE"));
+        t.login = env.value(QStringLiteral("TM_LOGIN"));
+        t.loginPassword = env.value(QStringLiteral("TM_LOGIN_PASSWORD"));
+        if (qEnvironmentVariableIsEmpty("TELEMARKETING_SETTINGS"))
+            qputenv("TELEMARKETING_SETTINGS", QFile::encodeName(t.dataDir + QStringLiteral("/telemarketing.ini")));
+        return t;
+    }();
+    return c;
+}
+
+static QSqlDatabase adminConnection(const QString &connName, const QString &database)
+{
+    const TestCluster &c = TestCluster::get();
+    QSqlDatabase db = QSqlDatabase::contains(connName) ? QSqlDatabase::database(connName, false)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+    db.setHostName(c.socket);
+    db.setPort(c.port);
+    db.setUserName(c.admin);
+    db.setDatabaseName(database);
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!db.isOpen() && !db.open())
+        qFatal("cannot connect to the test cluster: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+static TestDatabase *theInstance = nullptr;
+
+TestDatabase &TestDatabase::instance()
+{
+    if (!theInstance)
+        theInstance = new TestDatabase();
+    return *theInstance;
+}
+
+void TestDatabase::release()
+{
+    delete theInstance;
+    theInstance = nullptr;
+}
+
+TestDatabase::TestDatabase()
+{
+    const TestCluster &c = TestCluster::get();
+    QString app = QCoreApplication::applicationName().toLower();
+    app.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    m_name = QStringLiteral("tm_t_%1_%2").arg(app.left(30)).arg(QCoreApplication::applicationPid());
+    QSqlDatabase pg = adminConnection(QStringLiteral("tm-admin-postgres"), QStringLiteral("postgres"));
+    QSqlQuery q(pg);
+    q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    // several test programs may copy the template at once: retry while it is busy
+    for (int attempt = 0;; ++attempt) {
+        if (q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, c.templateName)))
+            break;
+        if (attempt > 50)
+            qFatal("cannot create the test database: %s", qPrintable(q.lastError().text()));
+        QThread::msleep(200);
+    }
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (Global_Library)
+        Global_Library->close();
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (name == QLatin1String("tm-admin-postgres"))
+            continue;
+        QSqlDatabase::database(name, false).close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tm-admin-db"));
+    QSqlDatabase pg = adminConnection(QStringLiteral("tm-admin-postgres"), QStringLiteral("postgres"));
+    QSqlQuery q(pg);
+    q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+}
+
+QByteArray TestDatabase::settingsText(const QString &defaultCompany) const
+{
+    const TestCluster &c = TestCluster::get();
+    QString text = QStringLiteral("SERVER NAME=127.0.0.1:%1/%2\nUSER NAME=%3\nPASSWORD=%4\n")
+                       .arg(c.port).arg(m_name, c.login, c.loginPassword);
+    if (!defaultCompany.isNull())
+        text += QStringLiteral("DEFAULT COMPANY=") + defaultCompany + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+void TestDatabase::connectModule(const QString &defaultCompany)
+{
+    const TestCluster &c = TestCluster::get();
+    if (!Global_Library)
+        Global_Library = new TGlobal_Library();
+    Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(m_name), c.login,
+                                          c.loginPassword, defaultCompany);
+    try {
+        Global_Library->open();
+    } catch (const TmError &e) {
+        qFatal("cannot open the module's connection: %s", qPrintable(e.message()));
+    }
+}
+
+QSqlDatabase TestDatabase::admin() const
+{
+    return adminConnection(QStringLiteral("tm-admin-db"), m_name);
+}
+
+QSqlQuery TestDatabase::exec(const QString &sql, const QVariantMap &params) const
+{
+    QSqlQuery q(admin());
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        ok = q.exec();
+    }
+    if (!ok)
+        qFatal("fixture SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+    return q;
+}
+
+std::unique_ptr<TGlobal_Library> TestDatabase::openOtherSession(const QString &defaultCompany) const
+{
+    const TestCluster &c = TestCluster::get();
+    auto other = std::make_unique<TGlobal_Library>();
+    other->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(m_name), c.login,
+                                 c.loginPassword, defaultCompany);
+    other->open();
+    return other;
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QString>
+#include <QVariantMap>
+#include <QtTest>
+#include <memory>
+
+class TGlobal_Library;
+
+// Where the throw-away cluster of scripts/test is, read from its env file.
+struct TestCluster {
+    QString dataDir, socket, admin, templateName, login, loginPassword;
+    int port = 0;
+    static const TestCluster &get();
+};
+
+// This test program's own database, created from the template on first use and
+// dropped when the program ends.
+class TestDatabase {
+public:
+    static TestDatabase &instance();
+    static void release();
+
+    QString name() const { return m_name; }
+    // The host's settings text for this database.
+    QByteArray settingsText(const QString &defaultCompany = QStringLiteral("1")) const;
+    // Opens the module's connection (Global_Library) through the session code.
+    void connectModule(const QString &defaultCompany = QStringLiteral("1"));
+    // Superuser connection to this database, for fixtures.
+    QSqlDatabase admin() const;
+    // Runs fixture SQL as superuser (several statements allowed when params is empty).
+    QSqlQuery exec(const QString &sql, const QVariantMap &params = {}) const;
+    // A second, independent session on this database, set up as the module's is.
+    std::unique_ptr<TGlobal_Library> openOtherSession(const QString &defaultCompany = QStringLiteral("1")) const;
+
+private:
+    TestDatabase();
+    ~TestDatabase();
+    QString m_name;
+};
+
+// Entry point of a test program: offscreen application, private standard paths,
+// the database dropped at the end.
+#define TM_TEST_MAIN(TestClass)                                     \
+    int main(int argc, char **argv)                                 \
+    {                                                               \
+        QApplication app(argc, argv);                               \
+        QStandardPaths::setTestModeEnabled(true);                   \
+        int rc = 0;                                                 \
+        {                                                           \
+            TestClass tc;                                           \
+            rc = QTest::qExec(&tc, argc, argv);                     \
+        }                                                           \
+        TestDatabase::release();                                    \
+        return rc;                                                  \
+    }
