@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QThread>
 #include <QUuid>
+#include <QTemporaryDir>
 
 const TestCluster &TestCluster::get()
 {
@@ -34,6 +35,14 @@ const TestCluster &TestCluster::get()
         return t;
     }();
     return c;
+}
+
+void usePrivateUserFolders()
+{
+    static QTemporaryDir home;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
 }
 
 static QSqlDatabase adminConnection(const QString &connName, const QString &database)

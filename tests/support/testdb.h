@@ -42,13 +42,16 @@ private:
     QString m_name;
 };
 
-// Entry point of a test program: offscreen application, private standard paths,
+// Gives the program private cache and configuration folders.
+void usePrivateUserFolders();
+
+// Entry point of a test program: offscreen application, private user folders,
 // the database dropped at the end.
 #define TM_TEST_MAIN(TestClass)                                     \
     int main(int argc, char **argv)                                 \
     {                                                               \
+        usePrivateUserFolders();                                    \
         QApplication app(argc, argv);                               \
-        QStandardPaths::setTestModeEnabled(true);                   \
         int rc = 0;                                                 \
         {                                                           \
             TestClass tc;                                           \

@@ -1,0 +1,162 @@
+#include "frame/helpers.h"
+#include "support/testdb.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QWidget>
+
+// Two screen classes, as the desk and another screen keep their own sections.
+class TF_Primeira : public QWidget {
+    Q_OBJECT
+public:
+    TF_Primeira()
+    {
+        for (const char *name : {"ckbAgendados", "ckbVendas", "ckbSemVendas"}) {
+            auto *b = new QCheckBox(this);
+            b->setObjectName(QLatin1String(name));
+            boxes << b;
+        }
+    }
+    QList<QCheckBox *> boxes;
+};
+
+class TF_Outra : public QWidget {
+    Q_OBJECT
+public:
+    TF_Outra()
+    {
+        box = new QCheckBox(this);
+        box->setObjectName(QStringLiteral("ckbAgendados"));
+    }
+    QCheckBox *box;
+};
+
+class TestFilterState : public QObject {
+    Q_OBJECT
+
+    QString fileName() const { return PastaTemporaria() + QStringLiteral("FiltrosTelemarketing.ini"); }
+    QStringList lines() const
+    {
+        QFile f(fileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void init() { QFile::remove(fileName()); }
+
+    void noFileLeavesBoxesAlone()
+    {
+        TF_Primeira desk;
+        desk.boxes[0]->setChecked(true);
+        QVERIFY(!GravaCarregaFiltros(QLatin1Char('L'), &desk, desk.boxes));
+        QVERIFY(desk.boxes[0]->isChecked());
+        QVERIFY(!GravaCarregaFiltros(QLatin1Char('E'), &desk, {}));
+    }
+
+    void roundTripAndExactLines()
+    {
+        TF_Primeira desk;
+        desk.boxes[0]->setChecked(true);
+        desk.boxes[2]->setChecked(true);
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('e'), &desk, desk.boxes));
+        const QStringList expected{
+            QStringLiteral("<TF_Primeira>"),
+            QStringLiteral("<componentes>"),
+            QStringLiteral("componente valor=\"-1\">ckbAgendados</componente>"),
+            QStringLiteral("componente valor=\"0\">ckbVendas</componente>"),
+            QStringLiteral("componente valor=\"-1\">ckbSemVendas</componente>"),
+            QStringLiteral("</componentes>"),
+            QStringLiteral("</TF_Primeira>"),
+        };
+        QCOMPARE(lines(), expected);
+
+        TF_Primeira other;
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &other, other.boxes));
+        QVERIFY(other.boxes[0]->isChecked());
+        QVERIFY(!other.boxes[1]->isChecked());
+        QVERIFY(other.boxes[2]->isChecked());
+    }
+
+    // "ckbVendas" is inside "ckbSemVendas": each box finds its own line only.
+    void nameInsideAnotherName()
+    {
+        TF_Primeira desk;
+        desk.boxes[2]->setChecked(true); // ckbSemVendas
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        desk.boxes[1]->setChecked(true); // ckbVendas
+        desk.boxes[2]->setChecked(false);
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        TF_Primeira loaded;
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &loaded, loaded.boxes));
+        QVERIFY(loaded.boxes[1]->isChecked());
+        QVERIFY(!loaded.boxes[2]->isChecked());
+        QCOMPARE(lines().size(), 7);
+    }
+
+    void sectionsOfTwoScreensStayApart()
+    {
+        TF_Primeira desk;
+        desk.boxes[0]->setChecked(true);
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        TF_Outra outra;
+        outra.box->setChecked(false);
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &outra, {outra.box}));
+        // the new section comes after the existing one
+        QCOMPARE(lines().at(7), QStringLiteral("<TF_Outra>"));
+        QCOMPARE(lines().last(), QStringLiteral("</TF_Outra>"));
+
+        TF_Primeira desk2;
+        TF_Outra outra2;
+        outra2.box->setChecked(true);
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &desk2, desk2.boxes));
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &outra2, {outra2.box}));
+        QVERIFY(desk2.boxes[0]->isChecked());
+        QVERIFY(!outra2.box->isChecked());
+    }
+
+    // A box saved later into an existing section lands inside it, so it loads back.
+    void boxAddedToExistingSection()
+    {
+        TF_Primeira desk;
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, {desk.boxes[0]}));
+        TF_Outra outra;
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &outra, {outra.box}));
+        desk.boxes[1]->setChecked(true);
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        const QStringList l = lines();
+        QCOMPARE(l.indexOf(QStringLiteral("componente valor=\"-1\">ckbVendas</componente>")),
+                 l.indexOf(QStringLiteral("</componentes>")) - 2);
+        TF_Primeira loaded;
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &loaded, loaded.boxes));
+        QVERIFY(loaded.boxes[1]->isChecked());
+    }
+
+    void fileIsPrivateAndLinksAreNotFollowed()
+    {
+        TF_Primeira desk;
+        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QCOMPARE(QFile::permissions(fileName()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(PastaTemporaria()) & (QFileDevice::ReadOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        // a link planted in place of the file is refused, and its target untouched
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("alvo"));
+        QFile t(target);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("intacto");
+        t.close();
+        QFile::remove(fileName());
+        QVERIFY(QFile::link(target, fileName()));
+        QVERIFY(!GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QFile check(target);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("intacto"));
+        QFile::remove(fileName());
+    }
+};
+
+TM_TEST_MAIN(TestFilterState)
+#include "tst_filterstate.moc"

@@ -1,0 +1,201 @@
+#include "desk/TF_Telemarketing.h"
+#include "frame/helpers.h"
+#include "frame/module.h"
+#include "frame/session.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+class TestModule : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString settingsFile(const QByteArray &text)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("settings-%1.txt").arg(QUuid::createUuid().toString(QUuid::Id128)));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+
+    int runShell(const QStringList &args, QString *stderrText = nullptr)
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(TM_SHELL_PATH));
+        p.setArguments(args);
+        p.start();
+        if (!p.waitForFinished(120000))
+            return -1;
+        if (stderrText)
+            *stderrText = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestCluster::get();
+        TestDatabase::instance().connectModule();
+    }
+
+    void clockCheck_data()
+    {
+        QTest::addColumn<int>("serverAheadSeconds");
+        QTest::addColumn<bool>("tooFar");
+        QTest::newRow("same") << 0 << false;
+        QTest::newRow("exactly 3h ahead") << 3 * 3600 << false;
+        QTest::newRow("exactly 3h behind") << -3 * 3600 << false;
+        QTest::newRow("3h and 1s ahead") << 3 * 3600 + 1 << true;
+        QTest::newRow("3h and 1s behind") << -3 * 3600 - 1 << true;
+    }
+    void clockCheck()
+    {
+        QFETCH(int, serverAheadSeconds);
+        QFETCH(bool, tooFar);
+        const QDateTime local(QDate(2026, 12, 31), QTime(23, 0));
+        QCOMPARE(Module::clocksTooFarApart(local.addSecs(serverAheadSeconds), local), tooFar);
+    }
+
+    void modalDeskOpensAndIsReleased()
+    {
+        DialogScript script;
+        QPointer<QWidget> seen;
+        script.onModal([&](QWidget *w) {
+            seen = w;
+            return 0;
+        });
+        Module::exTelemarketing(true);
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QVERIFY(seen.isNull()); // destroyed before returning
+        QVERIFY(!F_Telemarketing);
+    }
+
+    void modalDeskShowsCaption()
+    {
+        DialogScript script;
+        QString caption;
+        script.onModal([&](QWidget *w) {
+            caption = w->windowTitle();
+            return 0;
+        });
+        Module::exTelemarketing(true);
+        QCOMPARE(caption, QStringLiteral("Telemarketing"));
+    }
+
+    // The server clock read 4 hours away (session time zone) keeps the modal desk closed;
+    // the modeless desk opens whatever the clocks say.
+    void clockTooFarWarns()
+    {
+        const int localOffset = QDateTime::currentDateTime().offsetFromUtc() / 3600;
+        const int serverOffset = localOffset + 4;
+        const QString zone = serverOffset == 0 ? QStringLiteral("UTC")
+                                               : QStringLiteral("Etc/GMT%1%2").arg(serverOffset > 0 ? "-" : "+").arg(qAbs(serverOffset));
+        QFile base(qEnvironmentVariable("TELEMARKETING_SETTINGS"));
+        QVERIFY(base.open(QIODevice::ReadOnly));
+        const QString ini = m_dir.filePath(QStringLiteral("skew.ini"));
+        QFile out(ini);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(base.readAll() + "\n[session]\ntime_zone=" + zone.toUtf8() + "\n");
+        out.close();
+        const QByteArray saved = qgetenv("TELEMARKETING_SETTINGS");
+        qputenv("TELEMARKETING_SETTINGS", ini.toUtf8());
+        TestDatabase::instance().connectModule();
+        qputenv("TELEMARKETING_SETTINGS", saved);
+
+        {
+            DialogScript script;
+            script.expect(Dialogs::Kind::Warning, QString::fromUtf8(Module::ClockWarning));
+            Module::exTelemarketing(true);
+            QVERIFY2(script.done(), qPrintable(script.report()));
+            QVERIFY(!F_Telemarketing);
+        }
+        {
+            DialogScript script; // nothing shown
+            Module::exTelemarketing(false);
+            QVERIFY2(script.done(), qPrintable(script.report()));
+            QVERIFY(F_Telemarketing && F_Telemarketing->isVisible());
+        }
+        TestDatabase::instance().connectModule();
+    }
+
+    void modelessDeskIsReplacedAndReleased()
+    {
+        Module::exTelemarketing(false);
+        QPointer<TF_Telemarketing> first = F_Telemarketing;
+        QVERIFY(first && first->isVisible());
+        first->close(); // closing hides it
+        QVERIFY(first);
+        Module::exTelemarketing(false);
+        QVERIFY(first.isNull());
+        QPointer<TF_Telemarketing> second = F_Telemarketing;
+        QVERIFY(second);
+        Module::libExit();
+        QVERIFY(second.isNull());
+        QVERIFY(!Global_Library);
+        TestDatabase::instance().connectModule();
+    }
+
+    void shellEndToEnd()
+    {
+        const QString png = m_dir.filePath(QStringLiteral("desk.png"));
+        QString err;
+        const int rc = runShell({QStringLiteral("--screenshot"), png,
+                                 settingsFile(TestDatabase::instance().settingsText())}, &err);
+        QVERIFY2(rc == 0, qPrintable(err));
+        QImage img(png);
+        QVERIFY(!img.isNull());
+        QVERIFY(img.width() > 300 && img.height() > 200);
+    }
+
+    void shellErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no settings file") << QStringList{} << "usage:";
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus"), QStringLiteral("x")} << "usage:";
+        QTest::newRow("unreadable settings") << QStringList{QStringLiteral("/nonexistent/settings.txt")} << "cannot read settings file";
+    }
+    void shellErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QString err;
+        QVERIFY(runShell(args, &err) != 0);
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("telemarketing-shell:")), 1); // one line of ours
+    }
+
+    void shellReportsConnectionFailure()
+    {
+        QByteArray text = TestDatabase::instance().settingsText();
+        text.replace("PASSWORD=", "PASSWORD=x");
+        QString err;
+        QVERIFY(runShell({QStringLiteral("--screenshot"), m_dir.filePath(QStringLiteral("no.png")), settingsFile(text)}, &err) != 0);
+        QVERIFY2(err.contains(QStringLiteral("password authentication failed")), qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("telemarketing-shell:")), 1); // one line of ours
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("no.png"))));
+    }
+
+    void libraryExportsOnlyTheEntryPoints()
+    {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(TM_LIBRARY_PATH)});
+        QVERIFY(nm.waitForFinished());
+        QStringList names;
+        for (const QString &line : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            names << line.section(QLatin1Char(' '), -1);
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("DBSyncXE"), QStringLiteral("Ex_F_Telemarketing"),
+                                     QStringLiteral("LibExit"), QStringLiteral("SetEmpresa")}));
+    }
+};
+
+TM_TEST_MAIN(TestModule)
+#include "tst_module.moc"
