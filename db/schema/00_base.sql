@@ -22,9 +22,10 @@ LANGUAGE sql STABLE AS $$ SELECT upper(session_user::text) $$;
 
 -- Identity of this database session, used to keep session-private rows apart.
 -- A backend id alone could be reused by a later session, so a random token is kept
--- in a session setting.
+-- in a session setting. Stable within a statement, so that the session's rows are
+-- found by index.
 CREATE FUNCTION vanto.sessao_id() RETURNS uuid
-LANGUAGE plpgsql VOLATILE AS $$
+LANGUAGE plpgsql STABLE AS $$
 DECLARE
   v text := current_setting('vanto.sessao_id', true);
 BEGIN
