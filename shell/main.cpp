@@ -85,6 +85,12 @@ int main(int argc, char **argv)
                     for (QWidget *w : QApplication::topLevelWidgets())
                         if (w->objectName() == QLatin1String("F_Telemarketing"))
                             desk = w;
+                    if (desk) {
+                        // a common operator's screen size rather than the off-screen default
+                        desk->setWindowState(Qt::WindowNoState);
+                        desk->resize(1366, 768);
+                        QCoreApplication::processEvents();
+                    }
                     if (!desk || !desk->grab().save(QString::fromLocal8Bit(screenshot.c_str()), "PNG")) {
                         std::fprintf(stderr, "telemarketing-shell: cannot save %s\n", screenshot.c_str());
                         rc = 1;

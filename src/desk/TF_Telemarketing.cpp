@@ -1,6 +1,10 @@
 #include "desk/TF_Telemarketing.h"
 
+#include "frame/errors.h"
+#include "frame/helpers.h"
+
 #include <QCloseEvent>
+#include <QStatusBar>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -22,6 +26,12 @@ TF_Telemarketing::TF_Telemarketing(QWidget *parent)
     tabs->addTab(clientes, QStringLiteral("&Clientes"));
     tabs->addTab(vendas, QStringLiteral("&Minhas Vendas"));
     setCentralWidget(tabs);
+    try {
+        statusBar()->showMessage(QStringLiteral("Usuário: %1    Empresa: %2")
+                                     .arg(RetornaUsuario(), RetornaEmpresa().toString()));
+    } catch (const TmError &) {
+        // no connection (screens built in tests without a database)
+    }
 }
 
 void TF_Telemarketing::closeEvent(QCloseEvent *event)
