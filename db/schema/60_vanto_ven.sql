@@ -733,3 +733,36 @@ CREATE TABLE vanto_ven.item_grupo_icms (
   codigo_regiao_destino        integer NOT NULL,
   desconto_suframa             numeric(7,4) NOT NULL DEFAULT 0
 );
+
+-- Reserved cancellation motive: an order replaced by its store-network orders.
+INSERT INTO vanto_ven.motivo_cancelamento (sequencial_motivo_cancelamento, descricao)
+VALUES (1, 'PEDIDO DISTRIBUÍDO PARA A REDE DE LOJAS');
+
+-- Quantity an order item is charged for: shipped items by what was weighed or
+-- shipped, unit items of a weight product (KG) by their weight, others as typed.
+CREATE FUNCTION vanto_ven.quantidade_cobrada(i vanto_ven.item_pedido, p vanto_ven.produto)
+RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE
+    WHEN i.expedido = 1 AND i.tipo_unidade_medida = 'U' AND COALESCE(p.codigo_unidade_peso, p.codigo_unidade_medida) = 'KG'
+      THEN CASE WHEN COALESCE(i.quantidade_peso, 0) <> 0 THEN i.quantidade_peso ELSE i.quantidade * p.peso_liquido END
+    WHEN i.expedido = 1 AND i.tipo_unidade_medida = 'U'
+      THEN CASE WHEN COALESCE(i.quantidade_expedido, 0) <> 0 THEN i.quantidade_expedido ELSE i.quantidade END
+    WHEN i.expedido = 1
+      THEN CASE WHEN COALESCE(i.quantidade_peso, 0) <> 0 THEN i.quantidade_peso ELSE i.quantidade END
+    WHEN i.tipo_unidade_medida = 'U' AND COALESCE(p.codigo_unidade_peso, p.codigo_unidade_medida) = 'KG'
+      THEN i.quantidade * p.peso_liquido
+    ELSE i.quantidade
+  END
+$$;
+
+-- Value of an order: the sum of its items' charged quantity times unit price
+-- (cancelled items left out; an order without items is worth 0).
+CREATE FUNCTION vanto_ven.valor_pedido(p_sequencial_pedido integer) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE(sum(COALESCE(vanto_ven.quantidade_cobrada(i, p) * i.valor_unitario, 0)), 0)
+    FROM vanto_ven.item_pedido i
+    JOIN vanto_ven.produto p ON p.sequencial_produto = i.sequencial_produto
+   WHERE i.sequencial_pedido = p_sequencial_pedido
+     AND COALESCE(i.rotulo, ' ') <> 'CANCELADO'
+$$;
+CREATE INDEX pedido_pendente ON vanto_ven.pedido (codigo_empresa) WHERE situacao IN ('A', 'E');

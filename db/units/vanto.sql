@@ -25,3 +25,9 @@ BEGIN
 END
 $$;
 REVOKE ALL ON FUNCTION vanto.habilitar_papel(text, text) FROM PUBLIC;
+
+-- The digits of a code, in order ('A-12.3' gives '123'); null stays null.
+CREATE FUNCTION vanto.so_numero(p_codigo text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT regexp_replace(p_codigo, '[^0-9]', '', 'g')
+$$;
