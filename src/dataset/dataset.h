@@ -1,0 +1,285 @@
+#pragma once
+#include "dataset/field.h"
+#include "dataset/filter.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+enum class UpdateKind { Modify, Insert, Delete };
+// What to do with a row the database refused while changes were applied.
+enum class ReconcileAction {
+    Skip,    // leave the change pending
+    Abort,   // stop applying; this and the remaining changes stay pending
+    Merge,   // take the server's values of the fields not changed here; keep the change pending
+    Correct, // write the corrected values into the row; sent on the next apply
+    Cancel,  // drop the change of this row (back to its original values)
+    Refresh, // drop the change and take the row as the server has it now
+};
+
+// A row refused while applying: the database's message and the row's values.
+// An empty optional is a value that is not assigned: new values exist for
+// inserts and for the changed fields of a change, old values for changes and
+// deletes, current values for fields whose server value differs.
+struct ReconcileError {
+    QString message;
+    QString context; // the database's detail, when it gives one
+    QString sqlState;
+    QList<std::optional<QVariant>> newValues, oldValues, curValues;
+    // Values the handler corrects (field index -> value), used by Correct.
+    QHash<int, QVariant> corrections;
+};
+
+class DataSet;
+using DataSetEvent = std::function<void(DataSet &)>;
+
+// Handlers of a dataset's events. An owner installs or clears them at any time.
+// A check that throws SilentAbort (or TmError) from a before-handler stops the
+// operation and leaves the dataset as it was.
+struct DataSetEvents {
+    DataSetEvent beforeOpen;
+    DataSetEvent afterOpen;   // key and field flags, display formats
+    DataSetEvent beforeInsert;
+    DataSetEvent afterInsert; // defaults of a new row
+    DataSetEvent beforeEdit;
+    DataSetEvent beforePost;  // checks
+    DataSetEvent afterPost;   // apply at once
+    DataSetEvent afterCancel;
+    DataSetEvent beforeDelete;
+    DataSetEvent afterDelete; // apply at once
+    DataSetEvent afterScroll; // the current row changed
+    DataSetEvent stateChange;
+    std::function<ReconcileAction(DataSet &, UpdateKind, ReconcileError &)> reconcileError;
+};
+
+// A query on the module's connection whose rows are held in memory: fields,
+// a current record, edit/insert states, a change log written to one named
+// table by key, in-memory filters and locate. Signals tell views about changes;
+// events (DataSetEvents) run the screens' handlers.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Bookmark = quint64;
+    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    explicit DataSet(QObject *parent = nullptr);
+    DataSet(const QString &name, QObject *parent);
+    ~DataSet() override;
+
+    DataSetEvents events;
+
+    // --- statement and parameters
+    // Replaces the statement (closing the dataset); parameters of the same name keep their values.
+    void setSql(const QString &sql);
+    QString sql() const { return m_sql; }
+    QStringList paramNames() const;
+    bool hasParam(const QString &name) const;
+    // Named parameters, matched without regard to case; the value's type is the
+    // parameter's type. TmError for a name the statement does not have.
+    void setParam(const QString &name, const QVariant &value);
+    void setNumber(const QString &name, double value) { setParam(name, value); }
+    void setDate(const QString &name, const QDate &value);
+    void setDate(const QString &name, const QDateTime &value) { setParam(name, value); }
+    void setText(const QString &name, const QString &value) { setParam(name, value); }
+    // Null of a type: QMetaType::Double, QMetaType::QDateTime, QMetaType::QString.
+    void setNull(const QString &name, QMetaType::Type type = QMetaType::Double);
+    QVariant param(const QString &name) const;
+    // Connection to run on; the module's connection when not set.
+    void setDatabase(const QSqlDatabase &db) { m_db = db; m_hasDb = true; }
+    QSqlDatabase database() const;
+
+    // --- provider: the table that receives the changes
+    void setUpdateTable(const QString &table);
+    QString updateTable() const { return m_updateTable; }
+
+    // --- open and close
+    void open();
+    void close();
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    // Reads the rows again with the same parameters, keeping filter and (by key
+    // or position) the current row. Pending changes must be applied first.
+    void refresh();
+
+    // --- fields
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const { return m_fields.at(size_t(index)).get(); }
+    Field *findField(const QString &name) const;
+    Field *fieldByName(const QString &name) const; // TmError when missing
+    const std::vector<std::unique_ptr<Field>> &fields() const { return m_fields; }
+    QVariant value(const QString &name) const { return fieldByName(name)->value(); }
+    void setValue(const QString &name, const QVariant &v) { fieldByName(name)->setValue(v); }
+
+    // --- states and editing
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    bool isModified() const { return m_modified; }
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove(); // delete the current row
+    // Posts a modified edit, cancels an untouched one.
+    void checkBrowseMode();
+
+    // --- navigation over the visible (filtered) rows
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    int recNo() const { return m_cur; } // 0-based, -1 when empty
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    bool gotoBookmark(Bookmark b);
+    // Views stop hearing about changes until the matching enableControls.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_frozen > 0; }
+
+    // --- in-memory filter
+    void setFilter(const Filter &filter);
+    Filter filter() const { return m_filter; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    void clearFilter() { setFiltered(false); setFilter(Filter()); }
+    // Whether a row of the dataset passes a filter (grids filter on their own).
+    bool rowMatches(int row, const BoundFilter &filter) const;
+
+    // --- locate on the visible rows; moves to the first match
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
+    bool locate(const QList<QPair<QString, QVariant>> &keyValues, LocateOptions options = {});
+
+    // --- change log
+    int changeCount() const;
+    UpdateStatus updateStatus() const;
+    void revertRecord();   // drops the unwritten change of the current row
+    void cancelUpdates();  // drops every unwritten change
+    // Writes the pending changes to the update table, row by row. A refused row
+    // goes to the reconcile handler; without one it stays pending and, once the
+    // other rows are written, TmError carries the database's message.
+    // Returns the number of refused rows.
+    int applyUpdates();
+
+    // --- values of a visible row (the edit buffer for the current row while editing)
+    QVariant rowValue(int row, int field) const;
+    const QVariant *rowData(int row) const;
+
+    // Used by Field.
+    QVariant currentValue(int field) const;
+    void setCurrentValue(int field, const QVariant &v);
+    QVariant currentOldValue(int field) const;
+    bool currentChangedInEdit(int field) const;
+
+signals:
+    void activeChanged(bool active);
+    void dataReset();            // rows, filter or fields changed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentChanged(int row);
+    void stateChanged(DataSetState state);
+    void fieldChanged(int field); // a value of the current record changed
+    void aboutToPost();           // bound controls write what they hold
+
+private:
+    struct Row {
+        std::vector<QVariant> values;
+        std::unique_ptr<std::vector<QVariant>> original; // as read or last written
+        UpdateStatus status = UpdateStatus::Unmodified;
+        Bookmark id = 0;
+        quint64 changeSeq = 0;
+    };
+    struct ParamSlot {
+        QString name; // as written in the statement
+        QVariant value;
+    };
+
+    void parseParams();
+    void buildFields(const class QSqlRecord &rec);
+    void rebuildView(Row *keep = nullptr);
+    bool passes(const Row *row) const;
+    void setState(DataSetState s);
+    void setCurrent(int row, bool scrollEvent = true);
+    void checkActive() const;
+    void checkBrowse();
+    Row *currentRow() const { return m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr; }
+    int viewIndexOf(const Row *row) const;
+    size_t rowsIndexOf(const Row *row) const;
+    void markChanged(Row *row, UpdateStatus status);
+    void revertRow(Row *row);
+    void removeRowFromStore(Row *row);
+    void notifyReset();
+    void notifyCurrent();
+    bool findInView(const std::function<bool(const Row *)> &pred);
+    Row *newRow();
+
+    // provider
+    std::vector<Row *> pendingRows() const;
+    void writeRow(Row *row, UpdateKind kind, class QSqlQuery &q);
+    std::optional<std::vector<QVariant>> readServerRow(const std::vector<QVariant> &keySource, std::vector<bool> *present);
+    void applied(Row *row, UpdateKind kind);
+    struct Failure;
+    ReconcileAction reconcile(Row *row, UpdateKind kind, const Failure &failure);
+    QString quotedTable() const;
+    QString quotedColumn(const Field *f) const;
+
+    QString m_sql;
+    std::vector<ParamSlot> m_params;
+    QSqlDatabase m_db;
+    bool m_hasDb = false;
+    QString m_updateTable;
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, int> m_fieldIndex; // lower-case name -> index
+    std::vector<std::unique_ptr<Row>> m_rows; // every row, deleted ones included
+    std::vector<Row *> m_view;                // visible rows
+    int m_cur = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_modified = false;
+    std::vector<QVariant> m_buffer; // edit buffer
+    std::vector<QVariant> m_editStart;
+    Row *m_insertRow = nullptr;     // the row being inserted
+    Bookmark m_nextId = 1;
+    quint64 m_changeSeq = 0;
+
+    Filter m_filter;
+    BoundFilter m_bound;
+    bool m_filtered = false;
+
+    int m_frozen = 0;
+    bool m_frozenDirty = false;
+    bool m_applying = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataSet::LocateOptions)
+
+// Freezes a dataset's views for a scope.
+class ControlsFreezer {
+public:
+    explicit ControlsFreezer(DataSet *ds) : m_ds(ds) { m_ds->disableControls(); }
+    ~ControlsFreezer() { m_ds->enableControls(); }
+    ControlsFreezer(const ControlsFreezer &) = delete;
+    ControlsFreezer &operator=(const ControlsFreezer &) = delete;
+
+private:
+    DataSet *m_ds;
+};
+
+// Texts of update kinds as the reconcile dialog shows them.
+QString updateKindText(UpdateKind kind);

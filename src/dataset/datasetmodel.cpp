@@ -1,0 +1,150 @@
+#include "dataset/datasetmodel.h"
+#include "dataset/dataset.h"
+#include "frame/dialogs.h"
+
+DataSetModel::DataSetModel(DataSet *ds, QObject *parent)
+    : QAbstractTableModel(parent), m_dataSet(ds)
+{
+    connect(ds, &DataSet::dataReset, this, &DataSetModel::reset);
+    connect(ds, &DataSet::rowInserted, this, [this](int row) {
+        beginInsertRows({}, row, row);
+        m_rows = m_dataSet->recordCount();
+        endInsertRows();
+    });
+    connect(ds, &DataSet::rowRemoved, this, [this](int row) {
+        if (row < 0 || row >= m_rows) {
+            reset();
+            return;
+        }
+        beginRemoveRows({}, row, row);
+        m_rows = m_dataSet->recordCount();
+        endRemoveRows();
+    });
+    connect(ds, &DataSet::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < m_rows && !m_fieldIdx.isEmpty())
+            emit dataChanged(index(row, 0), index(row, int(m_fieldIdx.size()) - 1));
+    });
+    resolve();
+    m_rows = ds->isActive() ? ds->recordCount() : 0;
+}
+
+void DataSetModel::setColumns(const QStringList &fieldNames)
+{
+    beginResetModel();
+    m_names = fieldNames;
+    m_editable.clear();
+    resolve();
+    endResetModel();
+}
+
+void DataSetModel::resolve()
+{
+    m_fieldIdx.clear();
+    if (!m_dataSet)
+        return;
+    if (m_names.isEmpty()) {
+        for (int i = 0; i < m_dataSet->fieldCount(); ++i)
+            m_fieldIdx << i;
+        return;
+    }
+    for (const QString &n : m_names) {
+        const Field *f = m_dataSet->findField(n);
+        m_fieldIdx << (f ? f->index() : -1);
+    }
+}
+
+void DataSetModel::reset()
+{
+    beginResetModel();
+    resolve();
+    m_rows = m_dataSet && m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
+    endResetModel();
+}
+
+Field *DataSetModel::fieldAt(int column) const
+{
+    const int i = fieldIndexAt(column);
+    return i >= 0 ? m_dataSet->field(i) : nullptr;
+}
+
+int DataSetModel::fieldIndexAt(int column) const
+{
+    return column >= 0 && column < m_fieldIdx.size() ? m_fieldIdx[column] : -1;
+}
+
+void DataSetModel::setColumnEditable(int column, bool editable)
+{
+    if (editable)
+        m_editable.insert(column);
+    else
+        m_editable.remove(column);
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fieldIdx.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows)
+        return {};
+    const int fi = fieldIndexAt(index.column());
+    if (fi < 0)
+        return {};
+    const Field *f = m_dataSet->field(fi);
+    const QVariant v = m_dataSet->rowValue(index.row(), fi);
+    switch (role) {
+    case Qt::DisplayRole: return f->displayText(v);
+    case Qt::EditRole: return f->text(v);
+    case RawValueRole: return v;
+    case Qt::TextAlignmentRole:
+        return f->isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (const Field *f = fieldAt(section))
+            return f->displayLabel();
+        return m_names.value(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags fl = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_editable.contains(index.column()))
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !m_editable.contains(index.column()))
+        return false;
+    Field *f = fieldAt(index.column());
+    if (!f)
+        return false;
+    DataSet *ds = m_dataSet;
+    const bool ok = Dialogs::guarded([&] {
+        ds->moveTo(index.row());
+        ds->edit();
+        if (value.typeId() == QMetaType::QString)
+            f->setAsString(value.toString());
+        else
+            f->setValue(value);
+        ds->post();
+    });
+    if (!ok && ds->isEditing())
+        ds->cancel();
+    return ok;
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class Field;
+
+// An in-memory row filter built from structured predicates: field equals,
+// comparisons, field in a set, like (with % and _), null, and, or, not.
+// Values are brought to the field's type when the filter is bound to a dataset,
+// so a typed text matches a numeric code.
+class Filter {
+public:
+    enum class Op { None, Eq, Ne, Lt, Le, Gt, Ge, In, Like, IsNull, And, Or, Not };
+
+    Filter() = default; // empty: every row passes
+
+    static Filter eq(const QString &field, const QVariant &value); // a null value tests for null
+    static Filter ne(const QString &field, const QVariant &value);
+    static Filter lt(const QString &field, const QVariant &value);
+    static Filter le(const QString &field, const QVariant &value);
+    static Filter gt(const QString &field, const QVariant &value);
+    static Filter ge(const QString &field, const QVariant &value);
+    static Filter in(const QString &field, const QVariantList &values);
+    static Filter like(const QString &field, const QString &pattern, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+    static Filter isNull(const QString &field);
+    // Comparison chosen at run time (grid conditions).
+    static Filter compare(const QString &field, Op op, const QVariant &value);
+
+    Filter operator&&(const Filter &other) const;
+    Filter operator||(const Filter &other) const;
+    Filter operator!() const;
+
+    bool isEmpty() const { return !m_node; }
+    // Every field name the filter names.
+    QStringList fieldNames() const;
+
+    struct Node {
+        Op op = Op::None;
+        QString field;
+        QVariantList values;
+        Qt::CaseSensitivity cs = Qt::CaseSensitive;
+        std::vector<std::shared_ptr<const Node>> children;
+    };
+    const std::shared_ptr<const Node> &node() const { return m_node; }
+
+private:
+    explicit Filter(std::shared_ptr<const Node> node) : m_node(std::move(node)) {}
+    static Filter leaf(Op op, const QString &field, const QVariantList &values, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    static Filter combine(Op op, const Filter &a, const Filter &b);
+    std::shared_ptr<const Node> m_node;
+};
+
+// A filter bound to the fields of a dataset, ready to test rows.
+class BoundFilter {
+public:
+    BoundFilter();
+    // Throws TmError when the filter names a field the dataset does not have.
+    BoundFilter(const Filter &filter, const std::vector<std::unique_ptr<Field>> &fields);
+    ~BoundFilter();
+    BoundFilter(BoundFilter &&) noexcept;
+    BoundFilter &operator=(BoundFilter &&) noexcept;
+
+    bool isEmpty() const { return !m_root; }
+    bool matches(const QVariant *row) const;
+
+    struct Node;
+
+private:
+    std::unique_ptr<Node> m_root;
+};

@@ -1,0 +1,556 @@
+#include "dataset/dataset.h"
+#include "dataset/flags.h"
+#include "frame/errors.h"
+#include "frame/session.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
+
+#include <QSignalSpy>
+
+Q_DECLARE_METATYPE(Filter)
+Q_DECLARE_METATYPE(ReconcileAction)
+
+namespace {
+
+const char *const kProdutos = "SELECT p.seq, p.codigo, p.descricao, p.preco, p.quantidade, p.data_cad, p.obs, "
+                              "p.id_categoria, c.descricao AS desc_categoria "
+                              "FROM tst_ds.produto p LEFT JOIN tst_ds.categoria c ON c.id = p.id_categoria "
+                              "ORDER BY p.seq";
+
+QVariant dbValue(const QString &sql, const QVariantMap &params = {})
+{
+    QSqlQuery q = TestDatabase::instance().exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// The order of a dataset's visible rows, by one field.
+QVariantList column(DataSet &ds, const QString &field)
+{
+    QVariantList out;
+    ControlsFreezer freeze(&ds);
+    ds.first();
+    while (!ds.eof()) {
+        out << ds.value(field);
+        ds.next();
+    }
+    return out;
+}
+
+// The editable product set as the module's data modules prepare it.
+void prepare(DataSet &ds)
+{
+    ds.setSql(QString::fromLatin1(kProdutos));
+    ds.setUpdateTable(QStringLiteral("TST_DS.PRODUTO"));
+    ds.events.afterOpen = [](DataSet &d) {
+        SetFlagKey(d, {QStringLiteral("SEQ")});
+        SetFlagField(d, {QStringLiteral("DESC_CATEGORIA")});
+    };
+}
+
+} // namespace
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestDatabase::instance().exec(QStringLiteral(R"(
+            CREATE SCHEMA tst_ds;
+            GRANT USAGE ON SCHEMA tst_ds TO PUBLIC;
+            CREATE TABLE tst_ds.categoria (id int PRIMARY KEY, descricao varchar(40));
+            CREATE TABLE tst_ds.produto (
+                seq numeric(10) PRIMARY KEY, codigo varchar(10), descricao varchar(60),
+                preco numeric(12,4) CHECK (preco >= 0), quantidade int, data_cad timestamp(0),
+                obs text, id_categoria int REFERENCES tst_ds.categoria);
+            CREATE TABLE tst_ds.item (id int PRIMARY KEY, seq_produto numeric(10) REFERENCES tst_ds.produto);
+            GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA tst_ds TO PUBLIC;
+        )"));
+        TestDatabase::instance().connectModule();
+    }
+
+    void init()
+    {
+        TestDatabase::instance().exec(QStringLiteral(R"(
+            TRUNCATE tst_ds.item, tst_ds.produto, tst_ds.categoria;
+            INSERT INTO tst_ds.categoria VALUES (1, 'Frios'), (2, 'Carnes');
+            INSERT INTO tst_ds.produto VALUES
+              (10, '0010', 'PRESUNTO', 12.5, 3, '2024-03-01 00:00:00', NULL, 1),
+              (12, '0012', 'SALAME', 30.25, 0, '2024-03-02 10:30:00', 'longo', 1),
+              (20, '0020', 'PICANHA', 89.9, 7, NULL, NULL, 2),
+              (21, '0021', 'ALCATRA', 45, NULL, '2024-03-05 00:00:00', NULL, 2),
+              (30, '0030', 'Sem categoria', 0, 1, NULL, NULL, NULL);
+            INSERT INTO tst_ds.item VALUES (1, 20);
+        )"));
+    }
+
+    void typedParameters_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QVariantList>("expected");
+        const QString base = QStringLiteral("SELECT seq FROM tst_ds.produto WHERE ");
+        QTest::newRow("number, repeated and in another case")
+            << base + QStringLiteral("id_categoria = :CAT OR seq = :cat * 10 ORDER BY seq")
+            << QVariantMap{{QStringLiteral("Cat"), 2.0}} << QVariantList{20.0, 21.0};
+        QTest::newRow("date") << base + QStringLiteral("data_cad >= :DATA ORDER BY seq")
+                              << QVariantMap{{QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 2), QTime(0, 0))}}
+                              << QVariantList{12.0, 21.0};
+        QTest::newRow("text, with a cast and a quoted colon")
+            << base + QStringLiteral("descricao LIKE :NOME::text || '%' AND obs IS DISTINCT FROM 'a:b' ORDER BY seq")
+            << QVariantMap{{QStringLiteral("NOME"), QStringLiteral("PI")}} << QVariantList{20.0};
+        QTest::newRow("null number") << base + QStringLiteral("seq = COALESCE(:SEQ, 30)")
+                                     << QVariantMap{{QStringLiteral("SEQ"), QVariant(QMetaType(QMetaType::Double))}}
+                                     << QVariantList{30.0};
+    }
+    void typedParameters()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QVariantList, expected);
+        DataSet ds(QStringLiteral("Q_Teste"), nullptr);
+        ds.setSql(sql);
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            ds.setParam(it.key(), it.value());
+        ds.open();
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), expected);
+        // refresh reads again with the same parameters
+        TestDatabase::instance().exec(QStringLiteral("DELETE FROM tst_ds.item; DELETE FROM tst_ds.produto WHERE seq = %1")
+                                          .arg(expected.last().toInt()));
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), expected.size() - 1);
+    }
+
+    void statementReplacedKeepsParameterValues()
+    {
+        DataSet ds;
+        ds.setSql(QStringLiteral("SELECT seq FROM tst_ds.produto WHERE id_categoria = :cat"));
+        ds.setNumber(QStringLiteral("CAT"), 1);
+        ds.open();
+        QCOMPARE(ds.recordCount(), 2);
+        ds.setSql(QStringLiteral("SELECT seq FROM tst_ds.produto WHERE id_categoria = :CAT AND quantidade > 0"));
+        QVERIFY(!ds.isActive());
+        ds.open();
+        QCOMPARE(column(ds, QStringLiteral("seq")), QVariantList{10.0});
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.setParam(QStringLiteral("OUTRO"), 1));
+    }
+
+    void fieldsAndTypes()
+    {
+        DataSet ds;
+        prepare(ds);
+        ds.open();
+        struct Expect { const char *name; FieldType type; };
+        for (const Expect &e : {Expect{"SEQ", FieldType::Float}, Expect{"Codigo", FieldType::String},
+                                Expect{"preco", FieldType::Float}, Expect{"QUANTIDADE", FieldType::Integer},
+                                Expect{"DATA_CAD", FieldType::DateTime}, Expect{"OBS", FieldType::Memo}})
+            QCOMPARE(ds.fieldByName(QString::fromLatin1(e.name))->type(), e.type);
+        QCOMPARE(ds.fieldByName(QStringLiteral("codigo"))->size(), 10);
+        QVERIFY(!ds.findField(QStringLiteral("NAO_EXISTE")));
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.fieldByName(QStringLiteral("NAO_EXISTE")));
+
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 21));
+        Field *qtd = ds.fieldByName(QStringLiteral("QUANTIDADE"));
+        QVERIFY(qtd->isNull());
+        QCOMPARE(qtd->asInteger(), 0);
+        QCOMPARE(ds.fieldByName(QStringLiteral("DATA_CAD"))->value().typeId(), int(QMetaType::QDateTime));
+        QCOMPARE(ds.fieldByName(QStringLiteral("DATA_CAD"))->displayText(), QStringLiteral("05/03/2024"));
+        Field *preco = ds.fieldByName(QStringLiteral("PRECO"));
+        preco->setDisplayFormat(QStringLiteral(",0.000;(,0.000)"));
+        ds.edit();
+        preco->setValue(-1234.5);
+        QCOMPARE(preco->displayText(), QStringLiteral("(1.234,500)"));
+        QCOMPARE(preco->asString(), QStringLiteral("-1234,5"));
+        preco->setAsString(QStringLiteral("1.234,5"));
+        QCOMPARE(preco->asFloat(), 1234.5);
+        QVERIFY_THROWS_EXCEPTION(TmError, preco->setAsString(QStringLiteral("abc")));
+        ds.cancel();
+
+        // required fields refuse a post; SetFlagField clears the mark
+        ds.fieldByName(QStringLiteral("DESCRICAO"))->setRequired(true);
+        ds.edit();
+        ds.setValue(QStringLiteral("DESCRICAO"), QVariant());
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.post());
+        SetFlagField(ds, {QStringLiteral("descricao")});
+        QVERIFY(!ds.fieldByName(QStringLiteral("DESCRICAO"))->isRequired());
+        ds.cancel();
+    }
+
+    void statesWalksAndBookmarks()
+    {
+        DataSet ds;
+        prepare(ds);
+        QSignalSpy states(&ds, &DataSet::stateChanged);
+        ds.open();
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QCOMPARE(ds.recordCount(), 5);
+        ds.last();
+        QVERIFY(ds.eof());
+        const auto mark = ds.bookmark();
+        ds.first();
+        QVERIFY(ds.bof());
+
+        ds.insert(); // before the first row
+        QCOMPARE(ds.state(), DataSetState::Insert);
+        QCOMPARE(ds.recNo(), 0);
+        QCOMPARE(ds.recordCount(), 6);
+        ds.cancel();
+        QCOMPARE(ds.recordCount(), 5);
+
+        ds.events.afterInsert = [](DataSet &d) { d.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("NOVO")); };
+        ds.append();
+        QCOMPARE(ds.recNo(), 5);
+        ds.setValue(QStringLiteral("SEQ"), 40);
+        ds.next(); // moving posts the new row
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QCOMPARE(ds.updateStatus(), UpdateStatus::Inserted);
+        QCOMPARE(ds.value(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("NOVO"));
+
+        QVERIFY(ds.gotoBookmark(mark));
+        QCOMPARE(ds.value(QStringLiteral("SEQ")).toDouble(), 30.0);
+        ds.remove();
+        QVERIFY(!ds.bookmarkValid(mark));
+        QVERIFY(!ds.gotoBookmark(mark));
+        QCOMPARE(ds.recordCount(), 5);
+        QVERIFY(states.count() >= 4);
+
+        // a before-post check that aborts leaves the row in edit
+        ds.events.beforePost = [](DataSet &) { throw SilentAbort(); };
+        ds.first();
+        ds.edit();
+        ds.setValue(QStringLiteral("QUANTIDADE"), 9);
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, ds.post());
+        QCOMPARE(ds.state(), DataSetState::Edit);
+        ds.cancel();
+        QCOMPARE(ds.value(QStringLiteral("QUANTIDADE")).toInt(), 3);
+
+        // frozen views hear one reset afterwards, nothing during the walk
+        QSignalSpy current(&ds, &DataSet::currentChanged);
+        QSignalSpy resets(&ds, &DataSet::dataReset);
+        {
+            ControlsFreezer freeze(&ds);
+            ds.first();
+            while (!ds.eof())
+                ds.next();
+            QCOMPARE(current.count(), 0);
+        }
+        QCOMPARE(resets.count(), 1);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<Filter>("filter");
+        QTest::addColumn<QVariantList>("expected");
+        const QString seq = QStringLiteral("SEQ");
+        QTest::newRow("in a set") << Filter::in(QStringLiteral("SEQ"), {10, 21, 99}) << QVariantList{10.0, 21.0};
+        QTest::newRow("equals typed text") << Filter::eq(QStringLiteral("id_categoria"), QStringLiteral("2"))
+                                           << QVariantList{20.0, 21.0};
+        QTest::newRow("not in") << !Filter::in(seq, {10, 12, 20}) << QVariantList{21.0, 30.0};
+        QTest::newRow("date equals") << Filter::eq(QStringLiteral("DATA_CAD"), QDate(2024, 3, 1)) << QVariantList{10.0};
+        QTest::newRow("comparison and like")
+            << (Filter::gt(QStringLiteral("PRECO"), 20) && Filter::like(QStringLiteral("DESCRICAO"), QStringLiteral("%a%")))
+            << QVariantList{12.0, 20.0, 21.0};
+        QTest::newRow("like pattern") << Filter::like(QStringLiteral("CODIGO"), QStringLiteral("00_0")) << QVariantList{10.0, 20.0, 30.0};
+        QTest::newRow("or, null") << (Filter::isNull(QStringLiteral("ID_CATEGORIA")) || Filter::le(seq, 10))
+                                  << QVariantList{10.0, 30.0};
+        QTest::newRow("null compares to nothing") << Filter::ge(QStringLiteral("QUANTIDADE"), 0)
+                                                  << QVariantList{10.0, 12.0, 20.0, 30.0};
+        QTest::newRow("text not a number matches nothing") << Filter::eq(seq, QStringLiteral("abc")) << QVariantList{};
+    }
+    void filters()
+    {
+        QFETCH(Filter, filter);
+        QFETCH(QVariantList, expected);
+        DataSet ds;
+        prepare(ds);
+        ds.setFilter(filter);
+        ds.setFiltered(true);
+        ds.open();
+        // walks, counts and locate see the same rows
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), expected);
+        QCOMPARE(ds.recordCount(), expected.size());
+        QCOMPARE(ds.isEmpty(), expected.isEmpty());
+        for (double s : {10.0, 12.0, 20.0, 21.0, 30.0})
+            QCOMPARE(ds.locate(QStringLiteral("SEQ"), s), expected.contains(s));
+        // remember, clear and restore
+        const Filter saved = ds.filter();
+        ds.setFiltered(false);
+        QCOMPARE(ds.recordCount(), 5);
+        ds.setFilter(saved);
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), expected.size());
+    }
+
+    void filterFollowsPostedValues()
+    {
+        DataSet ds;
+        prepare(ds);
+        ds.setFilter(Filter::eq(QStringLiteral("ID_CATEGORIA"), 1));
+        ds.setFiltered(true);
+        ds.open();
+        QCOMPARE(ds.recordCount(), 2);
+        ds.edit();
+        ds.setValue(QStringLiteral("ID_CATEGORIA"), 2);
+        ds.post();
+        QCOMPARE(ds.recordCount(), 1);
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.setFilter(Filter::eq(QStringLiteral("NAO_EXISTE"), 1)));
+        QCOMPARE(ds.recordCount(), 1); // the old filter stays
+    }
+
+    void locate_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<double>("found"); // SEQ of the row found, 0 when none
+        QTest::newRow("typed text against a number") << "SEQ" << QVariant(QStringLiteral("21")) << 0 << 21.0;
+        QTest::newRow("integer against a float") << "SEQ" << QVariant(12) << 0 << 12.0;
+        QTest::newRow("not a number") << "SEQ" << QVariant(QStringLiteral("2x")) << 0 << 0.0;
+        QTest::newRow("text, exact case") << "DESCRICAO" << QVariant(QStringLiteral("salame")) << 0 << 0.0;
+        QTest::newRow("text, any case") << "DESCRICAO" << QVariant(QStringLiteral("salame"))
+                                        << int(DataSet::CaseInsensitive) << 12.0;
+        QTest::newRow("partial") << "DESCRICAO" << QVariant(QStringLiteral("pi")) << int(DataSet::CaseInsensitive | DataSet::PartialKey)
+                                 << 20.0;
+        QTest::newRow("null") << "QUANTIDADE" << QVariant() << 0 << 21.0;
+        QTest::newRow("date") << "DATA_CAD" << QVariant(QStringLiteral("05/03/2024")) << 0 << 21.0;
+    }
+    void locate()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(int, options);
+        QFETCH(double, found);
+        DataSet ds;
+        prepare(ds);
+        ds.open();
+        ds.last();
+        const bool ok = ds.locate(field, value, DataSet::LocateOptions(options));
+        QCOMPARE(ok, found != 0);
+        QCOMPARE(ds.value(QStringLiteral("SEQ")).toDouble(), found != 0 ? found : 30.0); // not found: stays
+    }
+
+    void locateSeveralFields()
+    {
+        DataSet ds;
+        prepare(ds);
+        ds.open();
+        QVERIFY(ds.locate({{QStringLiteral("ID_CATEGORIA"), 2}, {QStringLiteral("QUANTIDADE"), QVariant()}}));
+        QCOMPARE(ds.value(QStringLiteral("SEQ")).toDouble(), 21.0);
+        QVERIFY(!ds.locate({{QStringLiteral("ID_CATEGORIA"), 1}, {QStringLiteral("QUANTIDADE"), 7}}));
+    }
+
+    void changeLog()
+    {
+        DataSet ds;
+        prepare(ds);
+        ds.open();
+        ds.locate(QStringLiteral("SEQ"), 12);
+        ds.edit();
+        ds.setValue(QStringLiteral("PRECO"), 31);
+        QVERIFY(ds.fieldByName(QStringLiteral("PRECO"))->changedInEdit());
+        QVERIFY(!ds.fieldByName(QStringLiteral("DESCRICAO"))->changedInEdit());
+        ds.post();
+        ds.edit();
+        ds.setValue(QStringLiteral("PRECO"), 32);
+        ds.post();
+        QCOMPARE(ds.fieldByName(QStringLiteral("PRECO"))->oldValue().toDouble(), 30.25);
+        QCOMPARE(ds.updateStatus(), UpdateStatus::Modified);
+        ds.first();
+        ds.remove();
+        ds.append();
+        ds.setValue(QStringLiteral("SEQ"), 50);
+        ds.post();
+        QCOMPARE(ds.changeCount(), 3);
+
+        ds.locate(QStringLiteral("SEQ"), 12);
+        ds.revertRecord();
+        QCOMPARE(ds.value(QStringLiteral("PRECO")).toDouble(), 30.25);
+        QCOMPARE(ds.changeCount(), 2);
+        ds.cancelUpdates();
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), (QVariantList{10.0, 12.0, 20.0, 21.0, 30.0}));
+    }
+
+    void updateWritesOnlyChangedColumnsByKey()
+    {
+        DataSet ds;
+        prepare(ds);
+        ds.open();
+        ds.locate(QStringLiteral("SEQ"), 20);
+        // another session changes a column this dataset does not touch
+        TestDatabase::instance().exec(QStringLiteral("UPDATE tst_ds.produto SET quantidade = 99 WHERE seq = 20"));
+        ds.edit();
+        ds.setValue(QStringLiteral("PRECO"), 95.5);
+        ds.setValue(QStringLiteral("DESC_CATEGORIA"), QStringLiteral("ignorado"));
+        ds.post();
+        QCOMPARE(ds.applyUpdates(), 0);
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(dbValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 20")).toDouble(), 95.5);
+        QCOMPARE(dbValue(QStringLiteral("SELECT quantidade FROM tst_ds.produto WHERE seq = 20")).toInt(), 99);
+        QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM tst_ds.categoria WHERE id = 2")).toString(), QStringLiteral("Carnes"));
+    }
+
+    void insertSkipsExcludedAndEmptyColumns()
+    {
+        DataSet ds;
+        prepare(ds);
+        ds.events.afterPost = [](DataSet &d) { d.applyUpdates(); };
+        ds.events.afterDelete = ds.events.afterPost;
+        ds.open();
+        ds.append();
+        ds.setValue(QStringLiteral("SEQ"), 60);
+        ds.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("NOVO"));
+        ds.setValue(QStringLiteral("CODIGO"), QString()); // empty text is NULL
+        ds.setValue(QStringLiteral("DESC_CATEGORIA"), QStringLiteral("não é coluna da tabela"));
+        ds.post();
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 60 AND codigo IS NULL")).toInt(), 1);
+        // empty text replaces a value with NULL
+        ds.locate(QStringLiteral("SEQ"), 10);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("CODIGO"))->setAsString(QString());
+        ds.post();
+        QVERIFY(dbValue(QStringLiteral("SELECT codigo FROM tst_ds.produto WHERE seq = 10")).isNull());
+        ds.remove();
+        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 10")).toInt(), 0);
+    }
+
+    void failureWithoutHandlerIsReportedAndKept_data()
+    {
+        QTest::addColumn<QString>("prepareSql"); // makes the write fail
+        QTest::addColumn<QString>("message");
+        QTest::newRow("row gone") << "DELETE FROM tst_ds.produto WHERE seq = 12"
+                                  << "Registro não encontrado ou alterado por outro usuário";
+        QTest::newRow("constraint") << "SELECT 1" << "new row for relation \"produto\" violates check constraint \"produto_preco_check\"";
+    }
+    void failureWithoutHandlerIsReportedAndKept()
+    {
+        QFETCH(QString, prepareSql);
+        QFETCH(QString, message);
+        DataSet ds;
+        prepare(ds);
+        ds.events.afterPost = [](DataSet &d) { d.applyUpdates(); };
+        ds.open();
+        TestDatabase::instance().exec(prepareSql);
+        DialogScript script;
+        script.expect(Dialogs::Kind::Error, message);
+        ds.locate(QStringLiteral("SEQ"), 12);
+        QVERIFY(!Dialogs::guarded([&] {
+            ds.edit();
+            ds.setValue(QStringLiteral("PRECO"), -1);
+            ds.post();
+        }));
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QCOMPARE(ds.changeCount(), 1);
+        QCOMPARE(ds.value(QStringLiteral("PRECO")).toDouble(), -1.0);
+    }
+
+    void missingKeyOrTableIsRefused()
+    {
+        DataSet ds;
+        ds.setSql(QString::fromLatin1(kProdutos));
+        ds.open();
+        ds.edit();
+        ds.setValue(QStringLiteral("PRECO"), 1);
+        ds.post();
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.applyUpdates()); // no table
+        ds.setUpdateTable(QStringLiteral("tst_ds.produto; DROP TABLE x"));
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.applyUpdates());
+        ds.setUpdateTable(QStringLiteral("tst_ds.produto"));
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.applyUpdates()); // no key
+        QCOMPARE(ds.changeCount(), 1);
+    }
+
+    void reconcileActions_data()
+    {
+        QTest::addColumn<ReconcileAction>("action");
+        QTest::addColumn<int>("pending");        // changes left after the apply
+        QTest::addColumn<double>("localPreco");  // row 12 afterwards
+        QTest::addColumn<QString>("localDescricao");
+        QTest::addColumn<double>("otherRowInDb"); // preco of row 20 in the database
+        QTest::newRow("skip") << ReconcileAction::Skip << 1 << -1.0 << "SALAME" << 1.0;
+        QTest::newRow("abort") << ReconcileAction::Abort << 2 << -1.0 << "SALAME" << 89.9;
+        QTest::newRow("cancel") << ReconcileAction::Cancel << 0 << 30.25 << "SALAME" << 1.0;
+        QTest::newRow("refresh") << ReconcileAction::Refresh << 0 << 30.25 << "SALAME ITALIANO" << 1.0;
+        QTest::newRow("merge") << ReconcileAction::Merge << 1 << -1.0 << "SALAME ITALIANO" << 1.0;
+        QTest::newRow("correct") << ReconcileAction::Correct << 1 << 7.0 << "SALAME" << 1.0;
+    }
+    void reconcileActions()
+    {
+        QFETCH(ReconcileAction, action);
+        QFETCH(int, pending);
+        QFETCH(double, localPreco);
+        QFETCH(QString, localDescricao);
+        QFETCH(double, otherRowInDb);
+        DataSet ds(QStringLiteral("CDS_Produto"), nullptr);
+        prepare(ds);
+        ReconcileError seen;
+        UpdateKind seenKind = UpdateKind::Insert;
+        int calls = 0;
+        ds.events.reconcileError = [&](DataSet &d, UpdateKind kind, ReconcileError &e) {
+            ++calls;
+            seen = e;
+            seenKind = kind;
+            if (action == ReconcileAction::Correct)
+                e.corrections.insert(d.fieldByName(QStringLiteral("PRECO"))->index(), 7);
+            return action;
+        };
+        ds.open();
+        TestDatabase::instance().exec(QStringLiteral("UPDATE tst_ds.produto SET descricao = 'SALAME ITALIANO' WHERE seq = 12"));
+        ds.locate(QStringLiteral("SEQ"), 12);
+        ds.edit();
+        ds.setValue(QStringLiteral("PRECO"), -1); // refused by the check
+        ds.post();
+        ds.locate(QStringLiteral("SEQ"), 20);
+        ds.edit();
+        ds.setValue(QStringLiteral("PRECO"), 1);
+        ds.post();
+
+        QCOMPARE(ds.applyUpdates(), 1);
+        QCOMPARE(calls, 1);
+        QCOMPARE(seenKind, UpdateKind::Modify);
+        QVERIFY(seen.message.contains(QStringLiteral("produto_preco_check")));
+        const int preco = ds.fieldByName(QStringLiteral("PRECO"))->index();
+        const int descricao = ds.fieldByName(QStringLiteral("DESCRICAO"))->index();
+        QCOMPARE(seen.newValues[preco]->toDouble(), -1.0);
+        QVERIFY(!seen.newValues[descricao]); // unchanged fields have no new value
+        QCOMPARE(seen.oldValues[preco]->toDouble(), 30.25);
+        QCOMPARE(seen.curValues[descricao]->toString(), QStringLiteral("SALAME ITALIANO"));
+        QVERIFY(!seen.curValues[preco]);
+
+        QCOMPARE(ds.changeCount(), pending);
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 12));
+        QCOMPARE(ds.value(QStringLiteral("PRECO")).toDouble(), localPreco);
+        QCOMPARE(ds.value(QStringLiteral("DESCRICAO")).toString(), localDescricao);
+        QCOMPARE(dbValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 20")).toDouble(), otherRowInDb);
+
+        if (action == ReconcileAction::Correct) { // the corrected value goes on the next apply
+            ds.events.reconcileError = nullptr;
+            QCOMPARE(ds.applyUpdates(), 0);
+            QCOMPARE(dbValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 12")).toDouble(), 7.0);
+            QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM tst_ds.produto WHERE seq = 12")).toString(),
+                     QStringLiteral("SALAME ITALIANO"));
+        }
+    }
+
+    void failedRowsInsideTransactionKeepTheOthers()
+    {
+        DataSet ds;
+        prepare(ds);
+        ds.events.reconcileError = [](DataSet &, UpdateKind, ReconcileError &) { return ReconcileAction::Skip; };
+        ds.open();
+        ds.locate(QStringLiteral("SEQ"), 20);
+        ds.remove(); // refused: an item refers to it
+        ds.locate(QStringLiteral("SEQ"), 10);
+        ds.remove();
+        QSqlDatabase db = Global_Library->DBXConnection();
+        QVERIFY(db.transaction());
+        QCOMPARE(ds.applyUpdates(), 1);
+        QVERIFY(db.commit());
+        QCOMPARE(dbValue(QStringLiteral("SELECT string_agg(seq::text, ',' ORDER BY seq) FROM tst_ds.produto")).toString(),
+                 QStringLiteral("12,20,21,30"));
+        QCOMPARE(ds.changeCount(), 1);
+    }
+};
+
+TM_TEST_MAIN(TestDataSet)
+#include "tst_dataset.moc"
