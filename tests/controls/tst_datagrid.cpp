@@ -1,0 +1,212 @@
+#include "controls/DataGrid.h"
+#include "dataset/dataset.h"
+#include "dataset/flags.h"
+#include "frame/format.h"
+#include "support/testdb.h"
+
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+
+    DataSet *ds = nullptr;
+
+    // Pedido | Cliente | Peso | Valor | Situação | Flag, in bands "Pedido" and "Valores"
+    std::unique_ptr<DataGrid> makeGrid()
+    {
+        auto g = std::make_unique<DataGrid>();
+        g->resize(640, 260);
+        const int pedido = g->addBand(QStringLiteral("Pedido"));
+        const int valores = g->addBand(QStringLiteral("Valores"));
+        g->addColumn(QStringLiteral("NUMERO"), QStringLiteral("Nº Pedido"), 70, pedido);
+        g->addColumn(QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 140, pedido);
+        g->addColumn(QStringLiteral("PESO"), QStringLiteral("Peso\nTotal"), 90, valores);
+        g->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor Total"), 100, valores);
+        g->addColumn(QStringLiteral("SITUACAO"), QStringLiteral("Situação"), 90, valores);
+        g->addColumn(QStringLiteral("FLAG"), QStringLiteral("..."), 30, valores);
+        g->setCheckColumn(5);
+        g->setColumnEditable(5, true);
+        g->applyStyleSheet(Global_Library->Default2());
+        g->setDataSet(ds);
+        return g;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestDatabase::instance().exec(QStringLiteral(R"(
+            CREATE SCHEMA tst_grid;
+            GRANT USAGE ON SCHEMA tst_grid TO PUBLIC;
+            CREATE TABLE tst_grid.pedido (numero numeric(10) PRIMARY KEY, cliente varchar(40),
+                peso numeric(12,3), valor numeric(12,2), situacao varchar(1), flag int);
+            GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA tst_grid TO PUBLIC;
+            INSERT INTO tst_grid.pedido VALUES
+              (1, 'MERCADO CENTRAL', 10.5, 100, 'A', 0), (2, 'PADARIA BOM PÃO', 2.25, 1234.5, 'C', 1),
+              (3, 'MERCADO CENTRAL', 7, 50.25, 'A', 0), (4, 'AÇOUGUE SUL', 100, 9000, 'F', 0);
+        )"));
+        TestDatabase::instance().connectModule();
+        ds = new DataSet(QStringLiteral("CDS_Pedidos"), this);
+        ds->setSql(QStringLiteral("SELECT numero, cliente, peso, valor, situacao, flag FROM tst_grid.pedido ORDER BY numero"));
+        ds->setUpdateTable(QStringLiteral("tst_grid.pedido"));
+        ds->events.afterOpen = [](DataSet &d) {
+            SetFlagKey(d, {QStringLiteral("NUMERO")});
+            d.fieldByName(QStringLiteral("VALOR"))->setDisplayFormat(QStringLiteral(",0.00;(,0.00)"));
+            d.fieldByName(QStringLiteral("PESO"))->setDisplayFormat(QStringLiteral(",0.000"));
+        };
+        ds->events.afterPost = [](DataSet &d) { d.applyUpdates(); };
+        ds->open();
+    }
+
+    void init()
+    {
+        ds->clearFilter();
+    }
+
+    void enterMovesToNextColumnAndWraps()
+    {
+        auto g = makeGrid();
+        g->setColumnVisible(4, false); // hidden columns are skipped
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        ds->moveTo(1);
+        g->setCurrentColumn(3);
+        QTest::keyClick(g->view(), Qt::Key_Return);
+        QCOMPARE(g->currentColumn(), 5);
+        QTest::keyClick(g->view(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(g->currentColumn(), 0);
+        QCOMPARE(g->view()->currentIndex().row(), 1);
+        QCOMPARE(ds->recNo(), 1);
+    }
+
+    void footerFollowsFilters()
+    {
+        auto g = makeGrid();
+        g->setSummary(2, SummaryKind::Sum, QStringLiteral(",0.000"));
+        g->setSummary(3, SummaryKind::Average, QStringLiteral(",0.00"));
+        g->setSummary(0, SummaryKind::Count, QStringLiteral(",0"), [](double, const QString &t) {
+            return t == QLatin1String("0") ? QString() : t + QStringLiteral(" Pedidos");
+        });
+        QCOMPARE(g->footerText(2), QStringLiteral("119,750"));
+        QCOMPARE(g->footerText(0), QStringLiteral("4 Pedidos"));
+        ds->setFilter(Filter::eq(QStringLiteral("SITUACAO"), QStringLiteral("A")));
+        ds->setFiltered(true);
+        QCOMPARE(g->visibleRowCount(), 2);
+        QCOMPARE(g->footerText(2), QStringLiteral("17,500"));
+        QCOMPARE(g->footerText(3), QStringLiteral("75,13"));
+        g->addFilterCondition(QStringLiteral("NUMERO"), Filter::Op::Eq, QStringLiteral("3"));
+        QCOMPARE(g->visibleRowCount(), 1);
+        QCOMPARE(g->footerText(2), QStringLiteral("7,000"));
+        QCOMPARE(ds->recordCount(), 2); // the grid's filter leaves the dataset alone
+        ds->setFilter(Filter::eq(QStringLiteral("SITUACAO"), QStringLiteral("X")));
+        QCOMPARE(g->footerText(0), QString());
+        g->clearFilter();
+        ds->clearFilter();
+        QCOMPARE(g->footerText(0), QStringLiteral("4 Pedidos"));
+    }
+
+    void operatorColumnFilterAndCodeClears()
+    {
+        auto g = makeGrid();
+        g->filterColumnByText(1, QStringLiteral("MERCADO CENTRAL"));
+        QVERIFY(g->isFiltered());
+        QCOMPARE(g->visibleRowCount(), 2);
+        QCOMPARE(g->sourceRow(1), 2);
+        g->filterColumnByText(3, QStringLiteral("50,25")); // by the text the operator sees
+        QCOMPARE(g->visibleRowCount(), 1);
+        g->addFilterCondition(QStringLiteral("CLIENTE"), Filter::Op::Like, QStringLiteral("%pão%"));
+        QCOMPARE(g->visibleRowCount(), 0);
+        g->clearFilter();
+        QCOMPARE(g->visibleRowCount(), 4);
+    }
+
+    void colourCallbackAndLook()
+    {
+        auto g = makeGrid();
+        g->setFixedFirstBand(true);
+        g->setSummary(3, SummaryKind::Sum, QStringLiteral(",0.00"));
+        int calls = 0;
+        g->setCellColor([&](const GridCell &cell, GridCellStyle &style) {
+            ++calls;
+            if (cell.isSelected()) {
+                style.background = bgrColor(0x6A240A);
+                style.text = Qt::white;
+            } else if (cell.value(QStringLiteral("SITUACAO")).toString() == QLatin1String("C")) {
+                style.text = bgrColor(0x8C008C);
+            } else if (cell.value(QStringLiteral("SITUACAO")).toString() == QLatin1String("F")) {
+                style.background = QColor(Qt::yellow);
+            }
+        });
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        ds->moveTo(0);
+        const QImage img = g->render();
+        img.save(QStringLiteral("datagrid.png"));
+        QVERIFY(calls > 0);
+        const int changes = ds->changeCount();
+        QCOMPARE(changes, 0); // painting changes nothing
+        auto colourAt = [&](int row, int column) {
+            const QRect r = g->view()->visualRect(g->proxy()->index(row, column));
+            const QPoint p = g->view()->viewport()->mapTo(g.get(), r.topLeft() + QPoint(r.width() - 3, 3));
+            return QColor(img.pixel(p));
+        };
+        QCOMPARE(colourAt(0, 1), bgrColor(0x6A240A));
+        QCOMPARE(colourAt(3, 2), QColor(Qt::yellow));
+        QCOMPARE(colourAt(1, 2), bgrColor(0xEDF0F1)); // second row: the even content colour
+        QVERIFY(!g->view()->horizontalHeader()->isSectionHidden(5));
+        g->setBandVisible(1, false);
+        QVERIFY(g->view()->isColumnHidden(3));
+        g->setBandVisible(1, true);
+        g->setBandWidth(1, 400);
+        QCOMPARE(g->bandWidth(1), 400);
+    }
+
+    void checkColumnWritesAtOnce()
+    {
+        auto g = makeGrid();
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        const QRect r = g->view()->visualRect(g->proxy()->index(2, 5));
+        QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(ds->recNo(), 2);
+        QCOMPARE(ds->value(QStringLiteral("FLAG")).toInt(), 1);
+        QCOMPARE(ds->changeCount(), 0);
+        QSqlQuery q = TestDatabase::instance().exec(QStringLiteral("SELECT flag FROM tst_grid.pedido WHERE numero = 3"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void fiftyRunTimeColumnsWithTwoLineCaptions()
+    {
+        DataSet wide;
+        QStringList cols;
+        for (int i = 1; i <= 50; ++i)
+            cols << QStringLiteral("%1::numeric AS quantidade_%1").arg(i);
+        wide.setSql(QStringLiteral("SELECT 'P1' AS produto, ") + cols.join(QStringLiteral(", ")));
+        wide.open();
+        DataGrid g;
+        g.resize(700, 160);
+        const int fixed = g.addBand(QString());
+        const int dist = g.addBand(QStringLiteral("Distribuição"));
+        g.addColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 80, fixed);
+        for (int i = 1; i <= 50; ++i)
+            g.setColumnVisible(g.addColumn(QStringLiteral("QUANTIDADE_%1").arg(i), QString(), 80, dist), false);
+        g.setFixedFirstBand(true);
+        g.setDataSet(&wide);
+        for (int i : {1, 2, 7}) {
+            g.setColumnCaption(i, QStringLiteral("%1\rLOJA %1").arg(100 + i));
+            g.setColumnVisible(i, true);
+        }
+        g.setBandWidth(dist, 240);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.render().save(QStringLiteral("datagrid-bands.png"));
+        QCOMPARE(g.bandWidth(dist), 240);
+        QCOMPARE(g.proxy()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("107\nLOJA 107"));
+        QVERIFY(g.view()->horizontalHeader()->height() >= 2 * g.view()->horizontalHeader()->fontMetrics().height());
+    }
+};
+
+TM_TEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"
