@@ -122,6 +122,7 @@ CREATE TABLE vanto_fin.cliente (
 -- the same flag under the name some screens use
 ALTER TABLE vanto_fin.cliente
   ADD COLUMN bloqueio_limite_cliente smallint GENERATED ALWAYS AS (bloqueio_limite) STORED;
+CREATE INDEX cliente_cgc ON vanto_fin.cliente (cgc);
 CREATE INDEX cliente_cgc_matriz ON vanto_fin.cliente (cgc_matriz);
 CREATE INDEX cliente_id_entidade ON vanto_fin.cliente (id_entidade);
 

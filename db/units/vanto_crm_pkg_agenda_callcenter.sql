@@ -75,11 +75,11 @@ BEGIN
     SELECT a.*
       FROM vanto_crm.agenda_callcenter a
       JOIN universo u ON u.codigo_cliente = a.codigo_cliente
+      LEFT JOIN atendido t ON t.codigo_cliente = a.codigo_cliente
      WHERE a.codigo_empresa = v_empresa AND a.data_agenda < v_fim
        AND NOT EXISTS (SELECT 1 FROM vanto_crm.atendimento_callcenter c
                         WHERE c.id_agenda_callcenter = a.id_agenda_callcenter)
-       AND (a.data_agenda >= v_hoje
-            OR NOT EXISTS (SELECT 1 FROM atendido t WHERE t.codigo_cliente = a.codigo_cliente))),
+       AND (a.data_agenda >= v_hoje OR t.codigo_cliente IS NULL)),
   vendas_hoje AS (
     SELECT p.codigo_cliente, bool_or(p.sequencial_pedido_origem IS NULL) AS direta
       FROM vanto_ven.pedido p
@@ -154,7 +154,7 @@ BEGIN
          c.sequencial_regiao_venda,
          (CASE c.tipo_pessoa WHEN 'F' THEN 'PESSOA FÍSICA' ELSE 'PESSOA JURÍDICA' END)::varchar,
          rv.descricao, c.cidade,
-         vanto_fin_pkg_cliente.limite_credito(c.codigo_cliente),
+         COALESCE(mz.limite_credito, c.limite_credito, 0),
          u.data_emissao::timestamp(0), extract(day FROM v_hoje - u.data_emissao)::integer,
          u.codigo_representante, ru.razao_social,
          (CASE WHEN b.tipo = 'B' THEN 'Bloqueado' ELSE COALESCE(s.descricao, 'Liberado') END)::varchar,
@@ -169,6 +169,12 @@ BEGIN
     LEFT JOIN ultima u ON u.codigo_cliente = c.codigo_cliente
     LEFT JOIN vanto_fin.representante ru ON ru.codigo_representante = u.codigo_representante
     LEFT JOIN bloqueio b ON b.codigo_cliente = c.codigo_cliente
-    LEFT JOIN vanto_fin.situacao_cliente s ON s.sequencial_situacao_cliente = c.sequencial_situacao_cliente;
+    LEFT JOIN vanto_fin.situacao_cliente s ON s.sequencial_situacao_cliente = c.sequencial_situacao_cliente
+    LEFT JOIN LATERAL (   -- the network's limit, as VANTO_FIN.PKG_CLIENTE.LIMITE_CREDITO gives it
+           SELECT m.limite_credito FROM vanto_fin.cliente m
+            WHERE c.cgc_matriz IS NOT NULL AND COALESCE(c.ignorar_limite_credito_matriz, 0) <> 1
+              AND m.cgc = c.cgc_matriz
+            ORDER BY (m.cgc_matriz IS NULL OR m.cgc_matriz = m.cgc) DESC, m.codigo_cliente
+            LIMIT 1) mz ON true;
 END
 $$;
