@@ -194,6 +194,37 @@ DataSet::Row *DataSet::newRow()
     return p;
 }
 
+// Reads every row of an executed query. The driver already gives most columns
+// in the dataset's type; those values are kept as they come.
+void DataSet::fetchRows(QSqlQuery &q)
+{
+    const size_t n = m_fields.size();
+    std::vector<int> oids(n);
+    std::vector<signed char> passThrough(n, -1); // -1 unknown, 0 convert, 1 keep
+    for (size_t i = 0; i < n; ++i)
+        oids[i] = m_fields[i]->pgType();
+    m_rows.clear();
+    while (q.next()) {
+        auto r = std::make_unique<Row>();
+        r->id = m_nextId++;
+        r->values.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            QVariant v = q.value(int(i));
+            if (v.isNull()) {
+                r->values.emplace_back();
+            } else if (passThrough[i] == 1) {
+                r->values.push_back(std::move(v));
+            } else {
+                QVariant c = datasetValue(v, oids[i]);
+                if (passThrough[i] < 0)
+                    passThrough[i] = c.typeId() == v.typeId() ? 1 : 0;
+                r->values.push_back(std::move(c));
+            }
+        }
+        m_rows.push_back(std::move(r));
+    }
+}
+
 void DataSet::open()
 {
     if (isActive())
@@ -211,22 +242,7 @@ void DataSet::open()
     if (!q.exec())
         throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
     buildFields(q.record());
-    const int n = fieldCount();
-    std::vector<int> oids(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        oids[size_t(i)] = m_fields[size_t(i)]->pgType();
-    m_rows.clear();
-    while (q.next()) {
-        auto r = std::make_unique<Row>();
-        r->id = m_nextId++;
-        r->values.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            if (!v.isNull())
-                r->values[size_t(i)] = datasetValue(v, oids[size_t(i)]);
-        }
-        m_rows.push_back(std::move(r));
-    }
+    fetchRows(q);
     m_state = DataSetState::Browse;
     m_modified = false;
     m_insertRow = nullptr;
@@ -287,15 +303,7 @@ void DataSet::refresh()
     const int n = fieldCount();
     if (q.record().count() != n)
         throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
-    m_rows.clear();
-    while (q.next()) {
-        Row *r = newRow();
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            if (!v.isNull())
-                r->values[size_t(i)] = datasetValue(v, m_fields[size_t(i)]->pgType());
-        }
-    }
+    fetchRows(q);
     rebuildView();
     m_cur = m_view.empty() ? -1 : std::clamp(oldCur, 0, int(m_view.size()) - 1);
     {
@@ -910,7 +918,7 @@ bool DataSet::locate(const QList<QPair<QString, QVariant>> &keyValues, LocateOpt
                        || k.value.typeId() == QMetaType::Short) {
                 if (v.toDouble() != k.value.toDouble())
                     return false;
-            } else if (v != k.value) {
+            } else if (!sameValue(v, k.value)) {
                 return false;
             }
         }

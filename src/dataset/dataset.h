@@ -210,6 +210,7 @@ private:
 
     void parseParams();
     void buildFields(const class QSqlRecord &rec);
+    void fetchRows(class QSqlQuery &q);
     void rebuildView(Row *keep = nullptr);
     bool passes(const Row *row) const;
     void setState(DataSetState s);

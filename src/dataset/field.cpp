@@ -51,6 +51,8 @@ bool sameValue(const QVariant &a, const QVariant &b)
     const bool an = isNullValue(a), bn = isNullValue(b);
     if (an || bn)
         return an && bn;
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
+        return dateTimeKey(a.toDateTime()) == dateTimeKey(b.toDateTime());
     return a == b;
 }
 

@@ -53,6 +53,9 @@ public:
     void setDisplayFormat(const QString &format) { m_displayFormat = format; }
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
+    // Column of the update table that receives the field, when its name differs.
+    QString originName() const { return m_origin.isEmpty() ? m_name : m_origin; }
+    void setOriginName(const QString &column) { m_origin = column; }
 
     QVariant value() const;
     void setValue(const QVariant &value);
@@ -93,9 +96,16 @@ private:
     ProviderFlags m_flags = ProviderFlag::InUpdate | ProviderFlag::InWhere;
     QString m_displayFormat;
     QString m_displayLabel;
+    QString m_origin;
 };
 
 // Field type of a PostgreSQL type OID.
 FieldType fieldTypeOf(int pgTypeOid);
 // Two dataset values equal (nulls equal each other only).
 bool sameValue(const QVariant &a, const QVariant &b);
+// A date-time as a number that orders like it, without time-zone work
+// (dataset date-times are all in local time).
+inline qint64 dateTimeKey(const QDateTime &dt)
+{
+    return dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+}

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringMatcher>
+#include <algorithm>
 #include <unordered_set>
 
 Filter Filter::leaf(Op op, const QString &field, const QVariantList &values, Qt::CaseSensitivity cs)
@@ -99,6 +101,30 @@ enum class Kind { Number, Text, Date, Other };
 enum class LikeKind { Exact, Prefix, Suffix, Contains, Pattern };
 
 bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+// The text a value holds, without copying it when it is text already.
+struct TextRef {
+    QString copy;
+    const QString *ref;
+    explicit TextRef(const QVariant &v)
+        : copy(v.typeId() == QMetaType::QString ? QString() : v.toString()),
+          ref(v.typeId() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : &copy)
+    {
+    }
+    operator const QString &() const { return *ref; }
+};
+TextRef textOf(const QVariant &v) { return TextRef(v); }
+
+double numberOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double ? *static_cast<const double *>(v.constData()) : v.toDouble();
+}
+
+qint64 dateKeyOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QDateTime ? dateTimeKey(*static_cast<const QDateTime *>(v.constData()))
+                                              : dateTimeKey(v.toDateTime());
+}
 } // namespace
 
 struct BoundFilter::Node {
@@ -110,14 +136,16 @@ struct BoundFilter::Node {
     bool testsNull = false;
     double number = 0;
     QString text;
-    QDateTime date;
+    qint64 date = 0;
     QVariant other;
     std::unordered_set<double> numbers;
     QSet<QString> texts;
+    std::vector<QString> fewTexts; // small sets: compared one by one, no hashing
     QList<QVariant> others;
     LikeKind likeKind = LikeKind::Exact;
     Qt::CaseSensitivity cs = Qt::CaseSensitive;
     QRegularExpression re;
+    QStringMatcher matcher;
     std::vector<std::unique_ptr<Node>> children;
 
     bool test(const QVariant *row) const;
@@ -169,7 +197,7 @@ static std::unique_ptr<BoundFilter::Node> bind(const Filter::Node &src, const st
         switch (n->kind) {
         case Kind::Number: n->number = c.toDouble(); break;
         case Kind::Text: n->text = c.toString(); break;
-        case Kind::Date: n->date = c.toDateTime(); break;
+        case Kind::Date: n->date = dateTimeKey(c.toDateTime()); break;
         case Kind::Other: n->other = c; break;
         }
     };
@@ -193,6 +221,8 @@ static std::unique_ptr<BoundFilter::Node> bind(const Filter::Node &src, const st
             default: n->others << c; break;
             }
         }
+        if (n->texts.size() <= 8)
+            n->fewTexts.assign(n->texts.begin(), n->texts.end());
         break;
     case Filter::Op::Like: {
         const QString p = src.values.value(0).toString();
@@ -204,6 +234,7 @@ static std::unique_ptr<BoundFilter::Node> bind(const Filter::Node &src, const st
         } else if (p.size() >= 2 && p.startsWith(QLatin1Char('%')) && p.endsWith(QLatin1Char('%')) && plain(inner)) {
             n->likeKind = LikeKind::Contains;
             n->text = inner;
+            n->matcher = QStringMatcher(inner, src.cs);
         } else if (p.endsWith(QLatin1Char('%')) && plain(p.left(p.size() - 1))) {
             n->likeKind = LikeKind::Prefix;
             n->text = p.left(p.size() - 1);
@@ -238,12 +269,12 @@ int BoundFilter::Node::compareTo(const QVariant &v) const
 {
     switch (kind) {
     case Kind::Number: {
-        const double d = v.toDouble();
+        const double d = numberOf(v);
         return d < number ? -1 : (d > number ? 1 : 0);
     }
-    case Kind::Text: return v.toString().compare(text, cs);
+    case Kind::Text: return static_cast<const QString &>(textOf(v)).compare(text, cs);
     case Kind::Date: {
-        const QDateTime d = v.toDateTime();
+        const qint64 d = dateKeyOf(v);
         return d < date ? -1 : (d > date ? 1 : 0);
     }
     case Kind::Other: {
@@ -264,7 +295,7 @@ bool BoundFilter::Node::likeMatch(const QString &s) const
     case LikeKind::Exact: return s.compare(text, cs) == 0;
     case LikeKind::Prefix: return s.startsWith(text, cs);
     case LikeKind::Suffix: return s.endsWith(text, cs);
-    case LikeKind::Contains: return s.contains(text, cs);
+    case LikeKind::Contains: return matcher.indexIn(s) >= 0;
     case LikeKind::Pattern: return re.match(s).hasMatch();
     }
     return false;
@@ -302,20 +333,32 @@ bool BoundFilter::Node::test(const QVariant *row) const
     case Op::Eq: return valid && compareTo(v) == 0;
     case Op::Ne: return !valid || compareTo(v) != 0;
     case Op::Lt: return valid && compareTo(v) == -1;
-    case Op::Le: return valid && (compareTo(v) == -1 || compareTo(v) == 0);
+    case Op::Le: {
+        const int c = compareTo(v);
+        return valid && (c == -1 || c == 0);
+    }
     case Op::Gt: return valid && compareTo(v) == 1;
-    case Op::Ge: return valid && (compareTo(v) == 1 || compareTo(v) == 0);
+    case Op::Ge: {
+        const int c = compareTo(v);
+        return valid && (c == 1 || c == 0);
+    }
     case Op::In:
         switch (kind) {
-        case Kind::Number: return numbers.count(v.toDouble()) > 0;
-        case Kind::Text: return texts.contains(v.toString());
+        case Kind::Number: return numbers.count(numberOf(v)) > 0;
+        case Kind::Text: {
+            const TextRef ref(v);
+            const QString &t = ref;
+            if (texts.size() <= 8)
+                return std::find(fewTexts.begin(), fewTexts.end(), t) != fewTexts.end();
+            return texts.contains(t);
+        }
         default:
             for (const QVariant &o : others)
                 if (QVariant::compare(v, o) == QPartialOrdering::Equivalent)
                     return true;
             return false;
         }
-    case Op::Like: return likeMatch(kind == Kind::Text ? v.toString() : fieldPtr->text(v));
+    case Op::Like: return kind == Kind::Text ? likeMatch(textOf(v)) : likeMatch(fieldPtr->text(v));
     default: return false;
     }
 }

@@ -91,7 +91,7 @@ QString DataSet::quotedTable() const
 
 QString DataSet::quotedColumn(const Field *f) const
 {
-    return database().driver()->escapeIdentifier(f->name(), QSqlDriver::FieldName);
+    return database().driver()->escapeIdentifier(f->originName(), QSqlDriver::FieldName);
 }
 
 std::vector<DataSet::Row *> DataSet::pendingRows() const
