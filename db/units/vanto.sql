@@ -1,9 +1,21 @@
 -- Top-level units of schema VANTO.
 
--- Session language and number/date formats.
+-- Session-private rows of sessions that have ended (they are never seen again).
+CREATE FUNCTION vanto.limpa_sessoes_encerradas() RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  DELETE FROM vanto.clausula_in_sessao s
+   WHERE s.sessao NOT IN (SELECT a.sessao FROM vanto.sessoes_ativas() a);
+  DELETE FROM vanto_crm.temp_item_pedido_sessao s
+   WHERE s.sessao NOT IN (SELECT a.sessao FROM vanto.sessoes_ativas() a);
+END
+$$;
+
+-- Session language and number/date formats; also clears what ended sessions left.
 CREATE FUNCTION vanto.set_nls_parameters() RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+  PERFORM vanto.limpa_sessoes_encerradas();
   PERFORM set_config('DateStyle', 'ISO, DMY', false);
   PERFORM set_config('IntervalStyle', 'postgres', false);
   PERFORM set_config('extra_float_digits', '1', false);

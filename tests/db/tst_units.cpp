@@ -502,6 +502,9 @@ private slots:
         QCOMPARE(count(theirs, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 91")), 1);
         QCOMPARE(count(mine, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")), 1);
         QCOMPARE(count(theirs, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")), 2);
+        // another session's set-up clears only rows of sessions that ended
+        execSqlOn(mine, QStringLiteral("SELECT vanto.set_nls_parameters()"));
+        QCOMPARE(count(theirs, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")), 2);
         // emptying one session's rows leaves the other's
         execSqlOn(theirs, QStringLiteral("DELETE FROM vanto.clausula_in WHERE chave = 91"));
         execSqlOn(theirs, QStringLiteral("DELETE FROM vanto_crm.temp_item_pedido"));
