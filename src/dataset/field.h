@@ -53,7 +53,8 @@ public:
     void setDisplayFormat(const QString &format) { m_displayFormat = format; }
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
-    // Column of the update table that receives the field, when its name differs.
+    // Column of the update table that receives the field, when its name differs
+    // (as the database spells it: unquoted names are lower case).
     QString originName() const { return m_origin.isEmpty() ? m_name : m_origin; }
     void setOriginName(const QString &column) { m_origin = column; }
 

@@ -1,0 +1,1 @@
+ DELETE FROM vanto_crm.temp_item_pedido i

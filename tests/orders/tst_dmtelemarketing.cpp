@@ -1,0 +1,507 @@
+// The order data module on the stand-in database: derived columns and totals,
+// write rules, mode, ownership, forwarding and the session's temporary items.
+#include "controls/TReconcileErrorForm.h"
+#include "frame/errors.h"
+#include "frame/session.h"
+#include "orders/TDMTelemarketing.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+namespace {
+
+QVariant dbValue(const QString &sql, const QVariantMap &params = {})
+{
+    QSqlQuery q = TestDatabase::instance().exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int tempRowsOf(const QSqlDatabase &db)
+{
+    QSqlQuery q = execSqlOn(db, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido"));
+    q.next();
+    return q.value(0).toInt();
+}
+
+void addTempItem(const QSqlDatabase &db, int produto, double quantidade)
+{
+    execSqlOn(db, QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, quantidade, valor_unitario, "
+                                 "tipo_unidade_medida) VALUES (:p, :q, 10, 'U')"),
+              {{QStringLiteral("p"), produto}, {QStringLiteral("q"), quantidade}});
+}
+
+void openOrder(TDMTelemarketing &dm, int cliente, int pedido)
+{
+    DataSet *p = dm.CDS_Pedido;
+    p->close();
+    p->setNumber(QStringLiteral("CODIGO_CLIENTE"), cliente);
+    p->setNumber(QStringLiteral("CODIGO_EMPRESA"), 1);
+    p->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
+    p->open();
+}
+
+// An attendance screen as far as the data module sees it: records the handlers run.
+class FakeAttendance : public QObject, public AttendanceEvents {
+public:
+    FakeAttendance() { dm = new TDMTelemarketing(this); }
+    TDMTelemarketing *dm;
+    QStringList calls;
+    bool refusePost = false;
+
+    void CDS_PedidoAfterInsert(DataSet &) override { calls << QStringLiteral("CDS_PedidoAfterInsert"); }
+    void CDS_PedidoBeforePost(DataSet &) override
+    {
+        calls << QStringLiteral("CDS_PedidoBeforePost");
+        if (refusePost)
+            throw SilentAbort();
+    }
+    void CDS_TempItemPedidoBeforePost(DataSet &) override { calls << QStringLiteral("CDS_TempItemPedidoBeforePost"); }
+    void CDS_TempItemPedidoAfterPost(DataSet &) override { calls << QStringLiteral("CDS_TempItemPedidoAfterPost"); }
+    void CDS_TempItemPedidoAfterOpen(DataSet &) override { calls << QStringLiteral("CDS_TempItemPedidoAfterOpen"); }
+    void Q_TempItemPedidoBeforeOpen(DataSet &) override { calls << QStringLiteral("Q_TempItemPedidoBeforeOpen"); }
+};
+
+} // namespace
+
+class TestDMTelemarketing : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(R"(
+            INSERT INTO vanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'EMPRESA UM');
+            INSERT INTO vanto_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (100, 100, 'AGENTE'), (10, 10, 'CLIENTE');
+            INSERT INTO vanto_fin.representante (codigo_representante, id_entidade, razao_social) VALUES (100, 100, 'AGENTE');
+            INSERT INTO vanto_fin.cliente (codigo_cliente, id_entidade, razao_social, nome_fantazia) VALUES
+              (10, 10, 'CLIENTE LTDA', 'CLIENTE'), (11, 10, 'REMESSA LTDA', 'REMESSA');
+            INSERT INTO vanto_ven.categoria_pedido (sequencial_categoria_pedido, numero_categoria, descricao) VALUES (1, 7, 'VENDA');
+            INSERT INTO vanto_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, codigo_tabela_preco, descricao)
+              VALUES (1, 10, 'T10', 'TABELA');
+            INSERT INTO vanto_ven.condicao_pagamento VALUES (1, '30', '30 DIAS');
+            INSERT INTO vanto_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (2, 'CARTÃO', 'CT');
+            INSERT INTO vanto_mat.unidade_medida (codigo_unidade_medida, descricao) VALUES ('UN', 'UN'), ('KG', 'KG'), ('CX', 'CX');
+            -- 1 box of 1.5 kg; 2 sold by weight (2.5 kg a unit); 3 without weight; 4 outside the stock function
+            INSERT INTO vanto_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material,
+                codigo_unidade_medida, codigo_unidade_peso, peso_liquido) VALUES
+              (1, '1', 'CAIXA', 500, 'CX', NULL, 1.5), (2, '2', 'QUEIJO', 600, 'UN', 'KG', 2.5),
+              (3, '3', 'SEM PESO', 700, 'CX', NULL, 0), (4, '4', 'SEM ESTOQUE', NULL, 'CX', NULL, 1);
+            INSERT INTO vanto_ven.item_tabela_preco (sequencial_tabela_preco, sequencial_produto, preco) VALUES (1, 1, 10);
+            INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,
+                codigo_representante, sequencial_categoria_pedido, sequencial_tabela_preco,
+                sequencial_condicao_pagamento, id_especie_cobranca, observacao)
+              VALUES (1, '1', 1, 10, 100, 1, 1, 1, 2, 'INICIAL'), (2, '2', 1, 10, 100, 1, 1, NULL, NULL, NULL);
+            SELECT setval('vanto_ven.sq_item_pedido', 1000);
+        )"));
+        db.connectModule();
+    }
+
+    // an unexpected message box or dialog fails the test instead of waiting
+    void init() { m_script = std::make_unique<DialogScript>(); }
+
+    void cleanup()
+    {
+        const bool done = m_script->done();
+        const QString report = m_script->report();
+        m_script.reset();
+        TestDatabase::instance().exec(QStringLiteral(
+            "DELETE FROM vanto_ven.item_pedido; DELETE FROM vanto_crm.temp_item_pedido_sessao;"
+            "UPDATE vanto_ven.pedido SET quantidade_prevista = NULL, cartao_situacao = NULL, comissao = NULL,"
+            " observacao = 'INICIAL', situacao = 'A' WHERE sequencial_pedido = 1"));
+        AttendanceEvents::setOpen(nullptr);
+        QVERIFY2(done, qPrintable(report));
+    }
+
+    // One item per row; "-" leaves a cell empty.
+    void orderTotals_data()
+    {
+        QTest::addColumn<QString>("item"); // produto, tipo, expedido, qtde, qtde_peso, qtde_expedido, peso_medio, valor
+        QTest::addColumn<QVariant>("prevista");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<double>("peso");
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<QVariant>("restante");
+
+        QTest::newRow("no items") << QString() << QVariant(20) << 0.0 << 0.0 << 0.0 << QVariant(20.0);
+        QTest::newRow("unit") << "1 U 0 12 0 0 - 10" << QVariant(20) << 120.0 << 18.0 << 12.0 << QVariant(8.0);
+        QTest::newRow("unit by weight") << "2 U 0 4 0 0 - 20" << QVariant(20) << 200.0 << 10.0 << 4.0 << QVariant(16.0);
+        QTest::newRow("unit by weight, stock weight") << "2 U 0 4 0 0 2 20" << QVariant() << 160.0 << 8.0 << 4.0 << QVariant(-4.0);
+        QTest::newRow("weight") << "1 P 0 30 0 0 - 3" << QVariant(20) << 90.0 << 30.0 << 20.0 << QVariant(0.0);
+        QTest::newRow("weight under one box") << "1 P 0 1.2 0 0 - 5" << QVariant(20) << 6.0 << 1.2 << 1.0 << QVariant(19.2);
+        QTest::newRow("weight, product without weight") << "3 P 0 5 0 0 - 2" << QVariant(20) << 10.0 << 5.0 << 1.0 << QVariant();
+        QTest::newRow("unit, no quantity") << "1 U 0 0 0 0 - 10" << QVariant(5) << 0.0 << 0.0 << 0.0 << QVariant(5.0);
+        QTest::newRow("unit, no price") << "1 U 0 3 0 0 - -" << QVariant(5) << 0.0 << 4.5 << 3.0 << QVariant(2.0);
+        QTest::newRow("rounded value") << "1 U 0 3 0 0 - 0.3333" << QVariant(5) << 1.0 << 4.5 << 3.0 << QVariant(2.0);
+        QTest::newRow("shipped unit") << "1 U 1 12 0 10 - 10" << QVariant(20) << 100.0 << 12.0 << 10.0 << QVariant(10.0);
+        QTest::newRow("shipped unit, nothing shipped") << "1 U 1 12 0 0 - 10" << QVariant(20) << 120.0 << 12.0 << 12.0 << QVariant(8.0);
+        QTest::newRow("shipped unit by weight") << "2 U 1 4 9.5 0 - 20" << QVariant(20) << 190.0 << 9.5 << 4.0 << QVariant(16.0);
+        QTest::newRow("shipped unit by weight, no weight") << "2 U 1 4 0 0 - 20" << QVariant(20) << 200.0 << 4.0 << 4.0 << QVariant(16.0);
+        QTest::newRow("shipped weight") << "1 P 1 30 28 0 - 3" << QVariant(20) << 84.0 << 28.0 << 30.0 << QVariant(-10.0);
+        QTest::newRow("shipped weight, product without weight") << "3 P 1 5 4 0 - 2" << QVariant(20) << 8.0 << 4.0 << 5.0 << QVariant(15.0);
+    }
+
+    void orderTotals()
+    {
+        QFETCH(QString, item);
+        QFETCH(QVariant, prevista);
+        QFETCH(double, valor);
+        QFETCH(double, peso);
+        QFETCH(double, qtde);
+        QFETCH(QVariant, restante);
+
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_ven.pedido SET quantidade_prevista = :p WHERE sequencial_pedido = 1"),
+                {{QStringLiteral("p"), prevista}});
+        if (!item.isEmpty()) {
+            const QStringList c = item.split(QLatin1Char(' '));
+            auto v = [&](int i) { return c[i] == QLatin1String("-") ? QVariant() : QVariant(c[i]); };
+            db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                                   " tipo_unidade_medida, expedido, quantidade, quantidade_peso, quantidade_expedido,"
+                                   " peso_medio_estoque, valor_unitario) VALUES (1, 1, CAST(:pr AS int), :t, CAST(:e AS int),"
+                                   " CAST(:q AS numeric), CAST(:qp AS numeric), CAST(:qe AS numeric), CAST(:pm AS numeric),"
+                                   " CAST(:vu AS numeric))"),
+                    {{QStringLiteral("pr"), v(0)}, {QStringLiteral("t"), v(1)}, {QStringLiteral("e"), v(2)},
+                     {QStringLiteral("q"), v(3)}, {QStringLiteral("qp"), v(4)}, {QStringLiteral("qe"), v(5)},
+                     {QStringLiteral("pm"), v(6)}, {QStringLiteral("vu"), v(7)}});
+        }
+        TDMTelemarketing dm;
+        openOrder(dm, 10, 1);
+        QCOMPARE(dm.CDS_Pedido->recordCount(), 1);
+        auto near = [](const QVariant &a, double b) { return !a.isNull() && qAbs(a.toDouble() - b) < 1e-6; };
+        QVERIFY2(near(dm.CDS_Pedido->value(QStringLiteral("VALOR_TOTAL")), valor), qPrintable(dm.CDS_Pedido->value(QStringLiteral("VALOR_TOTAL")).toString()));
+        QVERIFY2(near(dm.CDS_Pedido->value(QStringLiteral("PESO_TOTAL")), peso), qPrintable(dm.CDS_Pedido->value(QStringLiteral("PESO_TOTAL")).toString()));
+        QVERIFY2(near(dm.CDS_Pedido->value(QStringLiteral("QTDE_TOTAL")), qtde), qPrintable(dm.CDS_Pedido->value(QStringLiteral("QTDE_TOTAL")).toString()));
+        const QVariant r = dm.CDS_Pedido->value(QStringLiteral("RESTANTE_MIX_PRODUTO"));
+        if (restante.isNull())
+            QVERIFY2(r.isNull(), qPrintable(r.toString()));
+        else
+            QVERIFY2(near(r, restante.toDouble()), qPrintable(r.toString()));
+    }
+
+    void addressTexts_data()
+    {
+        QTest::addColumn<QStringList>("parts"); // street, number, district, city, state
+        QTest::addColumn<QString>("text");
+        QTest::newRow("complete") << QStringList{"Rua A", "10", "Centro", "Goiânia", "GO"}
+                                  << QStringLiteral("Endereço: Rua A 10 Bairro: Centro Cidade: Goiânia UF: GO");
+        QTest::newRow("no street") << QStringList{"", "10", "Centro", "Goiânia", "GO"}
+                                   << QStringLiteral(" 10 Bairro: Centro Cidade: Goiânia UF: GO");
+        QTest::newRow("no district or state") << QStringList{"Rua A", "10", "", "Goiânia", ""}
+                                              << QStringLiteral("Endereço: Rua A 10 Cidade: Goiânia");
+        QTest::newRow("no number") << QStringList{"Rua A", "", "Centro", "", "GO"}
+                                   << QStringLiteral("Endereço: Rua A  Bairro: Centro UF: GO");
+        QTest::newRow("nothing") << QStringList{"", "", "", "", ""} << QStringLiteral(" ");
+    }
+
+    void addressTexts()
+    {
+        QFETCH(QStringList, parts);
+        QFETCH(QString, text);
+        QVariantMap p;
+        const QStringList keys{"e", "n", "b", "c", "u"};
+        for (int i = 0; i < 5; ++i) // an empty part is stored as null in one address and as '' in the other
+            p[keys[i]] = parts[i];
+        TestDatabase::instance().exec(
+            QStringLiteral("UPDATE vanto_fin.cliente SET endereco = NULLIF(:e, ''), numero = NULLIF(:n, ''), bairro = NULLIF(:b, ''),"
+                           " cidade = NULLIF(:c, ''), uf = NULLIF(:u, ''), endereco_cobranca = :e, numero_cobranca = :n,"
+                           " bairro_cobranca = :b, cidade_cobranca = :c, uf_cobranca = :u WHERE codigo_cliente = 10"),
+            p);
+        TDMTelemarketing dm;
+        openOrder(dm, 10, 1);
+        QCOMPARE(dm.CDS_Pedido->value(QStringLiteral("LOCAL_ENTREGA")).toString(), text);
+        QCOMPARE(dm.CDS_Pedido->value(QStringLiteral("COBRANCA")).toString(), text);
+    }
+
+    void cardSituation_data()
+    {
+        QTest::addColumn<QVariant>("situacao");
+        QTest::addColumn<QVariant>("texto");
+        QTest::newRow("P") << QVariant("P") << QVariant("Aguardando Aprovação Financeira");
+        QTest::newRow("A") << QVariant("A") << QVariant("Financeiro Aprovado");
+        QTest::newRow("R") << QVariant("R") << QVariant("Financeiro Reprovado");
+        QTest::newRow("C") << QVariant("C") << QVariant("Aprovação Cancelado");
+        QTest::newRow("none") << QVariant() << QVariant();
+        QTest::newRow("other") << QVariant("X") << QVariant();
+    }
+
+    void cardSituation()
+    {
+        QFETCH(QVariant, situacao);
+        QFETCH(QVariant, texto);
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET cartao_situacao = :s WHERE sequencial_pedido = 1"),
+                                      {{QStringLiteral("s"), situacao}});
+        TDMTelemarketing dm;
+        openOrder(dm, 10, 1);
+        QCOMPARE(dm.CDS_Pedido->value(QStringLiteral("DESCRICAO_CARTAO_SITUACAO")), texto);
+    }
+
+    void orderSelectionAndDescriptions()
+    {
+        TDMTelemarketing dm;
+        openOrder(dm, 10, 0);
+        QCOMPARE(dm.CDS_Pedido->recordCount(), 2); // 0 selects every order of the client
+        openOrder(dm, 10, 1);
+        DataSet *p = dm.CDS_Pedido;
+        QCOMPARE(p->recordCount(), 1);
+        QCOMPARE(p->value(QStringLiteral("PED_DESCRICAO_CATEGORIA")).toString(), QStringLiteral("7 - VENDA"));
+        QCOMPARE(p->value(QStringLiteral("PED_DESCRICAO_TABELA_PRECO")).toString(), QStringLiteral("T10 - TABELA"));
+        QCOMPARE(p->value(QStringLiteral("PED_DESCRICAO_COND_PGTO")).toString(), QStringLiteral("30 - 30 DIAS"));
+        QCOMPARE(p->value(QStringLiteral("TIPO")).toString(), QStringLiteral("CT"));
+        QCOMPARE(p->fieldByName(QStringLiteral("VALOR_TOTAL"))->displayFormat(), QStringLiteral("###,###0.00"));
+        openOrder(dm, 10, 2); // no payment condition or charge kind: outer joins
+        QCOMPARE(p->recordCount(), 1);
+        QVERIFY(p->value(QStringLiteral("PED_DESCRICAO_COND_PGTO")).isNull());
+    }
+
+    // A post writes only the changed columns; never-written ones stay out even when changed.
+    void postWritesChangedColumnsOnly_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QVariant>("valor");
+        QTest::newRow("card situation") << QStringLiteral("CARTAO_SITUACAO") << QVariant("A");
+        QTest::newRow("commission") << QStringLiteral("COMISSAO") << QVariant(5.0);
+        QTest::newRow("derived total") << QStringLiteral("VALOR_TOTAL") << QVariant(99.0);
+    }
+
+    void postWritesChangedColumnsOnly()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QVariant, valor);
+        TDMTelemarketing dm;
+        openOrder(dm, 10, 1);
+        // another user changes a column meanwhile; it must survive our post
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET observacao_nota = 'DE OUTRO' WHERE sequencial_pedido = 1"));
+        DataSet *p = dm.CDS_Pedido;
+        p->edit();
+        p->setValue(QStringLiteral("OBSERVACAO"), QStringLiteral("NOVA"));
+        p->setValue(campo, valor);
+        p->post();
+        QCOMPARE(p->changeCount(), 0);
+        QCOMPARE(dbValue(QStringLiteral("SELECT observacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("NOVA"));
+        QCOMPARE(dbValue(QStringLiteral("SELECT observacao_nota FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("DE OUTRO"));
+        QVERIFY(dbValue(QStringLiteral("SELECT cartao_situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).isNull());
+        QVERIFY(dbValue(QStringLiteral("SELECT comissao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).isNull());
+    }
+
+    // Item sets: the note goes to its column, new rows get their key and defaults, deletes are written.
+    void itemWrites()
+    {
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
+            " valor_unitario) VALUES (1, 1, 1, 2, 10), (2, 1, 4, 1, 1)"));
+        TDMTelemarketing dm;
+        DataSet *i = dm.CDS_ItemPedidoEdicao;
+        i->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), 1);
+        i->open();
+        QCOMPARE(i->recordCount(), 1); // the product outside the stock function is not listed
+        i->edit();
+        i->setValue(QStringLiteral("OBSERVACAO_ITEM"), QStringLiteral("SEM GELO"));
+        i->setValue(QStringLiteral("QUANTIDADE"), 3.0);
+        i->post();
+        QCOMPARE(dbValue(QStringLiteral("SELECT observacao || '/' || quantidade::int FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1")).toString(),
+                 QStringLiteral("SEM GELO/3"));
+
+        i->append();
+        QCOMPARE(i->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble(), 1001.0);
+        QCOMPARE(i->value(QStringLiteral("TIPO_UNIDADE_MEDIDA")).toString(), QStringLiteral("U"));
+        QCOMPARE(i->value(QStringLiteral("DESC_TIPO_ACRESCIMO_DESCONTO")).toString(), QStringLiteral("-$"));
+        i->setValue(QStringLiteral("SEQUENCIAL_PEDIDO"), 1);
+        i->setValue(QStringLiteral("SEQUENCIAL_PRODUTO"), 1);
+        i->setValue(QStringLiteral("FORMA_EXPEDICAO_PADRAO"), QStringLiteral("C"));
+        i->setValue(QStringLiteral("QUANTIDADE"), 1.0);
+        i->post();
+        QCOMPARE(dbValue(QStringLiteral("SELECT tipo_acrescimo_desconto FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1001")).toString(),
+                 QStringLiteral("DV"));
+        i->remove();
+        QVERIFY(!dbValue(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1001")).toBool());
+    }
+
+    void refusedRowReachesReconcileDialog()
+    {
+        TDMTelemarketing dm;
+        openOrder(dm, 10, 1);
+        QString error;
+        m_script->onModal([&](QWidget *w) {
+            auto *form = qobject_cast<TReconcileErrorForm *>(w);
+            error = form->ErrorMsg->text();
+            form->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+            return form->result();
+        });
+        DataSet *p = dm.CDS_Pedido;
+        p->edit();
+        p->setValue(QStringLiteral("SITUACAO"), QStringLiteral("X")); // refused by the table's check
+        p->post();
+        QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+        QVERIFY2(error.contains(QStringLiteral("pedido_situacao_check")), qPrintable(error));
+        QCOMPARE(p->changeCount(), 1); // kept pending
+        QCOMPARE(dbValue(QStringLiteral("SELECT situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("A"));
+    }
+
+    void itemSetFollowsMode_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("set");
+        QTest::newRow("Insert") << QStringLiteral("Insert") << QStringLiteral("CDS_TempItemPedido");
+        QTest::newRow("Edit") << QStringLiteral("Edit") << QStringLiteral("CDS_ItemPedidoEdicao");
+        QTest::newRow("other") << QStringLiteral("insert") << QString();
+    }
+
+    void itemSetFollowsMode()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, set);
+        TDMTelemarketing dm;
+        dm.setQueryState(QStringLiteral("Edit"));
+        dm.setQueryState(state);
+        QCOMPARE(dm.Query_State, state);
+        QCOMPARE(dm.CDS_Item ? dm.CDS_Item->objectName() : QString(), set);
+        QCOMPARE(dm.DTS_Item, dm.CDS_Item);
+    }
+
+    // Temporary items belong to the session, and only the attendance's module empties them.
+    void temporaryItemsStayWithTheirSession()
+    {
+        const QSqlDatabase mine = Global_Library->DBXConnection();
+        auto other = TestDatabase::instance().openOtherSession();
+        const QSqlDatabase theirs = other->DBXConnection();
+        addTempItem(theirs, 1, 7);
+        addTempItem(mine, 2, 1);
+
+        auto attendance = std::make_unique<FakeAttendance>();
+        QCOMPARE(DMTelemarketing, attendance->dm);
+        QCOMPARE(tempRowsOf(mine), 0); // emptied on creation
+        QCOMPARE(tempRowsOf(theirs), 1);
+
+        addTempItem(mine, 1, 2);
+        addTempItem(mine, 4, 1); // no row in the stock function: not listed
+        DataSet *t = attendance->dm->CDS_TempItemPedido;
+        t->setNumber(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), 1);
+        t->setNull(QStringLiteral("PESO_MEDIO"));
+        t->open();
+        QCOMPARE(t->recordCount(), 1);
+        QCOMPARE(t->value(QStringLiteral("QUANTIDADE")).toDouble(), 2.0);
+
+        {
+            // the client profile's module neither empties them nor keeps the reference once released
+            auto profile = std::make_unique<TDMTelemarketing>();
+            QCOMPARE(DMTelemarketing, profile.get());
+            QCOMPARE(tempRowsOf(mine), 2);
+        }
+        QCOMPARE(tempRowsOf(mine), 2);
+        QCOMPARE(DMTelemarketing, attendance->dm);
+
+        attendance.reset();
+        QCOMPARE(tempRowsOf(mine), 0); // emptied on destruction
+        QCOMPARE(tempRowsOf(theirs), 1);
+        QCOMPARE(DMTelemarketing, nullptr);
+    }
+
+    void forwardsOnlyToTheOpenAttendance()
+    {
+        FakeAttendance attendance;
+        FakeAttendance closed;
+        TDMTelemarketing profile;
+        AttendanceEvents::setOpen(&attendance);
+
+        for (TDMTelemarketing *dm : {closed.dm, &profile}) {
+            openOrder(*dm, 10, 1);
+            dm->CDS_Pedido->edit();
+            dm->CDS_Pedido->setValue(QStringLiteral("OBSERVACAO"), QStringLiteral("X"));
+            dm->CDS_Pedido->post();
+        }
+        QVERIFY(closed.calls.isEmpty());
+
+        TDMTelemarketing *dm = attendance.dm;
+        openOrder(*dm, 10, 1);
+        attendance.refusePost = true;
+        dm->CDS_Pedido->edit();
+        dm->CDS_Pedido->setValue(QStringLiteral("OBSERVACAO"), QStringLiteral("RECUSADA"));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, dm->CDS_Pedido->post());
+        QVERIFY(dm->CDS_Pedido->isEditing()); // nothing written
+        QCOMPARE(dbValue(QStringLiteral("SELECT observacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("X"));
+        dm->CDS_Pedido->cancel();
+
+        addTempItem(Global_Library->DBXConnection(), 1, 2);
+        DataSet *t = dm->CDS_TempItemPedido;
+        t->setNumber(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), 1);
+        t->open();
+        t->edit();
+        t->post(); // nothing changed: the rules run, nothing is written or forwarded after
+        t->edit();
+        t->setValue(QStringLiteral("QUANTIDADE"), 5.0);
+        t->post();
+        QCOMPARE(attendance.calls, (QStringList{QStringLiteral("CDS_PedidoBeforePost"), QStringLiteral("Q_TempItemPedidoBeforeOpen"),
+                                                QStringLiteral("CDS_TempItemPedidoAfterOpen"),
+                                                QStringLiteral("CDS_TempItemPedidoBeforePost"),
+                                                QStringLiteral("CDS_TempItemPedidoBeforePost"),
+                                                QStringLiteral("CDS_TempItemPedidoAfterPost")}));
+        QCOMPARE(dbValue(QStringLiteral("SELECT quantidade::int FROM vanto_crm.temp_item_pedido_sessao")).toInt(), 5);
+    }
+
+    // The other editable sets and the price row open with their parameters.
+    void otherSetsOpen()
+    {
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
+            " valor_unitario, tipo_unidade_medida) VALUES (1, 1, 1, 2, 10, 'U'), (2, 1, 3, 1, 1, 'P');"
+            "INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido,"
+            " codigo_cliente_2, quantidade_2) VALUES (1, 1, 11, 1.5)"));
+        TDMTelemarketing dm;
+        DataSet *d = dm.CDS_ItemDistribuicaoRede;
+        d->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), 1);
+        d->open();
+        QCOMPARE(d->recordCount(), 2);
+        QCOMPARE(d->value(QStringLiteral("NOME_FANTASIA_2")).toString(), QStringLiteral("REMESSA"));
+        QCOMPARE(d->value(QStringLiteral("TOTAL_DISTRIBUIDO")).toDouble(), 1.5);
+        d->last(); // weight item of a product without weight: one box
+        QCOMPARE(d->value(QStringLiteral("QUANTIDADE_ITEM")).toDouble(), 1.0);
+        d->first();
+        d->edit();
+        d->setValue(QStringLiteral("QUANTIDADE_2"), 2.0);
+        d->post();
+        QCOMPARE(dbValue(QStringLiteral("SELECT quantidade_2 FROM vanto_ven.pedido_distribuicao_rede")).toDouble(), 2.0);
+
+        DataSet *i = dm.CDS_ItemPedidoEdicao;
+        i->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), 1);
+        i->open();
+        i->last(); // the same item: the quotients by its weight are empty, the set still opens
+        QVERIFY(i->value(QStringLiteral("QTDE_UN")).isNull());
+        QVERIFY(i->value(QStringLiteral("QUANTIDADE_ITEM_FATOR")).isNull());
+        QCOMPARE(i->value(QStringLiteral("TOTAL_QUANTIDADE_ITEM")).toDouble(), 2.0);
+
+        DataSet *c = dm.Q_LocalizaColuna;
+        c->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), 1);
+        c->open();
+        QCOMPARE(c->recordCount(), 1);
+        QCOMPARE(c->value(QStringLiteral("COLUNA")).toInt(), 2);
+
+        DataSet *u = dm.CDS_UltimasCompras;
+        u->setNumber(QStringLiteral("CODIGO_CLIENTE"), 10);
+        u->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), 0);
+        u->setNumber(QStringLiteral("QTD"), 1);
+        u->open();
+        QCOMPARE(u->recordCount(), 1); // the latest order alone: order 2, without items
+        QCOMPARE(u->value(QStringLiteral("Situação")).toString(), QStringLiteral("Incompleto"));
+
+        DataSet *preco = dm.Q_PPL_TABELA_PRECO;
+        for (const QString &name : preco->paramNames())
+            preco->setNull(name);
+        preco->setNumber(QStringLiteral("SEQ_TABELA_PRECO"), 1);
+        preco->setNumber(QStringLiteral("SEQ_PRODUTO"), 1);
+        preco->setNumber(QStringLiteral("CODIGO_EMPRESA"), 1);
+        preco->setNumber(QStringLiteral("CODIGO_CLIENTE"), 10);
+        preco->setDate(QStringLiteral("DATA"), QDate::currentDate());
+        preco->open();
+        QCOMPARE(preco->value(QStringLiteral("VENDA_LIBERADA")).toInt(), 1);
+        QCOMPARE(preco->value(QStringLiteral("PRECO_TABELA")).toDouble(), 10.0);
+    }
+
+private:
+    std::unique_ptr<DialogScript> m_script;
+};
+
+TM_TEST_MAIN(TestDMTelemarketing)
+#include "tst_dmtelemarketing.moc"
