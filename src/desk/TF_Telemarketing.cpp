@@ -1,42 +1,1055 @@
 #include "desk/TF_Telemarketing.h"
-
+#include "controls/DataGrid.h"
+#include "dataset/dataset.h"
+#include "desk/DayPanel.h"
+#include "desk/TF_TelemarketingDiaCompra.h"
+#include "desk/TF_TelemarketingFinalizar.h"
+#include "desk/TF_TelemarketingSelecionaAgente.h"
+#include "frame/dialogs.h"
 #include "frame/errors.h"
+#include "frame/format.h"
 #include "frame/helpers.h"
+#include "frame/session.h"
+#include "frame/sqlres.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
-#include <QStatusBar>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TF_Telemarketing *F_Telemarketing = nullptr;
+std::function<double(double, double, double)> TF_Telemarketing::buscaCategoriasPedido;
+
+using namespace DeskLogic;
+
+namespace {
+
+const QDate NoDay(1800, 1, 1);
+
+QIcon legendIcon(const QString &code, const QColor &color)
+{
+    QPixmap pm(22, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(color);
+    p.setPen(color.darker(130));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 21, 15), 3, 3);
+    QFont f = p.font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pm.rect(), Qt::AlignCenter, code);
+    return QIcon(pm);
+}
+
+QLabel *counterLabel(QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(QStringLiteral("0"), parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setPointSize(f.pointSize() + 8);
+    f.setBold(true);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+} // namespace
 
 TF_Telemarketing::TF_Telemarketing(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("F_Telemarketing"));
     setWindowTitle(QStringLiteral("Telemarketing"));
-    resize(1280, 800);
-    auto *tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("PageControl"));
-    auto *clientes = new QWidget(tabs);
+    resize(1366, 768);
+
+    m_worklist = new DataSet(QStringLiteral("CDS_Telemarketing"), this);
+    m_worklist->setSql(sqlStatement(QStringLiteral("desk/q_telemarketing")));
+    m_worklist->events.afterOpen = [](DataSet &ds) {
+        if (Field *f = ds.findField(QStringLiteral("LIMITE_CREDITO")))
+            f->setDisplayFormat(QStringLiteral("#,###,###,##0.00"));
+        if (Field *f = ds.findField(QStringLiteral("DATA_AGENDA")))
+            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        if (Field *f = ds.findField(QStringLiteral("ULTIMA_COMPRA")))
+            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    };
+    m_empresas = new DataSet(QStringLiteral("CDS_Empresa"), this);
+    m_empresas->setSql(sqlStatement(QStringLiteral("desk/q_empresa")));
+    m_parametros = new DataSet(QStringLiteral("Q_parametroCRM"), this);
+    m_parametros->setSql(sqlStatement(QStringLiteral("desk/q_parametro_crm")));
+
+    // toolbar strip
+    auto *central = new QWidget(this);
+    auto *root = new QVBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *toolbar = new QFrame(central);
+    toolbar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    toolbar->setAutoFillBackground(true);
+    QPalette tp = toolbar->palette();
+    tp.setColor(QPalette::Window, Qt::white);
+    toolbar->setPalette(tp);
+    toolbar->setFrameShape(QFrame::StyledPanel);
+    auto *tl = new QHBoxLayout(toolbar);
+    tl->setContentsMargins(6, 4, 6, 4);
+    auto button = [&](const QString &caption, const QString &name, const QString &hint = {}) {
+        auto *b = new QPushButton(caption, toolbar);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setMinimumHeight(30);
+        b->setFocusPolicy(Qt::NoFocus);
+        tl->addWidget(b);
+        return b;
+    };
+    m_bIniciar = button(QStringLiteral("&Iniciar Atendimento"), QStringLiteral("B_Iniciar"));
+    m_bRegistrar = button(QStringLiteral("&Registar Ocorrência"), QStringLiteral("B_RegistrarOcorrencia"));
+    m_bAgendamento = button(QStringLiteral("&Novo Agendamento"), QStringLiteral("B_NovoAgendamento"));
+    m_bPerfil = button(QStringLiteral("&Perfil do Cliente"), QStringLiteral("B_Perfil"));
+    m_bAgendaSemanal = button(QStringLiteral("&Agenda Semanal"), QStringLiteral("B_AgendaSemanal"));
+    m_bCredito = button(QStringLiteral("Solicitar &Crédito"), QStringLiteral("B_SolicitaCredito"),
+                        QStringLiteral("Criar Solicitação de Crédito"));
+    m_bConsultaAgendamentos = button(QStringLiteral("Consulta A&gendamentos"), QStringLiteral("B_ConsultaAgendamentos"),
+                                     QStringLiteral("Consulta Agendamentos Futuros"));
+    tl->addStretch();
+    root->addWidget(toolbar);
+
+    auto guard = [this](void (TF_Telemarketing::*action)()) {
+        return [this, action] { Dialogs::guarded([this, action] { (this->*action)(); }); };
+    };
+    connect(m_bIniciar, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_IniciarClick));
+    connect(m_bRegistrar, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_RegistrarOcorrenciaClick));
+    connect(m_bAgendamento, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_NovoAgendamentoClick));
+    connect(m_bPerfil, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_PerfilClick));
+    connect(m_bAgendaSemanal, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_AgendaSemanalClick));
+    connect(m_bCredito, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_SolicitaCreditoClick));
+    connect(m_bConsultaAgendamentos, &QPushButton::clicked, this,
+            guard(&TF_Telemarketing::B_ConsultaAgendamentosClick));
+
+    m_tabs = new QTabWidget(central);
+    m_tabs->setObjectName(QStringLiteral("PageControl"));
+    auto *clientes = new QWidget(m_tabs);
     clientes->setObjectName(QStringLiteral("tsClientes"));
-    auto *vendas = new QWidget(tabs);
+    auto *vendas = new QWidget(m_tabs);
     vendas->setObjectName(QStringLiteral("tsMinhasVendas"));
-    tabs->addTab(clientes, QStringLiteral("&Clientes"));
-    tabs->addTab(vendas, QStringLiteral("&Minhas Vendas"));
-    setCentralWidget(tabs);
+    auto *vl = new QVBoxLayout(vendas);
+    auto *pending = new QLabel(QStringLiteral("Minhas Vendas"), vendas);
+    pending->setAlignment(Qt::AlignCenter);
+    vl->addWidget(pending);
+    m_tabs->addTab(clientes, QStringLiteral("&Clientes"));
+    m_tabs->addTab(vendas, QStringLiteral("&Minhas Vendas"));
+    root->addWidget(m_tabs, 1);
+    setCentralWidget(central);
+    buildClientesTab(clientes);
+
+    m_timerConsulta = new QTimer(this);
+    m_timerConsulta->setObjectName(QStringLiteral("TimerConsulta"));
+    m_timerConsulta->setSingleShot(true);
+    m_timerConsulta->setInterval(500);
+    connect(m_timerConsulta, &QTimer::timeout, this, [this] {
+        Dialogs::guarded([this] { FiltraDia(btnSemanaSelecionado ? btnSemanaSelecionado->date() : NoDay); });
+    });
+    m_timerControlaClick = new QTimer(this);
+    m_timerControlaClick->setObjectName(QStringLiteral("TimerControlaClick"));
+    m_timerControlaClick->setSingleShot(true);
+    m_timerControlaClick->setInterval(800);
+    connect(m_timerControlaClick, &QTimer::timeout, this, [this] { m_clickTag = 1; });
+
+    listaDeComponentesFiltro = {m_agendados, m_atrasados, m_semAgenda, m_vendas, m_semVendas};
     try {
-        statusBar()->showMessage(QStringLiteral("Usuário: %1    Empresa: %2")
-                                     .arg(RetornaUsuario(), RetornaEmpresa().toString()));
+        LimpaClausulaIn(91);
+        statusBar()->showMessage(
+            QStringLiteral("Usuário: %1    Empresa: %2").arg(RetornaUsuario(), RetornaEmpresa().toString()));
     } catch (const TmError &) {
-        // no connection (screens built in tests without a database)
+        // no connection: screens built without a database
+    }
+}
+
+TF_Telemarketing::~TF_Telemarketing()
+{
+    if (F_Telemarketing == this)
+        F_Telemarketing = nullptr;
+}
+
+void TF_Telemarketing::buildClientesTab(QWidget *tab)
+{
+    auto *lay = new QVBoxLayout(tab);
+    lay->setContentsMargins(6, 6, 6, 6);
+
+    // company, mine/all, kinds, search selector
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Empresa"), tab));
+    m_empresa = new QComboBox(tab);
+    m_empresa->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    m_empresa->setMinimumWidth(340);
+    top->addWidget(m_empresa);
+    m_meus = new QCheckBox(QStringLiteral("Meus Clientes"), tab);
+    m_meus->setObjectName(QStringLiteral("ckbMeusClientes"));
+    m_todos = new QCheckBox(QStringLiteral("Todos"), tab);
+    m_todos->setObjectName(QStringLiteral("ckbTodos"));
+    top->addWidget(m_meus);
+    top->addWidget(m_todos);
+    auto *kinds = new QGroupBox(tab);
+    auto *kl = new QHBoxLayout(kinds);
+    kl->setContentsMargins(6, 2, 6, 2);
+    auto kindBox = [&](const QString &caption, const QString &name, const QColor &color) {
+        auto *b = new QCheckBox(caption, kinds);
+        b->setObjectName(name);
+        b->setChecked(true);
+        QPalette p = b->palette();
+        p.setColor(QPalette::WindowText, color);
+        b->setPalette(p);
+        kl->addWidget(b);
+        connect(b, &QCheckBox::clicked, this, [this, b] { kindBoxClicked(b); });
+        return b;
+    };
+    m_agendados = kindBox(QStringLiteral("Agendados"), QStringLiteral("ckbAgendados"), bgrColor(0x006200));
+    m_atrasados = kindBox(QStringLiteral("Atrasados"), QStringLiteral("ckbAtrasados"), bgrColor(0xFF0080));
+    m_semAgenda = kindBox(QStringLiteral("Sem Agenda"), QStringLiteral("ckbSemAgenda"), Qt::black);
+    m_vendas = kindBox(QStringLiteral("Vendas"), QStringLiteral("ckbVendas"), Qt::blue);
+    m_semVendas = kindBox(QStringLiteral("Sem Vendas"), QStringLiteral("ckbSemVendas"), bgrColor(0x0196C0));
+    top->addWidget(kinds);
+    top->addStretch();
+    top->addWidget(new QLabel(QStringLiteral("Pesquisar por"), tab));
+    m_pesquisa = new QComboBox(tab);
+    m_pesquisa->setObjectName(QStringLiteral("ComboBoxPesquisa"));
+    m_pesquisa->addItems(searchItems());
+    m_pesquisa->setCurrentIndex(Data);
+    top->addWidget(m_pesquisa);
+    lay->addLayout(top);
+    connect(m_meus, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { meusTodosClicked(m_meus); }); });
+    connect(m_todos, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { meusTodosClicked(m_todos); }); });
+    connect(m_pesquisa, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboBoxPesquisaChange(); }); });
+    connect(m_empresa, &QComboBox::activated, this, [this] {
+        Dialogs::guarded([this] {
+            AplicaParametroVisualizacao();
+            AtualizaVendasHoje();
+        });
+    });
+
+    // week strip with the dashboard, or the search bar
+    m_weekStrip = new QWidget(tab);
+    auto *wl = new QHBoxLayout(m_weekStrip);
+    wl->setContentsMargins(0, 4, 0, 4);
+    m_anterior = new QToolButton(m_weekStrip);
+    m_anterior->setObjectName(QStringLiteral("btnSemanaAnterior"));
+    m_anterior->setArrowType(Qt::LeftArrow);
+    m_anterior->setToolTip(QStringLiteral("Semana anterior"));
+    m_anterior->setMinimumSize(28, 78);
+    wl->addWidget(m_anterior);
+    static const char *captions[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sab"};
+    for (int i = 0; i < 7; ++i) {
+        auto *p = new DayPanel(i + 1, QLatin1String(captions[i]), m_weekStrip);
+        m_days << p;
+        wl->addWidget(p);
+        connect(p, &DayPanel::clicked, this, [this](DayPanel *panel) {
+            Dialogs::guarded([this, panel] {
+                if (!panel->isEnabled())
+                    return;
+                SelecionaDia(panel);
+                V_SemanaSelecionada = panel->tag();
+            });
+        });
+    }
+    m_proxima = new QToolButton(m_weekStrip);
+    m_proxima->setObjectName(QStringLiteral("btnProximaSemana"));
+    m_proxima->setArrowType(Qt::RightArrow);
+    m_proxima->setToolTip(QStringLiteral("Próxima semana"));
+    m_proxima->setMinimumSize(28, 78);
+    wl->addWidget(m_proxima);
+    connect(m_anterior, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { btnSemanaAnteriorClick(); }); });
+    connect(m_proxima, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { btnProximaSemanaClick(); }); });
+    wl->addSpacing(16);
+    auto counter = [&](const QString &caption, const QString &name, const QColor &color) {
+        auto *box = new QGroupBox(caption, m_weekStrip);
+        auto *bl = new QVBoxLayout(box);
+        auto *l = counterLabel(box, name);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, color);
+        l->setPalette(p);
+        bl->addWidget(l);
+        box->setMinimumWidth(96);
+        wl->addWidget(box);
+        return l;
+    };
+    m_lblAtrasados = counter(QStringLiteral("Atrasados"), QStringLiteral("lblAtrasados"), bgrColor(0xFF0080));
+    m_lblAgendados = counter(QStringLiteral("Agendados"), QStringLiteral("lblAgendados"), bgrColor(0x006200));
+    m_lblSemVendas = counter(QStringLiteral("Sem Vendas"), QStringLiteral("lblSemVendas"), bgrColor(0x0196C0));
+    m_lblFaltaAtender = counter(QStringLiteral("Falta Atender"), QStringLiteral("lblFaltaAtender"), Qt::black);
+    m_lblVendas = counter(QStringLiteral("Vendas"), QStringLiteral("lblVendas"), Qt::blue);
+    wl->addStretch();
+    lay->addWidget(m_weekStrip);
+
+    m_searchBar = new QWidget(tab);
+    auto *sl = new QHBoxLayout(m_searchBar);
+    sl->setContentsMargins(0, 4, 0, 4);
+    m_voltar = new QToolButton(m_searchBar);
+    m_voltar->setObjectName(QStringLiteral("SpBVoltar"));
+    m_voltar->setArrowType(Qt::LeftArrow);
+    m_voltar->setToolTip(QStringLiteral("Voltar"));
+    m_busca = new QLineEdit(m_searchBar);
+    m_busca->setObjectName(QStringLiteral("Edit2"));
+    m_busca->setClearButtonEnabled(true);
+    m_limpar = new QPushButton(QStringLiteral("Limpar Pesquisa"), m_searchBar);
+    sl->addWidget(m_voltar);
+    sl->addWidget(m_busca, 1);
+    sl->addWidget(m_limpar);
+    m_searchBar->hide();
+    lay->addWidget(m_searchBar);
+    connect(m_busca, &QLineEdit::textEdited, this, [this] { Dialogs::guarded([this] { Edit2Change(); }); });
+    connect(m_voltar, &QToolButton::clicked, this, [this] {
+        Dialogs::guarded([this] {
+            m_pesquisa->setCurrentIndex(Data);
+            ComboBoxPesquisaChange();
+        });
+    });
+    connect(m_limpar, &QPushButton::clicked, this, [this] {
+        Dialogs::guarded([this] {
+            m_busca->clear();
+            m_grid->clearFilter();
+            MontaSemana(0);
+            AtualizaContadores();
+        });
+    });
+    m_busca->installEventFilter(this);
+
+    // the worklist, with the waiting text behind it
+    m_gridStack = new QStackedWidget(tab);
+    auto *wait = new QLabel(QStringLiteral("Aguarde carregando dados..."), m_gridStack);
+    wait->setAlignment(Qt::AlignCenter);
+    m_gridStack->addWidget(wait);
+    m_grid = new DataGrid(m_gridStack);
+    m_grid->setObjectName(QStringLiteral("cxGrid2"));
+    m_gridStack->addWidget(m_grid);
+    m_gridStack->setCurrentIndex(1);
+    buildGrid();
+    lay->addWidget(m_gridStack, 1);
+    buildLegend(tab, lay);
+}
+
+void TF_Telemarketing::buildGrid()
+{
+    m_grid->setDataSet(m_worklist);
+    const int legend = m_grid->addBand(QString());
+    const int cliente = m_grid->addBand(QStringLiteral("Cliente"));
+    m_bandAgendamento = m_grid->addBand(QStringLiteral("Agendamento"));
+    m_bandAtendimento = m_grid->addBand(QStringLiteral("Atendimento"));
+    const int contato = m_grid->addBand(QStringLiteral("Contato"));
+    const int compra = m_grid->addBand(QStringLiteral("Última Compra"));
+    const int legendCol = m_grid->addColumn(QStringLiteral("LEGENDA"), QString(), 24, legend);
+    const QList<QIcon> images{legendIcon(QStringLiteral("VR"), Qt::blue), legendIcon(QStringLiteral("SV"), bgrColor(0x0196C0)),
+                              legendIcon(QStringLiteral("AT"), bgrColor(0xFF0080)), legendIcon(QStringLiteral("AG"), bgrColor(0x006200)),
+                              legendIcon(QStringLiteral("BL"), Qt::red), legendIcon(QStringLiteral("NH"), Qt::gray)};
+    QHash<QString, int> index;
+    for (const QString &code : {QStringLiteral("VR"), QStringLiteral("SV"), QStringLiteral("AT"), QStringLiteral("AG"),
+                                QStringLiteral("BL"), QStringLiteral("NH")})
+        index.insert(code, legendImage(code));
+    m_grid->setImageColumn(legendCol, images, index);
+    m_grid->addColumn(QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("Código"), 60, cliente);
+    m_colNomeFantasia = m_grid->addColumn(QStringLiteral("NOME_FANTASIA"), QStringLiteral("Nome Fantasia"), 220, cliente);
+    m_colRazaoSocial = m_grid->addColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social"), 220, cliente);
+    m_grid->addColumn(QStringLiteral("CGC"), QStringLiteral("CNPJ/CPF"), 120, cliente);
+    m_grid->addColumn(QStringLiteral("DESC_CIDADE"), QStringLiteral("Cidade"), 110, cliente);
+    m_grid->addColumn(QStringLiteral("DESC_REGIAO_VENDA"), QStringLiteral("Região"), 90, cliente);
+    m_grid->addColumn(QStringLiteral("STATUS"), QStringLiteral("Situação"), 80, cliente);
+    m_grid->addColumn(QStringLiteral("LIMITE_CREDITO"), QStringLiteral("Limite\nCrédito"), 90, cliente);
+    m_grid->addColumn(QStringLiteral("DATA_AGENDA"), QStringLiteral("Data"), 75, m_bandAgendamento);
+    m_grid->addColumn(QStringLiteral("HORA_AGENDA"), QStringLiteral("Hora"), 50, m_bandAgendamento);
+    m_colAgenteAgenda = m_grid->addColumn(QStringLiteral("NOME_AGENTE_AGENDA"), QStringLiteral("Agente"), 100, m_bandAgendamento);
+    m_grid->addColumn(QStringLiteral("HORA_ATENDIMENTO"), QStringLiteral("Hora"), 84, m_bandAtendimento);
+    m_grid->addColumn(QStringLiteral("NOME_CONTATO"), QStringLiteral("Contato"), 110, contato);
+    m_grid->addColumn(QStringLiteral("TELEFONE"), QStringLiteral("Telefone"), 100, contato);
+    m_grid->addColumn(QStringLiteral("ULTIMA_COMPRA"), QStringLiteral("Data"), 75, compra);
+    m_grid->addColumn(QStringLiteral("DIAS_ULTIMA_COMPRA"), QStringLiteral("Dias"), 40, compra);
+    m_grid->addColumn(QStringLiteral("NOME_AGENTE_ULTIMA_COMPRA"), QStringLiteral("Agente"), 110, compra);
+    m_grid->setFixedFirstBand(true);
+    m_grid->setBandWidth(legend, 24);
+    if (Global_Library)
+        m_grid->applyStyleSheet(Global_Library->Default2());
+    m_grid->setCellColor([](const GridCell &cell, GridCellStyle &style) {
+        if (cell.isSelected()) {
+            style.text = selectedRowText();
+            style.background = selectedRowBackground();
+            return;
+        }
+        style.text = rowTextColor(cell.value(QStringLiteral("TIPO")).toString(),
+                                  cell.value(QStringLiteral("STATUS")).toString());
+    });
+    connect(m_grid, &DataGrid::doubleClicked, this, [this] { Dialogs::guarded([this] { B_IniciarClick(); }); });
+    m_grid->view()->installEventFilter(this);
+}
+
+void TF_Telemarketing::buildLegend(QWidget *parent, QBoxLayout *into)
+{
+    auto *legend = new QHBoxLayout;
+    auto item = [&](const QString &text, const QColor &color) {
+        auto *swatch = new QLabel(parent);
+        swatch->setFixedSize(14, 14);
+        swatch->setAutoFillBackground(true);
+        QPalette p = swatch->palette();
+        p.setColor(QPalette::Window, color);
+        swatch->setPalette(p);
+        auto *l = new QLabel(text, parent);
+        legend->addWidget(swatch);
+        legend->addWidget(l);
+        legend->addSpacing(12);
+    };
+    item(QStringLiteral("Agendamento Atrasado"), bgrColor(0xFF0080));
+    item(QStringLiteral("Agendados"), bgrColor(0x006200));
+    item(QStringLiteral("Venda Realizada"), Qt::blue);
+    item(QStringLiteral("Atendimento / SEM VENDA"), bgrColor(0x0196C0));
+    item(QStringLiteral("Clientes Bloqueados"), Qt::red);
+    legend->addStretch();
+    legend->addWidget(new QLabel(QStringLiteral("(F5) Alterar Dia de Compra"), parent));
+    into->addLayout(legend);
+}
+
+// ---------------------------------------------------------------- show and close
+
+void TF_Telemarketing::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !m_shown) {
+        m_shown = true;
+        Dialogs::guarded([this] { FormShow(); });
+    }
+}
+
+void TF_Telemarketing::FormShow()
+{
+    // credit request button
+    const double empresaSessao = RetornaEmpresa().toDouble();
+    {
+        QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_valida_usuario")),
+                              {{QStringLiteral("CODIGO_EMPRESA"), empresaSessao}});
+        const bool row = q.next();
+        m_bCredito->setVisible(row && q.value(0).toInt() == 1);
+        m_bCredito->setEnabled(row && q.value(1).toInt() == 1);
+    }
+    MarcaSemEvento(true, m_meus);
+    MarcaSemEvento(false, m_todos);
+    dataAtual = DataHoraServidor().date();
+    diaSemanaAtual = weekdayNumber(dataAtual);
+    m_tabs->setCurrentIndex(0);
+    m_empresas->close();
+    m_empresas->open();
+    m_empresa->clear();
+    for (m_empresas->first(); !m_empresas->eof(); m_empresas->next())
+        m_empresa->addItem(m_empresas->value(QStringLiteral("Razão Social")).toString(),
+                           m_empresas->value(QStringLiteral("CODIGO_EMPRESA")));
+    const int idx = m_empresa->findData(empresaSessao);
+    if (idx >= 0)
+        m_empresa->setCurrentIndex(idx);
+    m_pesquisa->setCurrentIndex(Data);
+    AplicaParametroVisualizacao();
+    GravaCarregaFiltros(QLatin1Char('L'), this, listaDeComponentesFiltro);
+    AjustaColunaNome(Data);
+    MontaSemana(0);
+    AtualizaListaClientes();
+    V_SemanaSelecionada = diaSemanaAtual;
+    {
+        QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_permissao_cancelar")),
+                              {{QStringLiteral("USUARIO"), RetornaUsuario()}});
+        permissao_cancelar_pedido = q.next() && q.value(0).toInt() == 1;
     }
 }
 
 void TF_Telemarketing::closeEvent(QCloseEvent *event)
 {
+    m_worklist->close();
+    m_shown = false;
+    if (!GravaCarregaFiltros(QLatin1Char('E'), this, listaDeComponentesFiltro))
+        Dialogs::error(QStringLiteral("Erro ao gravar os filtros padrões do Telemarketing"));
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
+}
+
+// ---------------------------------------------------------------- parameters
+
+double TF_Telemarketing::empresaSelecionada() const
+{
+    const QVariant v = m_empresa->currentData();
+    return v.isValid() ? v.toDouble() : RetornaEmpresa().toDouble();
+}
+
+QString TF_Telemarketing::tipoNomeCliente() const
+{
+    if (m_empresas->isActive() && m_empresas->locate(QStringLiteral("CODIGO_EMPRESA"), empresaSelecionada()))
+        return m_empresas->value(QStringLiteral("TIPO_NOME_CLIENTE")).toString();
+    return QStringLiteral("F");
+}
+
+QString TF_Telemarketing::ParametroCallcenterTipoVisualizacao()
+{
+    m_parametros->close();
+    m_parametros->setNumber(QStringLiteral("p_codigo_empresa"), empresaSelecionada());
+    m_parametros->open();
+    if (m_parametros->isEmpty())
+        return QStringLiteral("T");
+    const QString t = m_parametros->value(QStringLiteral("TIPO_VISUALIZACAO")).toString();
+    return t.isEmpty() ? QStringLiteral("T") : t;
+}
+
+void TF_Telemarketing::AplicaParametroVisualizacao()
+{
+    m_parametros->close();
+    m_parametros->setNumber(QStringLiteral("p_codigo_empresa"), empresaSelecionada());
+    m_parametros->open();
+    const bool todos = !m_parametros->isEmpty()
+                       && m_parametros->value(QStringLiteral("VISUALIZAR_TODOS_CLIENTES")).toDouble() != 0;
+    m_todos->setVisible(todos);
+    m_meus->setEnabled(todos);
+    if (!todos) {
+        MarcaSemEvento(false, m_todos);
+        MarcaSemEvento(true, m_meus);
+    }
+}
+
+void TF_Telemarketing::AjustaColunaNome(int indice)
+{
+    const bool fantasia = showTradeName(indice, tipoNomeCliente());
+    m_grid->setColumnVisible(m_colNomeFantasia, fantasia);
+    m_grid->setColumnVisible(m_colRazaoSocial, !fantasia);
+}
+
+// ---------------------------------------------------------------- the worklist
+
+void TF_Telemarketing::AtualizaListaClientes()
+{
+    const QDate monday = dayPanel(2)->date();
+    V_DataInicioSemana = monday.isValid() ? monday : dataAtual;
+    m_worklist->close();
+    const bool meus = m_meus->isChecked();
+    m_worklist->setNumber(QStringLiteral("MEUS_CLIENTES"), meus ? 1 : 0);
+    m_worklist->setText(QStringLiteral("P_TIPO_VISUALIZACAO"), ParametroCallcenterTipoVisualizacao());
+    m_worklist->setDate(QStringLiteral("P_DATA_INICIO_SEMANA"), V_DataInicioSemana);
+    m_gridStack->setCurrentIndex(0);
+    m_gridStack->repaint();
+    try {
+        m_worklist->open();
+    } catch (...) {
+        m_gridStack->setCurrentIndex(1);
+        throw;
+    }
+    m_gridStack->setCurrentIndex(1);
+    m_worklist->clearFilter();
+    m_loadedMeus = meus;
+    const bool rows = !m_worklist->isEmpty();
+    m_bPerfil->setEnabled(rows);
+    m_bIniciar->setEnabled(rows);
+    m_grid->setColumnVisible(m_colAgenteAgenda, m_todos->isChecked());
+    m_grid->setBandWidth(m_bandAgendamento, m_todos->isChecked() ? 280 : 180);
+    if (meus)
+        m_grid->clearFilter();
+    AtualizaContadores();
+    AtualizaVendasHoje();
+}
+
+void TF_Telemarketing::MontaSemana(int modo)
+{
+    QList<QDate> shown;
+    for (DayPanel *p : m_days)
+        shown << p->date();
+    const WeekStrip w = montaSemana(modo, dataAtual, shown);
+    for (int i = 0; i < 7; ++i)
+        m_days[i]->setDate(w.dates[i]);
+    m_anterior->setEnabled(w.previousEnabled);
+    if (w.selectToday) {
+        SelecionaDia(dayPanel(diaSemanaAtual));
+    } else if (w.emptyList) {
+        if (btnSemanaSelecionado)
+            btnSemanaSelecionado->setMarked(false);
+        btnSemanaSelecionado = nullptr;
+        FiltraDia(NoDay);
+    }
+}
+
+void TF_Telemarketing::setDayCount(DayPanel *panel, double count)
+{
+    panel->setMarked(false);
+    panel->setCount(count);
+    panel->setEnabled(dayEnabled(panel->date(), dataAtual));
+}
+
+void TF_Telemarketing::setDashboard(const Dashboard &d)
+{
+    m_dashboard = d;
+    m_lblAtrasados->setText(QString::number(d.atrasados, 'f', 0));
+    m_lblAgendados->setText(QString::number(d.agendados, 'f', 0));
+    m_lblSemVendas->setText(QString::number(d.semVendas, 'f', 0));
+    m_lblFaltaAtender->setText(QString::number(d.faltaAtender, 'f', 0));
+}
+
+void TF_Telemarketing::AtualizaContadores()
+{
+    if (!m_worklist->isActive())
+        return;
+    m_worklist->setFiltered(false);
+    QList<DayRow> firstRows;
+    {
+        ControlsFreezer freeze(m_worklist);
+        const int fDate = m_worklist->fieldByName(QStringLiteral("DATA_AGENDA_FILTRO"))->index();
+        auto num = [&](int row, const char *name) {
+            return m_worklist->rowValue(row, m_worklist->fieldByName(QLatin1String(name))->index()).toDouble();
+        };
+        QSet<QDate> seen;
+        for (int r = 0; r < m_worklist->recordCount(); ++r) {
+            const QDate d = m_worklist->rowValue(r, fDate).toDateTime().date();
+            if (seen.contains(d))
+                continue;
+            seen.insert(d);
+            DayRow row;
+            row.dataAgendaFiltro = d;
+            row.own = {num(r, "QTDE_AGENDAMENTO_DATA"), num(r, "FALTA_ATENDER"), num(r, "QTDE_ATRASADOS_DATA"),
+                       num(r, "QTDE_NEGATIVADOS_DATA")};
+            row.all = {num(r, "T_QTDE_AGENDAMENTO_DATA"), num(r, "T_FALTA_ATENDER"), num(r, "T_QTDE_ATRASADOS_DATA"),
+                       num(r, "T_QTDE_NEGATIVADOS_DATA")};
+            firstRows << row;
+        }
+    }
+    QList<QDate> week;
+    for (DayPanel *p : m_days)
+        week << p->date();
+    const CounterResult r = atualizaContadores(firstRows, week, dataAtual, m_meus->isChecked(), m_dashboard);
+    setDashboard(r.dashboard);
+    for (int i = 0; i < 7; ++i)
+        setDayCount(m_days[i], r.dayCounts[size_t(i)]);
+    btnSemanaSelecionado = nullptr;
+    if (!isCurrentWeek(week, dataAtual)) {
+        FiltraDia(QDate(1900, 1, 1));
+    } else {
+        SelecionaDia(dayPanel(diaSemanaAtual));
+    }
+}
+
+void TF_Telemarketing::SelecionaDia(DayPanel *painel)
+{
+    if (!painel)
+        return;
+    if (btnSemanaSelecionado && painel->isMarked()) {
+        painel->setFrameShadow(QFrame::Plain);
+        return;
+    }
+    if (btnSemanaSelecionado)
+        btnSemanaSelecionado->setMarked(false);
+    painel->setMarked(true);
+    btnSemanaSelecionado = painel;
+    FiltraDia(painel->date());
+}
+
+KindBoxes TF_Telemarketing::kindBoxes() const
+{
+    KindBoxes b;
+    b.agendados = m_agendados->isChecked();
+    b.atrasados = m_atrasados->isChecked();
+    b.semAgenda = m_semAgenda->isChecked();
+    b.vendas = m_vendas->isChecked();
+    b.semVendas = m_semVendas->isChecked();
+    return b;
+}
+
+void TF_Telemarketing::FiltraDia(const QDate &data)
+{
+    const DayFilter f = filtraDia(kindBoxes(), data, m_busca->text().isEmpty(), dataAtual);
+    m_grid->setBandVisible(m_bandAtendimento, f.attendanceBandVisible);
+    if (!m_worklist->isActive())
+        return;
+    QVariantList kinds;
+    for (const QString &k : f.kinds)
+        kinds << k;
+    Filter filter = Filter::in(QStringLiteral("TIPO"), kinds);
+    if (f.day)
+        filter = filter && Filter::eq(QStringLiteral("DATA_AGENDA_FILTRO"), QDateTime(*f.day, QTime(0, 0)));
+    m_worklist->setFiltered(false);
+    m_worklist->setFilter(filter);
+    m_worklist->setFiltered(true);
+}
+
+void TF_Telemarketing::AtualizaVendasHoje()
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_card_hoje")),
+                          {{QStringLiteral("CODIGO_EMPRESA"), empresaSelecionada()}});
+    m_vendasHoje = q.next() ? q.value(0).toDouble() : 0;
+    m_lblVendas->setText(QString::number(m_vendasHoje, 'f', 0));
+}
+
+void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor)
+{
+    QString v = sValor.trimmed();
+    m_grid->clearFilter();
+    if (v.isEmpty() || v == QLatin1String("0"))
+        return;
+    if (!igualdade)
+        v = QLatin1Char('%') + v + QLatin1Char('%');
+    m_grid->addFilterCondition(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, v);
+}
+
+// ---------------------------------------------------------------- boxes, week, search
+
+void TF_Telemarketing::kindBoxClicked(QCheckBox *box)
+{
+    KindBoxes b = kindBoxes();
+    if (box == m_agendados || box == m_atrasados || box == m_semAgenda) {
+        const ScheduleBox which = box == m_agendados   ? ScheduleBox::Agendados
+                                  : box == m_atrasados ? ScheduleBox::Atrasados
+                                                       : ScheduleBox::SemAgenda;
+        keepOneScheduleBox(b, which);
+        MarcaSemEvento(b.agendados, m_agendados);
+        MarcaSemEvento(b.semAgenda, m_semAgenda);
+    }
+    m_timerConsulta->start(); // quick successive clicks apply once
+}
+
+void TF_Telemarketing::meusTodosClicked(QCheckBox *box)
+{
+    QCheckBox *other = box == m_meus ? m_todos : m_meus;
+    MarcaSemEvento(!box->isChecked(), other);
+    if (m_meus->isChecked() != m_loadedMeus)
+        AtualizaListaClientes();
+    AtualizaContadores();
+}
+
+void TF_Telemarketing::btnProximaSemanaClick()
+{
+    if (!m_proxima->isEnabled() || m_clickTag != 1)
+        return;
+    m_clickTag = 2;
+    m_timerControlaClick->start();
+    MontaSemana(1);
+    AtualizaListaClientes();
+}
+
+void TF_Telemarketing::btnSemanaAnteriorClick()
+{
+    if (!m_anterior->isEnabled() || m_clickTag != 1)
+        return;
+    m_clickTag = 2;
+    m_timerControlaClick->start();
+    MontaSemana(2);
+    AtualizaListaClientes();
+    V_SemanaSelecionada = diaSemanaAtual;
+}
+
+void TF_Telemarketing::ComboBoxPesquisaChange()
+{
+    const int item = m_pesquisa->currentIndex();
+    if (item == Data) {
+        m_weekStrip->show();
+        m_searchBar->hide();
+        m_busca->clear();
+        MontaSemana(0);
+        AtualizaContadores();
+        AjustaColunaNome(item);
+        m_grid->clearFilter();
+        FiltraDia(dataAtual);
+        return;
+    }
+    m_weekStrip->hide();
+    m_searchBar->show();
+    AjustaColunaNome(item);
+    m_busca->clear();
+    m_busca->setFocus();
+}
+
+void TF_Telemarketing::Edit2Change()
+{
+    if (m_busca->text().size() <= 1)
+        FiltraDia(dataAtual);
+    const SearchItem item = SearchItem(m_pesquisa->currentIndex());
+    const auto c = localizaRegistro(item, m_busca->text());
+    if (!c) {
+        m_grid->clearFilter();
+        return;
+    }
+    LocalizaRegistro(c->field, c->equality, m_busca->text());
+}
+
+bool TF_Telemarketing::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_tabs->currentIndex() == 0) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (watched == m_grid->view()) {
+            if (k->key() == Qt::Key_Tab && m_busca->isVisible()) {
+                m_busca->setFocus();
+                return true;
+            }
+            if (enter) {
+                Dialogs::guarded([this] { B_IniciarClick(); });
+                return true;
+            }
+            if (k->key() == Qt::Key_Escape) {
+                if (m_busca->isVisible()) {
+                    m_busca->setFocus();
+                    m_busca->selectAll();
+                }
+                return true;
+            }
+        } else if (watched == m_busca) {
+            if (k->key() == Qt::Key_Tab) {
+                m_grid->view()->setFocus();
+                return true;
+            }
+            if (enter) {
+                if (m_grid->visibleRowCount() == 1)
+                    Dialogs::guarded([this] { B_IniciarClick(); });
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- actions
+
+bool TF_Telemarketing::hasWorklistRow() const
+{
+    return m_worklist->isActive() && !m_worklist->isEmpty() && m_grid->visibleRowCount() > 0;
+}
+
+void TF_Telemarketing::locateClient(double codigo)
+{
+    if (m_worklist->isActive())
+        m_worklist->locate(QStringLiteral("CODIGO_CLIENTE"), codigo);
+}
+
+void TF_Telemarketing::showPending(const QString &screen, const QString &what)
+{
+    Dialogs::information(QStringLiteral("A tela \"%1\" (%2) ainda não está disponível nesta versão do módulo.")
+                             .arg(what, screen));
+}
+
+bool TF_Telemarketing::ValidaEntidades(bool onlyInform)
+{
+    bool ok = true;
+    const double cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
+    if (cliente != 0) {
+        const QVariant ent = BuscaValor(QStringLiteral("VANTO_FIN.Cliente"), QStringLiteral("id_entidade"),
+                                        QStringLiteral("codigo_cliente"), cliente);
+        // no client row counts as inactive
+        if (ent.isNull() || EntidadeAtiva(ent.toDouble()) == 0) {
+            Dialogs::error(QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+            ok = false;
+        }
+    }
+    const double agente = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
+    if (ok && agente != 0) {
+        const QVariant ent = BuscaValor(QStringLiteral("VANTO_FIN.representante"), QStringLiteral("id_entidade"),
+                                        QStringLiteral("codigo_representante"), agente);
+        if (ent.isNull() || EntidadeAtiva(ent.toDouble()) == 0) {
+            Dialogs::error(QStringLiteral("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+            ok = false;
+        }
+    }
+    return ok || onlyInform;
+}
+
+bool TF_Telemarketing::selecionaAgente(double ultimaCompra, double &agente, QString &nome)
+{
+    TF_TelemarketingSelecionaAgente dialog(this);
+    bool cancelar = false;
+    dialog.selecionarRepresentante(agente, nome, cancelar, ultimaCompra, codigo_cliente);
+    return !cancelar;
+}
+
+void TF_Telemarketing::avisaAtendimentoAnterior()
+{
+    const QVariant agenda = m_worklist->value(QStringLiteral("ID_AGENDA_CALLCENTER"));
+    if (agenda.isNull())
+        return;
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_atendimento_agenda")),
+                          {{QStringLiteral("ID_AGENDA_CALLCENTER"), agenda.toDouble()}});
+    if (q.next())
+        Dialogs::warning(QStringLiteral("Este Cliente já foi Atendido pelo Agente de Vendas \"%1\" !")
+                             .arg(q.value(0).toString()));
+}
+
+void TF_Telemarketing::GravaAtendimento(const QString &contato, const QString &telefone, bool abrirTela,
+                                        double agente, double cliente, const QVariant &idAgenda)
+{
+    const double id = ProximoSequencial(QStringLiteral("VANTO_CRM.SQ_ATENDIMENTO_CALLCENTER"));
+    const QDateTime inicio = DataHoraServidor();
+    const bool comAgenda = !idAgenda.isNull() && idAgenda.toDouble() > 0;
+    QVariantMap p{{QStringLiteral("ID_ATENDIMENTO_CALLCENTER"), id},
+                  {QStringLiteral("CODIGO_EMPRESA"), RetornaEmpresa()},
+                  {QStringLiteral("CODIGO_CLIENTE"), cliente},
+                  {QStringLiteral("ID_AGENTE_VENDAS"), agente},
+                  {QStringLiteral("INICIO_ATENDIMENTO"), inicio},
+                  {QStringLiteral("NOME_CONTATO"), contato.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : contato},
+                  {QStringLiteral("TELEFONE"), telefone.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : telefone}};
+    if (comAgenda)
+        p.insert(QStringLiteral("ID_AGENDA_CALLCENTER"), idAgenda.toDouble());
+    execSql(sqlStatement(comAgenda ? QStringLiteral("desk/ins_atendimento") : QStringLiteral("desk/ins_atendimento_sem_agenda")), p);
+    id_atendimento_callcenter = id;
+    inicio_atendimento = inicio;
+    if (comAgenda)
+        execSql(sqlStatement(QStringLiteral("desk/del_agendas_vencidas")),
+                {{QStringLiteral("codigo_cliente"), cliente}, {QStringLiteral("id_agenda_callcenter"), idAgenda.toDouble()}});
+    if (abrirTela)
+        showPending(QStringLiteral("TF_TelemarketingAtendimento"), QStringLiteral("Atendimento"));
+}
+
+void TF_Telemarketing::B_IniciarClick()
+{
+    if (!hasWorklistRow())
+        return;
+    codigo_cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
+    codigoRepresentante = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
+    {
+        QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_especie_ct_cliente")),
+                              {{QStringLiteral("CODIGO_CLIENTE"), codigo_cliente}});
+        const bool cartao = q.next() && q.value(0).toInt() > 0;
+        if (!cartao && m_worklist->value(QStringLiteral("STATUS")).toString().toUpper() == QLatin1String("BLOQUEADO")) {
+            Dialogs::error(QStringLiteral("Atenção! Esse Cliente encontra-se bloqueado no Sistema.Por favor verifique! "));
+            return;
+        }
+    }
+    if (!ValidaEntidades(false))
+        return;
+    QString nome;
+    if (!selecionaAgente(m_worklist->value(QStringLiteral("CODIGO_AGENTE_ULTIMA_COMPRA")).toDouble(),
+                         codigoRepresentante, nome))
+        return;
+    cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
+    razao_social_cliente = m_worklist->value(QStringLiteral("NOME_FANTASIA")).toString();
+    avisaAtendimentoAnterior();
+    if (buscaCategoriasPedido && buscaCategoriasPedido(codigo_cliente, codigoRepresentante,
+                                                       RetornaEmpresa().toDouble()) == 0)
+        return; // the reason was shown
+    GravaAtendimento(m_worklist->value(QStringLiteral("NOME_CONTATO")).toString(),
+                     m_worklist->value(QStringLiteral("TELEFONE")).toString(), true, codigoRepresentante,
+                     codigo_cliente, m_worklist->value(QStringLiteral("ID_AGENDA_CALLCENTER")));
+    locateClient(codigo_cliente);
+    AtualizaListaClientes();
+}
+
+void TF_Telemarketing::B_RegistrarOcorrenciaClick()
+{
+    if (!hasWorklistRow())
+        return;
+    if (m_worklist->value(QStringLiteral("DATA_AGENDA")).isNull()) {
+        Dialogs::warning(QStringLiteral("Atenção! Não é permitido registrar Ocorrências para Clientes sem Agendamento! "));
+        return;
+    }
+    QSqlDatabase db = Global_Library->DBXConnection();
+    // one transaction: the finish dialog's answer keeps or undoes everything
+    if (!db.transaction())
+        throw TmError(dbErrorMessage(db.lastError()));
+    bool confirmed = false;
+    try {
+        codigo_cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
+        codigoRepresentante = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
+        ValidaEntidades(true);
+        QString nome;
+        if (!selecionaAgente(m_worklist->value(QStringLiteral("CODIGO_AGENTE_ULTIMA_COMPRA")).toDouble(),
+                             codigoRepresentante, nome)) {
+            db.rollback();
+            return;
+        }
+        cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
+        razao_social_cliente = m_worklist->value(QStringLiteral("NOME_FANTASIA")).toString();
+        avisaAtendimentoAnterior();
+        const QVariant agenda = m_worklist->value(QStringLiteral("ID_AGENDA_CALLCENTER"));
+        GravaAtendimento(m_worklist->value(QStringLiteral("NOME_CONTATO")).toString(),
+                         m_worklist->value(QStringLiteral("TELEFONE")).toString(), false,
+                         m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble(), codigo_cliente, agenda);
+        locateClient(codigo_cliente);
+        TF_TelemarketingFinalizar finalizar(this);
+        finalizar.finalizar = false;
+        finalizar.sequencial_pedido = 0;
+        finalizar.lblTipo->setVisible(true);
+        finalizar.cbxTipo->setVisible(true);
+        execSql(sqlStatement(QStringLiteral("desk/upd_final_atendimento")),
+                {{QStringLiteral("FINAL_ATENDIMENTO"), DataHoraServidor()},
+                 {QStringLiteral("ID_ATENDIMENTO_CALLCENTER"), id_atendimento_callcenter}});
+        confirmed = Dialogs::execModal(&finalizar) == QDialog::Accepted;
+        if (confirmed) {
+            if (!db.commit())
+                throw TmError(dbErrorMessage(db.lastError()));
+        } else {
+            db.rollback();
+        }
+    } catch (...) {
+        // nothing of the registration stays behind; the error is shown at the boundary
+        db.rollback();
+        throw;
+    }
+    AtualizaListaClientes();
+}
+
+void TF_Telemarketing::B_NovoAgendamentoClick()
+{
+    if (!hasWorklistRow())
+        return;
+    codigo_cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
+    codigoRepresentante = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
+    QString nome;
+    if (!selecionaAgente(m_worklist->value(QStringLiteral("CODIGO_AGENTE_ULTIMA_COMPRA")).toDouble(),
+                         codigoRepresentante, nome))
+        return;
+    showPending(QStringLiteral("TF_AgendamentoTelemarketing"), QStringLiteral("Agendamento"));
+    AtualizaListaClientes();
+}
+
+void TF_Telemarketing::B_PerfilClick()
+{
+    if (!hasWorklistRow())
+        return;
+    cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
+    showPending(QStringLiteral("TF_TelemarketingPerfilCliente"), QStringLiteral("Perfil do Cliente"));
+}
+
+void TF_Telemarketing::B_AgendaSemanalClick()
+{
+    if (!hasWorklistRow())
+        return;
+    TF_TelemarketingDiaCompra dialog(this);
+    if (dialog.setarDiaCompra(m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble()))
+        AtualizaListaClientes();
+    if (DayPanel *p = dayPanel(V_SemanaSelecionada); p && p->isEnabled()) {
+        if (btnSemanaSelecionado != p)
+            SelecionaDia(p);
+    }
+}
+
+void TF_Telemarketing::B_SolicitaCreditoClick()
+{
+    const double cliente = hasWorklistRow() ? m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble() : 0;
+    if (cliente == 0) {
+        Dialogs::error(QStringLiteral("Por Favor, Selecione um Cliente para Solicitar Crédito"));
+        return;
+    }
+    showPending(QStringLiteral("TF_Solicita_Alteracao_Credito"), QStringLiteral("Solicitação de Crédito"));
+}
+
+void TF_Telemarketing::B_ConsultaAgendamentosClick()
+{
+    const double agente = m_meus->isChecked() && hasWorklistRow()
+                              ? m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble()
+                              : 0;
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_agendamentos_futuros")),
+                          {{QStringLiteral("CODIGO_EMPRESA"), empresaSelecionada()},
+                           {QStringLiteral("CODIGO_REPRESENTANTE"), agente}});
+    if (!q.next() || q.value(0).toInt() == 0) {
+        Dialogs::information(QStringLiteral("Não existe(m) agendamento(s) para a empresa selecionada! "));
+        return;
+    }
+    showPending(QStringLiteral("TF_TelemarketingAgendamentos"), QStringLiteral("Telemarketing Agendamentos Futuros"));
 }

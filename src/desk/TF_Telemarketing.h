@@ -1,17 +1,173 @@
 #pragma once
-#include <QMainWindow>
+#include "desk/desklogic.h"
 
-// The telemarketing desk.
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class DataGrid;
+class DataSet;
+class DayPanel;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+// The telemarketing desk: the operator's worklist of clients by week and day,
+// and the actions that start work with a client.
 class TF_Telemarketing : public QMainWindow {
     Q_OBJECT
 public:
     explicit TF_Telemarketing(QWidget *parent = nullptr);
+    ~TF_Telemarketing() override;
+
+    // --- attendance context read by the screens an action opens
+    double codigo_cliente = 0;
+    double codigoRepresentante = 0;
+    double id_atendimento_callcenter = 0;
+    QDateTime inicio_atendimento;
+    QString cgc_matriz;
+    QString razao_social_cliente;
+    double cond_pagamento = 0;
+    double tab_preco = 0;
+    double cat_pedido = 0;
+    double empresa_selecionada = 0;
+    bool permissao_cancelar_pedido = false;
+
+    // --- week state
+    QDate dataAtual;
+    int diaSemanaAtual = 0;
+    QDate V_DataInicioSemana;
+    int V_SemanaSelecionada = 0;
+    DayPanel *btnSemanaSelecionado = nullptr;
+    QList<QCheckBox *> listaDeComponentesFiltro;
+
+    // --- datasets
+    DataSet *CDS_Telemarketing() const { return m_worklist; }
+    DataSet *CDS_Empresa() const { return m_empresas; }
+    DataSet *Q_parametroCRM() const { return m_parametros; }
+    DataGrid *grid() const { return m_grid; }
+
+    // --- routines of the worklist
+    void FormShow();
+    void AtualizaListaClientes();
+    void MontaSemana(int modo);
+    void AtualizaContadores();
+    void SelecionaDia(DayPanel *painel);
+    void FiltraDia(const QDate &data);
+    void AtualizaVendasHoje();
+    void AplicaParametroVisualizacao();
+    void AjustaColunaNome(int indice);
+    void LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor);
+    QString ParametroCallcenterTipoVisualizacao();
+    double empresaSelecionada() const;
+
+    // --- actions
+    void B_IniciarClick();
+    void B_RegistrarOcorrenciaClick();
+    void B_NovoAgendamentoClick();
+    void B_PerfilClick();
+    void B_AgendaSemanalClick();
+    void B_SolicitaCreditoClick();
+    void B_ConsultaAgendamentosClick();
+    bool ValidaEntidades(bool onlyInform);
+    void GravaAtendimento(const QString &contato, const QString &telefone, bool abrirTela, double agente,
+                          double cliente, const QVariant &idAgenda);
+    // Order categories allowed for a client before an attendance starts; 0 stops
+    // the start. Installed by the order module.
+    static std::function<double(double cliente, double agente, double empresa)> buscaCategoriasPedido;
+
+    // --- parts of the screen (tests and the attendance read them)
+    DayPanel *dayPanel(int tag) const { return m_days.value(tag - 1); }
+    QCheckBox *ckbMeusClientes() const { return m_meus; }
+    QCheckBox *ckbTodos() const { return m_todos; }
+    QCheckBox *ckbAgendados() const { return m_agendados; }
+    QCheckBox *ckbAtrasados() const { return m_atrasados; }
+    QCheckBox *ckbSemAgenda() const { return m_semAgenda; }
+    QCheckBox *ckbVendas() const { return m_vendas; }
+    QCheckBox *ckbSemVendas() const { return m_semVendas; }
+    QComboBox *ComboBoxPesquisa() const { return m_pesquisa; }
+    QLineEdit *Edit2() const { return m_busca; }
+    QToolButton *btnProximaSemana() const { return m_proxima; }
+    QToolButton *btnSemanaAnterior() const { return m_anterior; }
+    QTimer *TimerConsulta() const { return m_timerConsulta; }
+    QPushButton *B_Iniciar() const { return m_bIniciar; }
+    QPushButton *B_Perfil() const { return m_bPerfil; }
+    QPushButton *B_SolicitaCredito() const { return m_bCredito; }
+    DeskLogic::Dashboard dashboard() const { return m_dashboard; }
+    double vendasHoje() const { return m_vendasHoje; }
+    QComboBox *DBLookupComboBox1() const { return m_empresa; }
+
+    void btnProximaSemanaClick();
+    void btnSemanaAnteriorClick();
 
 signals:
     void closed();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildClientesTab(QWidget *tab);
+    void buildGrid();
+    void buildLegend(QWidget *parent, class QBoxLayout *into);
+    void kindBoxClicked(QCheckBox *box);
+    void meusTodosClicked(QCheckBox *box);
+    void ComboBoxPesquisaChange();
+    void Edit2Change();
+    void selecionaData();
+    void setDayCount(DayPanel *panel, double count);
+    void setDashboard(const DeskLogic::Dashboard &d);
+    DeskLogic::KindBoxes kindBoxes() const;
+    bool hasWorklistRow() const;
+    void locateClient(double codigo);
+    void showPending(const QString &screen, const QString &what);
+    bool selecionaAgente(double ultimaCompra, double &agente, QString &nome);
+    void avisaAtendimentoAnterior();
+    QString tipoNomeCliente() const;
+
+    DataSet *m_worklist;
+    DataSet *m_empresas;
+    DataSet *m_parametros;
+    DataGrid *m_grid;
+    QTabWidget *m_tabs;
+    QStackedWidget *m_gridStack;
+    QComboBox *m_empresa;
+    QCheckBox *m_meus, *m_todos;
+    QCheckBox *m_agendados, *m_atrasados, *m_semAgenda, *m_vendas, *m_semVendas;
+    QComboBox *m_pesquisa;
+    QLineEdit *m_busca;
+    QToolButton *m_voltar;
+    QPushButton *m_limpar;
+    QWidget *m_weekStrip;
+    QWidget *m_searchBar;
+    QToolButton *m_anterior, *m_proxima;
+    QList<DayPanel *> m_days;
+    QLabel *m_lblAtrasados, *m_lblAgendados, *m_lblSemVendas, *m_lblFaltaAtender, *m_lblVendas;
+    QPushButton *m_bIniciar, *m_bRegistrar, *m_bAgendamento, *m_bPerfil, *m_bAgendaSemanal, *m_bCredito,
+        *m_bConsultaAgendamentos;
+    QTimer *m_timerConsulta;
+    QTimer *m_timerControlaClick;
+    int m_clickTag = 1;
+    bool m_shown = false;
+    bool m_loadedMeus = true;
+    DeskLogic::Dashboard m_dashboard;
+    double m_vendasHoje = 0;
+    int m_colAgenteAgenda = -1;
+    int m_bandAgendamento = -1;
+    int m_bandAtendimento = -1;
+    int m_colNomeFantasia = -1;
+    int m_colRazaoSocial = -1;
 };
 
 // Module-wide reference to the desk.

@@ -21,7 +21,39 @@ DialogScript::DialogScript()
 
 DialogScript::~DialogScript()
 {
-    Dialogs::setHandler(nullptr);
+    Dialogs::setHandler(m_previous);
+}
+
+namespace {
+// Outside any script a test never blocks on a window: a message or a modal
+// screen is reported as a test failure and answered at once.
+class StrictHandler : public Dialogs::Handler {
+public:
+    QMessageBox::StandardButton message(const Dialogs::Message &m) override
+    {
+        qCritical("unexpected %s box: %s", qPrintable(kindName(m.kind)), qPrintable(m.text));
+        ++unexpected;
+        return m.kind == Dialogs::Kind::Confirmation ? QMessageBox::No : QMessageBox::Ok;
+    }
+    int execModal(QWidget *screen) override
+    {
+        qCritical("unexpected modal screen %s", screen ? qPrintable(screen->objectName()) : "");
+        ++unexpected;
+        return 0;
+    }
+    int unexpected = 0;
+};
+StrictHandler strict;
+} // namespace
+
+void installStrictDialogs()
+{
+    Dialogs::setHandler(&strict);
+}
+
+int unexpectedDialogs()
+{
+    return strict.unexpected;
 }
 
 DialogScript &DialogScript::expect(Dialogs::Kind kind, const QString &text, QMessageBox::StandardButton answer)

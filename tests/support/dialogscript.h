@@ -38,3 +38,8 @@ private:
     QStringList m_failures;
     Dialogs::Handler *m_previous = nullptr;
 };
+
+// Installed by every test program: messages and modal screens outside a script
+// are logged as failures and answered at once, never shown.
+void installStrictDialogs();
+int unexpectedDialogs();

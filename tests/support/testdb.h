@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <QtTest>
 #include <memory>
+#include "support/dialogscript.h"
 
 class TGlobal_Library;
 
@@ -52,11 +53,14 @@ void usePrivateUserFolders();
     {                                                               \
         usePrivateUserFolders();                                    \
         QApplication app(argc, argv);                               \
+        installStrictDialogs();                                     \
         int rc = 0;                                                 \
         {                                                           \
             TestClass tc;                                           \
             rc = QTest::qExec(&tc, argc, argv);                     \
         }                                                           \
         TestDatabase::release();                                    \
+        if (rc == 0 && unexpectedDialogs() > 0)                     \
+            rc = 1;                                                 \
         return rc;                                                  \
     }
