@@ -140,6 +140,41 @@ TDMTelemarketing::TDMTelemarketing(QObject *owner)
     Q_PPL_TABELA_PRECO = dataSet(QStringLiteral("Q_PPL_TABELA_PRECO"), sql("q_ppl_tabela_preco"));
     Q_LocalizaColuna = dataSet(QStringLiteral("Q_LocalizaColuna"), sql("q_localiza_coluna"));
 
+    CDS_Agente = dataSet(QStringLiteral("CDS_Agente"), sql("q_agente"));
+    CDS_CondicaoPagamento = dataSet(QStringLiteral("CDS_CondicaoPagamento"), sql("q_condicao_pagamento"));
+    CDS_Cobranca = dataSet(QStringLiteral("CDS_Cobranca"), sql("q_cobranca"));
+    CDS_ModalidadePadrao = dataSet(QStringLiteral("CDS_ModalidadePadrao"), sql("q_modalidade_padrao"));
+    Q_ParametrosVendas = dataSet(QStringLiteral("Q_ParametrosVendas"), sql("q_parametros_vendas"));
+    Q_ParametroVenda = dataSet(QStringLiteral("Q_ParametroVenda"), sql("q_parametro_venda"));
+    Q_Representante = dataSet(QStringLiteral("Q_Representante"), sql("q_representante"));
+    Q_ClienteSintegra = dataSet(QStringLiteral("Q_ClienteSintegra"), sql("q_cliente_sintegra"));
+    Q_EspecieCobranca = dataSet(QStringLiteral("Q_EspecieCobranca"), sql("q_especie_cobranca"));
+
+    Q_Linha = dataSet(QStringLiteral("Q_Linha"), sql("q_linha"));
+    Q_ValorTotalPedido = dataSet(QStringLiteral("Q_ValorTotalPedido"), sql("q_valor_total_pedido"));
+    Q_LimiteCliente = dataSet(QStringLiteral("Q_LimiteCliente"), sql("q_limite_cliente"));
+    Q_Categoria_Limite = dataSet(QStringLiteral("Q_Categoria_Limite"), sql("q_categoria_limite"));
+    Q_ItemPedido = dataSet(QStringLiteral("Q_ItemPedido"), sql("q_item_pedido"));
+    Q_ItensComprados = dataSet(QStringLiteral("Q_ItensComprados"), sql("q_itens_comprados"));
+
+    CDS_Credito_Cliente = dataSet(QStringLiteral("CDS_Credito_Cliente"), sql("q_credito_cliente"));
+    CDS_Credito_Rede = dataSet(QStringLiteral("CDS_Credito_Rede"), sql("q_credito_rede"));
+    CDS_Financeiro = dataSet(QStringLiteral("CDS_Financeiro"), sql("q_financeiro"));
+    CDS_FinanceiroRede = dataSet(QStringLiteral("CDS_FinanceiroRede"), sql("q_financeiro_rede"));
+    Q_MatrizFilial = dataSet(QStringLiteral("Q_MatrizFilial"), sql("q_matriz_filial"));
+    CDS_Bloqueio = dataSet(QStringLiteral("CDS_Bloqueio"), sql("q_bloqueio"));
+    CDS_Ocorrencias = dataSet(QStringLiteral("CDS_Ocorrencias"), sql("q_ocorrencias"));
+    CDS_Cliente = dataSet(QStringLiteral("CDS_Cliente"), sql("q_cliente"));
+    CDS_logoTipoAnaliseCredito = dataSet(QStringLiteral("CDS_logoTipoAnaliseCredito"), sql("q_logotipo_analise_credito"));
+    CDS_LocalEntrega = dataSet(QStringLiteral("CDS_LocalEntrega"), sql("q_local_entrega"));
+    for (DataSet *ds : {CDS_Credito_Cliente, CDS_Credito_Rede, CDS_Financeiro, CDS_FinanceiroRede}) {
+        ds->events.afterOpen = [](DataSet &d) {
+            formato(d, {QStringLiteral("LIMITE_CREDITO"), QStringLiteral("LIMITE_PEDIDO"), QStringLiteral("LIMITE_DEBITO"),
+                        QStringLiteral("SALDO"), QStringLiteral("PEDIDOS_PENDENTES")},
+                    QStringLiteral("#,###,###,##0.00"));
+        };
+    }
+
     configuraPedido();
     configuraItens();
     configuraTempItens();

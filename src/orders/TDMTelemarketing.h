@@ -77,6 +77,37 @@ public:
     // --- distribution slots of an order
     DataSet *Q_LocalizaColuna;
 
+    // --- order header lists and parameters
+    DataSet *CDS_Agente;            // CODIGO_CLIENTE
+    DataSet *CDS_CondicaoPagamento; // codigo_cliente, codigo_empresa, numero_tabela
+    DataSet *CDS_Cobranca;          // codigo_cliente, codigo_representante, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONDICAO_PAGAMENTO
+    DataSet *CDS_ModalidadePadrao;  // CODIGO_EMPRESA, codigo_cliente
+    DataSet *Q_ParametrosVendas;    // CODIGO_EMPRESA
+    DataSet *Q_ParametroVenda;      // CODIGO_EMPRESA
+    DataSet *Q_Representante;       // codigo_representante
+    DataSet *Q_ClienteSintegra;     // CODIGO_CLIENTE
+    DataSet *Q_EspecieCobranca;     // ID_ESPECIE_COBRANCA
+
+    // --- item rules
+    DataSet *Q_Linha;               // CODIGO_PRODUTO
+    DataSet *Q_ValorTotalPedido;    // SEQUENCIAL_PRODUTO
+    DataSet *Q_LimiteCliente;       // CLIENTE, SEQUENCIAL_PEDIDO, TOLERANCIA
+    DataSet *Q_Categoria_Limite;    // SEQUENCIAL_CATEGORIA_PEDIDO
+    DataSet *Q_ItemPedido;          // p_sequencial_pedido
+    DataSet *Q_ItensComprados;      // CODIGO_CLIENTE, CODIGO_EMPRESA
+
+    // --- client and credit
+    DataSet *CDS_Credito_Cliente;   // CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO (0: none left out)
+    DataSet *CDS_Credito_Rede;      // same
+    DataSet *CDS_Financeiro;        // CODIGO_CLIENTE, CODIGO_EMPRESA
+    DataSet *CDS_FinanceiroRede;    // same
+    DataSet *Q_MatrizFilial;        // CGC, CGC_MATRIZ
+    DataSet *CDS_Bloqueio;          // CODIGO_CLIENTE
+    DataSet *CDS_Ocorrencias;       // codigo_cliente
+    DataSet *CDS_Cliente;           // CODIGO_CLIENTE, CODIGO_EMPRESA
+    DataSet *CDS_logoTipoAnaliseCredito; // codigo_cliente
+    DataSet *CDS_LocalEntrega;      // CODIGO_CLIENTE
+
 private:
     DataSet *dataSet(const QString &name, const QString &statement);
     void editavel(DataSet *ds, const QString &table);

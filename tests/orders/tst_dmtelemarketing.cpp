@@ -95,6 +95,18 @@ private slots:
                 sequencial_condicao_pagamento, id_especie_cobranca, observacao)
               VALUES (1, '1', 1, 10, 100, 1, 1, 1, 2, 'INICIAL'), (2, '2', 1, 10, 100, 1, 1, NULL, NULL, NULL);
             SELECT setval('vanto_ven.sq_item_pedido', 1000);
+            -- client 11 is a store of client 10's network, with a credit situation
+            INSERT INTO vanto_fin.situacao_cliente (sequencial_situacao_cliente, codigo_situacao, descricao) VALUES (1, '1', 'NORMAL');
+            UPDATE vanto_fin.cliente SET cgc = '10' WHERE codigo_cliente = 10;
+            UPDATE vanto_fin.cliente SET cgc = '11', cgc_matriz = '10', sequencial_situacao_cliente = 1,
+                   limite_credito = 1000, inscricao_estadual = '10.20-3/0' WHERE codigo_cliente = 11;
+            INSERT INTO vanto_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES (10, 100);
+            INSERT INTO vanto_fin.tipo_comissao (id_tipo_comissao, composicao, descricao) VALUES (1, 'R', 'REDE');
+            UPDATE vanto_fin.representante SET id_tipo_comissao = 1;
+            INSERT INTO vanto_ven.parcela_condicao (sequencial_condicao_pagamento, numero_parcela, dias) VALUES (1, 1, 30);
+            INSERT INTO vanto_fin.condicao_situacao (sequencial_condicao_pagamento, sequencial_situacao_cliente) VALUES (1, 1);
+            INSERT INTO vanto_fis.modalidade_frete_nfe VALUES (0, 'EMITENTE'), (1, 'DESTINATARIO'), (3, 'PROPRIO');
+            INSERT INTO vanto_ven.parametros (codigo_empresa, versao_xml_nfe) VALUES (1, '3.10');
         )"));
         db.connectModule();
     }
@@ -439,6 +451,74 @@ private slots:
                                                 QStringLiteral("CDS_TempItemPedidoBeforePost"),
                                                 QStringLiteral("CDS_TempItemPedidoAfterPost")}));
         QCOMPARE(dbValue(QStringLiteral("SELECT quantidade::int FROM vanto_crm.temp_item_pedido_sessao")).toInt(), 5);
+    }
+
+    // Lists, parameters and client sets open with bound parameters ('text', numbers).
+    void readOnlySetsOpen_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("agents") << "CDS_Agente" << "CODIGO_CLIENTE=10" << 1;
+        QTest::newRow("payment conditions") << "CDS_CondicaoPagamento" << "codigo_cliente=11;codigo_empresa=1;numero_tabela=10" << 1;
+        QTest::newRow("payment conditions, other table") << "CDS_CondicaoPagamento" << "codigo_cliente=11;codigo_empresa=1;numero_tabela=99" << 0;
+        QTest::newRow("charge kinds") << "CDS_Cobranca" << "codigo_cliente=10;codigo_representante=100;ID_ESPECIE_COBRANCA=2;SEQUENCIAL_CONDICAO_PAGAMENTO=1" << 1;
+        QTest::newRow("charge kinds, none given") << "CDS_Cobranca" << "codigo_cliente=10;codigo_representante=100;ID_ESPECIE_COBRANCA=0;SEQUENCIAL_CONDICAO_PAGAMENTO=1" << 0;
+        QTest::newRow("freight, old invoice layout") << "CDS_ModalidadePadrao" << "CODIGO_EMPRESA=1;codigo_cliente=10" << 2;
+        QTest::newRow("sales parameters") << "Q_ParametrosVendas" << "CODIGO_EMPRESA=1" << 1;
+        QTest::newRow("sales parameter row") << "Q_ParametroVenda" << "CODIGO_EMPRESA=1" << 1;
+        QTest::newRow("agent commission") << "Q_Representante" << "codigo_representante=100" << 1;
+        QTest::newRow("client's own agent") << "Q_ClienteSintegra" << "CODIGO_CLIENTE=10" << 0;
+        QTest::newRow("charge kind") << "Q_EspecieCobranca" << "ID_ESPECIE_COBRANCA=2" << 1;
+        QTest::newRow("product line") << "Q_Linha" << "CODIGO_PRODUTO='1'" << 1;
+        QTest::newRow("temporary total") << "Q_ValorTotalPedido" << "SEQUENCIAL_PRODUTO=1" << 1;
+        QTest::newRow("client limit") << "Q_LimiteCliente" << "CLIENTE=11;SEQUENCIAL_PEDIDO=0;TOLERANCIA=10" << 1;
+        QTest::newRow("category limit") << "Q_Categoria_Limite" << "SEQUENCIAL_CATEGORIA_PEDIDO=1" << 1;
+        QTest::newRow("order items") << "Q_ItemPedido" << "p_sequencial_pedido=1" << 0;
+        QTest::newRow("bought products") << "Q_ItensComprados" << "CODIGO_CLIENTE=10;CODIGO_EMPRESA=1" << 0;
+        QTest::newRow("client credit, no situation") << "CDS_Credito_Cliente" << "CODIGO_CLIENTE=10;CODIGO_EMPRESA=1;SEQUENCIAL_PEDIDO=0" << 0;
+        QTest::newRow("client credit") << "CDS_Credito_Cliente" << "CODIGO_CLIENTE=11;CODIGO_EMPRESA=1;SEQUENCIAL_PEDIDO=0" << 1;
+        QTest::newRow("network credit") << "CDS_Credito_Rede" << "CODIGO_CLIENTE=11;CODIGO_EMPRESA=1;SEQUENCIAL_PEDIDO=0" << 1;
+        QTest::newRow("client figures") << "CDS_Financeiro" << "CODIGO_CLIENTE=10;CODIGO_EMPRESA=1" << 1;
+        QTest::newRow("network figures") << "CDS_FinanceiroRede" << "CODIGO_CLIENTE=11;CODIGO_EMPRESA=1" << 1;
+        QTest::newRow("network members") << "Q_MatrizFilial" << "CGC='11';CGC_MATRIZ='10'" << 2;
+        QTest::newRow("blocks") << "CDS_Bloqueio" << "CODIGO_CLIENTE=10" << 0;
+        QTest::newRow("occurrences") << "CDS_Ocorrencias" << "codigo_cliente=10" << 0;
+        QTest::newRow("client record") << "CDS_Cliente" << "CODIGO_CLIENTE=10;CODIGO_EMPRESA=1" << 1;
+        QTest::newRow("credit logo") << "CDS_logoTipoAnaliseCredito" << "codigo_cliente=10" << 0;
+        QTest::newRow("delivery places") << "CDS_LocalEntrega" << "CODIGO_CLIENTE=10" << 0;
+    }
+
+    void readOnlySetsOpen()
+    {
+        QFETCH(QString, set);
+        QFETCH(QString, params);
+        QFETCH(int, rows);
+        TDMTelemarketing dm;
+        auto *ds = dm.findChild<DataSet *>(set);
+        QVERIFY(ds);
+        for (const QString &p : params.split(QLatin1Char(';'))) {
+            const QString name = p.section(QLatin1Char('='), 0, 0), value = p.section(QLatin1Char('='), 1);
+            if (value.startsWith(QLatin1Char('\'')))
+                ds->setText(name, value.mid(1, value.size() - 2));
+            else
+                ds->setNumber(name, value.toDouble());
+        }
+        ds->open();
+        QCOMPARE(ds->recordCount(), rows);
+    }
+
+    void creditRecord()
+    {
+        TDMTelemarketing dm;
+        DataSet *c = dm.CDS_Credito_Cliente;
+        c->setNumber(QStringLiteral("CODIGO_CLIENTE"), 11);
+        c->setNumber(QStringLiteral("CODIGO_EMPRESA"), 1);
+        c->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), 0);
+        c->open();
+        QCOMPARE(c->value(QStringLiteral("INSCRICAO_ESTADUAL")).toString(), QStringLiteral("102030"));
+        QCOMPARE(c->value(QStringLiteral("SALDO")).toDouble(), 1000.0);
+        QCOMPARE(c->fieldByName(QStringLiteral("SALDO"))->displayFormat(), QStringLiteral("#,###,###,##0.00"));
     }
 
     // The other editable sets and the price row open with their parameters.
