@@ -1,0 +1,382 @@
+// The desk on the stand-in database, over the stored-unit fixture.
+#include "controls/DataGrid.h"
+#include "dataset/dataset.h"
+#include "desk/DayPanel.h"
+#include "desk/TF_Telemarketing.h"
+#include "desk/TF_TelemarketingDiaCompra.h"
+#include "desk/TF_TelemarketingSelecionaAgente.h"
+#include "frame/helpers.h"
+#include "frame/session.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+static int count(const QString &sql)
+{
+    QSqlQuery q = TestDatabase::instance().exec(sql);
+    q.next();
+    return q.value(0).toInt();
+}
+
+static QString pending(const QString &what, const QString &screen)
+{
+    return QStringLiteral("A tela \"%1\" (%2) ainda não está disponível nesta versão do módulo.").arg(what, screen);
+}
+
+class TestDesk : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TF_Telemarketing> openDesk()
+    {
+        auto desk = std::make_unique<TF_Telemarketing>();
+        DialogScript quiet;
+        desk->FormShow();
+        if (!quiet.done())
+            qWarning("%s", qPrintable(quiet.report()));
+        return desk;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile f(QStringLiteral(TM_SOURCE_DIR "/tests/db/fixture.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QString::fromUtf8(f.readAll()));
+        db.exec(QStringLiteral("INSERT INTO vanto_rh.funcionario (username, id_entidade) VALUES (upper(:login), 100)"),
+                {{QStringLiteral("login"), TestCluster::get().login}});
+        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"),
+                {{QStringLiteral("login"), TestCluster::get().login}});
+        db.exec(QStringLiteral("INSERT INTO vanto_crm.parametro_callcenter (codigo_empresa, visualizar_todos_clientes) VALUES (1, 1)"));
+        db.connectModule(QStringLiteral("1"));
+    }
+
+    void worklistCountersAndFilters()
+    {
+        auto desk = openDesk();
+        DataSet *w = desk->CDS_Telemarketing();
+        QVERIFY(w->isActive());
+        QCOMPARE(desk->DBLookupComboBox1()->currentText(), QStringLiteral("(01) EMPRESA UM"));
+        // today lists late and unscheduled clients too
+        QCOMPARE(w->recordCount(), 12);
+        QVERIFY(w->locate(QStringLiteral("CODIGO_CLIENTE"), 21)); // late schedule, listed under today
+        const DeskLogic::Dashboard d = desk->dashboard();
+        QCOMPARE(d.agendados, 2.0);
+        QCOMPARE(d.faltaAtender, 2.0);
+        QCOMPARE(d.atrasados, 1.0);
+        QCOMPARE(d.semVendas, 0.0);
+        const int today = desk->diaSemanaAtual;
+        QCOMPARE(desk->dayPanel(today)->count(), 2.0);
+        QVERIFY(desk->dayPanel(today)->isMarked());
+        if (today > 1)
+            QVERIFY(!desk->dayPanel(today - 1)->isEnabled()); // days gone by cannot be picked
+        // the kind boxes: only "Sem Agenda" lists N and C
+        for (QCheckBox *b : {desk->ckbAgendados(), desk->ckbAtrasados(), desk->ckbVendas(), desk->ckbSemVendas()})
+            b->setChecked(false);
+        desk->FiltraDia(desk->dataAtual);
+        QCOMPARE(w->recordCount(), 6);
+        // a day further in the week lists its own schedules
+        if (today < 7) {
+            desk->ckbAgendados()->setChecked(true);
+            desk->SelecionaDia(desk->dayPanel(today + 1));
+            QCOMPARE(w->recordCount(), 1);
+            QCOMPARE(w->value(QStringLiteral("CODIGO_CLIENTE")).toInt(), 26);
+        }
+    }
+
+    void searchByCodeAndName()
+    {
+        auto desk = openDesk();
+        desk->ComboBoxPesquisa()->setCurrentIndex(DeskLogic::Codigo);
+        desk->Edit2()->setText(QStringLiteral("2"));
+        desk->LocalizaRegistro(QStringLiteral("CODIGO_CLIENTE"), true, QStringLiteral("2"));
+        QCOMPARE(desk->grid()->visibleRowCount(), 0); // equality: 2 is not 20
+        desk->LocalizaRegistro(QStringLiteral("CODIGO_CLIENTE"), true, QStringLiteral("26"));
+        QCOMPARE(desk->grid()->visibleRowCount(), 1);
+        desk->LocalizaRegistro(QStringLiteral("NOME_FANTASIA"), false, QStringLiteral("LOJA"));
+        QCOMPARE(desk->grid()->visibleRowCount(), 1); // anywhere in the name, among the operator's clients
+        desk->LocalizaRegistro(QStringLiteral("CODIGO_CLIENTE"), true, QStringLiteral("0"));
+        QCOMPARE(desk->grid()->visibleRowCount(), desk->CDS_Telemarketing()->recordCount());
+    }
+
+    void vendasHoje_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<int>("fechado");
+        QTest::addColumn<double>("quantidade"); // 0: no item; unit price 10
+        QTest::addColumn<QString>("sintegra");
+        QTest::addColumn<int>("corte");
+        QTest::addColumn<int>("counted");
+        QTest::newRow("approved, closed") << "A" << 1 << 12.0 << "" << 0 << 1;
+        QTest::newRow("approved, open is incomplete") << "A" << 0 << 12.0 << "" << 0 << 0;
+        QTest::newRow("no items is incomplete") << "A" << 1 << 0.0 << "" << 0 << 0;
+        QTest::newRow("pending approval") << "E" << 1 << 12.0 << "" << 0 << 1;
+        QTest::newRow("below the agent's minimum") << "E" << 1 << 1.0 << "" << 0 << 0;
+        QTest::newRow("below the minimum, automatic cut") << "E" << 1 << 1.0 << "" << 1 << 1;
+        QTest::newRow("registry not active") << "A" << 1 << 12.0 << "N" << 0 << 0;
+        QTest::newRow("cancelled") << "C" << 1 << 12.0 << "" << 0 << 0;
+        QTest::newRow("invoiced") << "F" << 1 << 12.0 << "" << 0 << 1;
+    }
+    void vendasHoje()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(int, fechado);
+        QFETCH(double, quantidade);
+        QFETCH(QString, sintegra);
+        QFETCH(int, corte);
+        QFETCH(int, counted);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.item_pedido WHERE sequencial_pedido = 500;"
+                               "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 500;"));
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = :c WHERE codigo_empresa = 1"),
+                {{QStringLiteral("c"), corte}});
+        db.exec(QStringLiteral(
+                    "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,"
+                    " codigo_representante, sequencial_categoria_pedido, sequencial_tabela_preco,"
+                    " sequencial_condicao_pagamento, id_especie_cobranca, situacao, fechado, origem, data_emissao,"
+                    " usuario_digitacao, situacao_sintegra)"
+                    " VALUES (500, '500', 1, 12, 100, 1, 1, 1, 1, :s, :f, 'T', date_trunc('day', now()), upper(:u), NULLIF(:sin, ''))"),
+                {{QStringLiteral("s"), situacao}, {QStringLiteral("f"), fechado},
+                 {QStringLiteral("u"), TestCluster::get().login}, {QStringLiteral("sin"), sintegra}});
+        if (quantidade > 0)
+            db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido,"
+                                   " sequencial_produto, tipo_unidade_medida, quantidade, valor_unitario)"
+                                   " VALUES (500, 500, 1, 'U', :q, 10)"),
+                    {{QStringLiteral("q"), quantidade}});
+        TF_Telemarketing desk;
+        desk.AtualizaVendasHoje();
+        QCOMPARE(desk.vendasHoje(), double(counted));
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.item_pedido WHERE sequencial_pedido = 500;"
+                               "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 500;"));
+    }
+
+    // Only the client's older past schedules that never led to an attendance go.
+    void gravaAtendimentoDeletesStaleSchedules()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(
+            "INSERT INTO vanto_crm.agenda_callcenter (id_agenda_callcenter, codigo_empresa, codigo_cliente,"
+            " id_agente_vendas, id_tipo_ocorrencia, data_agenda) VALUES"
+            " (50, 1, 27, 100, 2, now() - interval '2 days'), (51, 1, 27, 100, 2, now() - interval '3 days'),"
+            " (52, 1, 27, 100, 2, now() + interval '2 days'), (53, 1, 27, 100, 2, now() - interval '1 day');"
+            "INSERT INTO vanto_crm.atendimento_callcenter (id_atendimento_callcenter, codigo_empresa,"
+            " id_agenda_callcenter, codigo_cliente, id_agente_vendas, inicio_atendimento) VALUES (60, 1, 51, 27, 100, now());"));
+        TF_Telemarketing desk;
+        desk.GravaAtendimento(QStringLiteral("ANA"), QStringLiteral("(11) 1234"), false, 100, 27, 53);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 50")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter IN (51, 52, 53)")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 2")), 1);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT id_agenda_callcenter, nome_contato, codigo_empresa FROM"
+                                             " vanto_crm.atendimento_callcenter WHERE id_atendimento_callcenter = :id"),
+                              {{QStringLiteral("id"), desk.id_atendimento_callcenter}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 53);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("ANA"));
+        QCOMPARE(q.value(2).toInt(), 1);
+        QVERIFY(desk.inicio_atendimento.isValid());
+        db.exec(QStringLiteral("DELETE FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 27;"
+                               "DELETE FROM vanto_crm.agenda_callcenter WHERE codigo_cliente = 27;"));
+    }
+
+    void registerOccurrenceIsAllOrNothing()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(
+            "INSERT INTO vanto_crm.agenda_callcenter (id_agenda_callcenter, codigo_empresa, codigo_cliente,"
+            " id_agente_vendas, id_tipo_ocorrencia, data_agenda) VALUES (70, 1, 20, 100, 2, now() - interval '2 days')"));
+        auto desk = openDesk();
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 20));
+        const QString attended = QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 20");
+        {
+            DialogScript script;
+            script.onModal([](QWidget *) { return int(QDialog::Rejected); });
+            desk->B_RegistrarOcorrenciaClick();
+            QVERIFY2(script.done(), qPrintable(script.report()));
+        }
+        QCOMPARE(count(attended), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 70")), 1);
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 20));
+        {
+            DialogScript script;
+            script.onModal([](QWidget *) { return int(QDialog::Accepted); });
+            desk->B_RegistrarOcorrenciaClick();
+            QVERIFY2(script.done(), qPrintable(script.report()));
+        }
+        QCOMPARE(count(attended), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 20"
+                                      " AND final_atendimento IS NOT NULL")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 70")), 0);
+        // a client without schedule is refused
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 27));
+        DialogScript script;
+        script.expect(Dialogs::Kind::Warning,
+                      QStringLiteral("Atenção! Não é permitido registrar Ocorrências para Clientes sem Agendamento! "));
+        desk->B_RegistrarOcorrenciaClick();
+        QVERIFY2(script.done(), qPrintable(script.report()));
+    }
+
+    void startAttendanceChecks()
+    {
+        auto desk = openDesk();
+        // blocked client without card payment is refused
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 28));
+        {
+            DialogScript script;
+            script.expect(Dialogs::Kind::Error,
+                          QStringLiteral("Atenção! Esse Cliente encontra-se bloqueado no Sistema.Por favor verifique! "));
+            desk->B_IniciarClick();
+            QVERIFY2(script.done(), qPrintable(script.report()));
+        }
+        // with a card charge kind it is attended
+        TestDatabase::instance().exec(
+            QStringLiteral("INSERT INTO vanto_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca) VALUES (28, 2)"));
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 28));
+        {
+            DialogScript script;
+            script.expect(Dialogs::Kind::Information, pending(QStringLiteral("Atendimento"), QStringLiteral("TF_TelemarketingAtendimento")));
+            desk->B_IniciarClick();
+            QVERIFY2(script.done(), qPrintable(script.report()));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28"
+                                      " AND id_agente_vendas = 100 AND id_agenda_callcenter IS NULL")), 1);
+        // an inactive client stops the start
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 0 WHERE id_entidade = 27"));
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 27));
+        {
+            DialogScript script;
+            script.expect(Dialogs::Kind::Error, QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. "
+                                                               "Verificar o Cadastro de Entidades! "));
+            desk->B_IniciarClick();
+            QVERIFY2(script.done(), qPrintable(script.report()));
+        }
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 1 WHERE id_entidade = 27"));
+    }
+
+    void agentSelection_data()
+    {
+        QTest::addColumn<int>("cliente");
+        QTest::addColumn<int>("ultimaVenda");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("agente");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("only the operator") << 12 << 0 << false << 100 << false;
+        QTest::newRow("another agent only") << 13 << 0 << false << 101 << false;
+        QTest::newRow("several: the operator first") << 40 << 101 << true << 100 << false;
+        QTest::newRow("no agent") << 41 << 0 << false << 0 << true;
+    }
+    void agentSelection()
+    {
+        QFETCH(int, cliente);
+        QFETCH(int, ultimaVenda);
+        QFETCH(bool, dialog);
+        QFETCH(int, agente);
+        QFETCH(bool, cancelled);
+        TestDatabase &db = TestDatabase::instance();
+        if (count(QStringLiteral("SELECT count(*) FROM vanto_fin.cliente WHERE codigo_cliente = 40")) == 0)
+            db.exec(QStringLiteral(
+                "INSERT INTO vanto_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (40, 40, 'C40'), (41, 41, 'C41');"
+                "INSERT INTO vanto_fin.cliente (codigo_cliente, id_entidade, razao_social) VALUES (40, 40, 'C40'), (41, 41, 'C41');"
+                "INSERT INTO vanto_fin.cliente_representante (codigo_cliente, codigo_representante) VALUES (40, 100), (40, 101);"));
+        TF_TelemarketingSelecionaAgente dlg;
+        DialogScript script;
+        QString shown;
+        if (dialog)
+            script.onModal([&](QWidget *w) {
+                shown = static_cast<TF_TelemarketingSelecionaAgente *>(w)->DBLookupComboBoxSelecionaAgente()->currentText();
+                return int(QDialog::Accepted);
+            });
+        if (cancelled)
+            script.expect(Dialogs::Kind::Warning, QString::fromUtf8(DeskLogic::NoAgentMessage));
+        double chosen = -1;
+        QString nome;
+        bool cancelar = false;
+        dlg.selecionarRepresentante(chosen, nome, cancelar, ultimaVenda, cliente);
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QCOMPARE(int(chosen), agente);
+        QCOMPARE(cancelar, cancelled);
+        if (dialog)
+            QCOMPARE(shown, nome);
+    }
+
+    void purchaseDaySaveAndRefusal()
+    {
+        TF_TelemarketingDiaCompra dlg;
+        DialogScript script;
+        script.onModal([&](QWidget *) {
+            dlg.CDS_Cliente()->setValue(QStringLiteral("COMPRA_QUA"), 1);
+            dlg.gravar();
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(dlg.setarDiaCompra(12));
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QCOMPARE(count(QStringLiteral("SELECT compra_qua FROM vanto_fin.cliente WHERE codigo_cliente = 12")), 1);
+        // a refused write is shown and nothing counts as changed
+        TestDatabase::instance().exec(QStringLiteral(
+            "ALTER TABLE vanto_fin.cliente ADD CONSTRAINT sem_sexta CHECK (compra_sex = 0) NOT VALID"));
+        TF_TelemarketingDiaCompra refused;
+        DialogScript script2;
+        script2.onModal([&](QWidget *) {
+            refused.CDS_Cliente()->setValue(QStringLiteral("COMPRA_SEX"), 1);
+            Dialogs::guarded([&] { refused.gravar(); });
+            refused.cancelar();
+            return int(QDialog::Rejected);
+        });
+        script2.expect(Dialogs::Kind::Error, QStringLiteral("new row for relation \"cliente\" violates check constraint \"sem_sexta\""));
+        QVERIFY(!refused.setarDiaCompra(12));
+        QVERIFY2(script2.done(), qPrintable(script2.report()));
+        TestDatabase::instance().exec(QStringLiteral("ALTER TABLE vanto_fin.cliente DROP CONSTRAINT sem_sexta"));
+        QCOMPARE(count(QStringLiteral("SELECT compra_sex FROM vanto_fin.cliente WHERE codigo_cliente = 12")), 0);
+    }
+
+    void weekButtonsAndTimers()
+    {
+        TF_Telemarketing desk;
+        {
+            DialogScript quiet;
+            desk.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&desk));
+            QVERIFY2(quiet.done(), qPrintable(quiet.report()));
+        }
+        const QDate sunday = desk.dayPanel(1)->date();
+        QVERIFY(!desk.btnSemanaAnterior()->isEnabled());
+        desk.btnProximaSemana()->click();
+        desk.btnProximaSemana()->click(); // inside the click guard: ignored
+        QCOMPARE(desk.dayPanel(1)->date(), sunday.addDays(7));
+        QVERIFY(!desk.btnSemanaSelecionado);
+        QCOMPARE(desk.CDS_Telemarketing()->recordCount(), 0); // nothing until a day is clicked
+        QTest::mouseClick(desk.dayPanel(5), Qt::LeftButton);
+        QVERIFY(desk.dayPanel(5)->isMarked());
+        QCOMPARE(desk.V_SemanaSelecionada, 5);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.btnSemanaAnterior()->isEnabled(), 2000);
+        QTest::qWait(900); // let the click guard pass
+        desk.btnSemanaAnterior()->click();
+        QCOMPARE(desk.dayPanel(1)->date(), sunday);
+        QVERIFY(desk.dayPanel(desk.diaSemanaAtual)->isMarked());
+        // quick clicks on the kind boxes filter once
+        QSignalSpy fired(desk.TimerConsulta(), &QTimer::timeout);
+        desk.ckbVendas()->click();
+        desk.ckbVendas()->click();
+        desk.ckbSemVendas()->click();
+        QTRY_COMPARE(fired.count(), 1);
+        QTest::qWait(600);
+        QCOMPARE(fired.count(), 1);
+        // the last schedule box cannot be unchecked
+        desk.ckbAgendados()->click();
+        desk.ckbAtrasados()->click();
+        desk.ckbSemAgenda()->click();
+        QVERIFY(desk.ckbAgendados()->isChecked());
+        QVERIFY(!desk.ckbSemAgenda()->isChecked());
+        DialogScript quiet;
+        desk.close();
+        QVERIFY2(quiet.done(), qPrintable(quiet.report()));
+    }
+};
+
+TM_TEST_MAIN(TestDesk)
+#include "tst_desk.moc"
