@@ -12,6 +12,7 @@
 #include "frame/session.h"
 #include "frame/sqlres.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -393,6 +394,15 @@ void TF_Telemarketing::buildGrid()
     });
     connect(m_grid, &DataGrid::doubleClicked, this, [this] { Dialogs::guarded([this] { B_IniciarClick(); }); });
     m_grid->view()->installEventFilter(this);
+    // pop-up menu; the schedule and purchase-day items carry no action of their own
+    auto *iniciar = new QAction(QStringLiteral("&Iniciar Atendimento"), m_grid->view());
+    auto *agendamento = new QAction(QStringLiteral("&Agendamento"), m_grid->view());
+    agendamento->setShortcut(QKeySequence(Qt::Key_F4));
+    auto *diaCompra = new QAction(QStringLiteral("&Alterar Dia de Compra"), m_grid->view());
+    diaCompra->setShortcut(QKeySequence(Qt::Key_F5));
+    m_grid->view()->addActions({iniciar, agendamento, diaCompra});
+    m_grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(iniciar, &QAction::triggered, this, [this] { Dialogs::guarded([this] { B_IniciarClick(); }); });
 }
 
 void TF_Telemarketing::buildLegend(QWidget *parent, QBoxLayout *into)
