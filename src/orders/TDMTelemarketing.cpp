@@ -1,6 +1,7 @@
 #include "orders/TDMTelemarketing.h"
 #include "controls/TReconcileErrorForm.h"
 #include "dataset/flags.h"
+#include "frame/dialogs.h"
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
@@ -140,6 +141,10 @@ TDMTelemarketing::TDMTelemarketing(QObject *owner)
     Q_PPL_TABELA_PRECO = dataSet(QStringLiteral("Q_PPL_TABELA_PRECO"), sql("q_ppl_tabela_preco"));
     Q_LocalizaColuna = dataSet(QStringLiteral("Q_LocalizaColuna"), sql("q_localiza_coluna"));
 
+    CDS_Categoria = dataSet(QStringLiteral("CDS_Categoria"), sql("q_categoria_agente"));
+    cds_tabelapreco = dataSet(QStringLiteral("cds_tabelapreco"), sql("q_tabela_preco_representante"));
+    Q_VerificaTabelaPrecoCliente =
+        dataSet(QStringLiteral("Q_VerificaTabelaPrecoCliente"), sql("q_verifica_tabela_preco_cliente"));
     CDS_Agente = dataSet(QStringLiteral("CDS_Agente"), sql("q_agente"));
     CDS_CondicaoPagamento = dataSet(QStringLiteral("CDS_CondicaoPagamento"), sql("q_condicao_pagamento"));
     CDS_Cobranca = dataSet(QStringLiteral("CDS_Cobranca"), sql("q_cobranca"));
@@ -221,6 +226,104 @@ void TDMTelemarketing::setQueryState(const QString &state)
 void TDMTelemarketing::limpaTempItens()
 {
     execSql(sql("limpa_temp_item_pedido"));
+}
+
+double TDMTelemarketing::buscaCategoriasPedido(double cliente, double agente, double empresa)
+{
+    int filtro = 0;
+    try {
+        filtro = BuscaValor(QStringLiteral("VANTO_VEN.PARAMETROS"), QStringLiteral("FILTRO_CATEGORIA_PEDIDO"),
+                            QStringLiteral("CODIGO_EMPRESA"), empresa)
+                     .toInt();
+    } catch (const TmError &) {
+        filtro = 0;
+    }
+    const char *statement = "q_categoria_agente";
+    QString vinculo = QStringLiteral("Agente.");
+    switch (filtro) {
+    case 1:
+        statement = "q_categoria_cliente";
+        vinculo = QStringLiteral("Cliente.");
+        break;
+    case 2:
+        statement = "q_categoria_agente_cliente";
+        vinculo = QStringLiteral("Cliente ou Agente.");
+        break;
+    case 3:
+        statement = "q_categoria_cliente_agente";
+        vinculo = QStringLiteral("Cliente ou Agente.");
+        break;
+    default: // 0, and any value the parameter should not hold
+        break;
+    }
+
+    DataSet *ds = CDS_Categoria;
+    ds->close();
+    ds->setSql(sql(statement));
+    const QList<QPair<QString, double>> params = {{QStringLiteral("CODIGO_EMPRESA"), empresa},
+                                                  {QStringLiteral("CODIGO_REPRESENTANTE"), agente},
+                                                  {QStringLiteral("CODIGO_CLIENTE"), cliente}};
+    for (const auto &[name, value] : params)
+        if (ds->hasParam(name))
+            ds->setNumber(name, value);
+    ds->open();
+    if (ds->isEmpty()) {
+        Dialogs::aviso(QStringLiteral("Categoria de Pedido não localizada! \rVerifique: \r1) Se a Categoria está ativa\r"
+                                      "2) Se existe Categoria parametrizada para o ")
+                       + vinculo
+                       + QStringLiteral("\r3) Se a Categoria é permitida para a empresa do Pedido"));
+        return 0;
+    }
+    ds->first();
+    return ds->value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toDouble();
+}
+
+double TDMTelemarketing::buscaEspecieCobrancaPadrao(double condicao, double categoria, double cliente, double empresa)
+{
+    double especie = 0;
+    QSqlQuery q = execSql(sql("q_especie_cobranca_padrao"),
+                          {{QStringLiteral("CODIGO_CLIENTE"), cliente},
+                           {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), condicao}});
+    if (q.next()) {
+        especie = q.value(0).toDouble();
+    } else {
+        QSqlQuery f = execSql(sql("q_especie_cobranca_faturada"),
+                              {{QStringLiteral("CODIGO_CLIENTE"), cliente},
+                               {QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), categoria},
+                               {QStringLiteral("CODIGO_EMPRESA"), empresa}});
+        if (f.next())
+            especie = f.value(0).toDouble();
+    }
+    if (especie != 0)
+        return especie;
+    return BuscaValor(QStringLiteral("VANTO_VEN.PARAMETROS"), QStringLiteral("ID_ESPECIE_COBRANCA_PADRAO"),
+                      QStringLiteral("CODIGO_EMPRESA"), empresa)
+        .toDouble();
+}
+
+void TDMTelemarketing::ConsultaTabelaPreco(double tabela, double empresa, double descentralizada, double agente,
+                                           double cliente)
+{
+    DataSet *v = Q_VerificaTabelaPrecoCliente;
+    v->close();
+    v->setNumber(QStringLiteral("CODIGO_CLIENTE"), cliente);
+    v->setNumber(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), tabela);
+    v->open();
+    const bool doCliente = !v->isEmpty();
+
+    DataSet *ds = cds_tabelapreco;
+    ds->close();
+    ds->setSql(doCliente ? sql("q_verifica_tabela_preco_cliente") : sql("q_tabela_preco_representante"));
+    const QList<QPair<QString, double>> params = {
+        {QStringLiteral("CODIGO_CLIENTE"), cliente},
+        {QStringLiteral("CODIGO_REPRESENTANTE"), agente},
+        {QStringLiteral("CODIGO_EMPRESA"), empresa},
+        {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), tabela},
+        {QStringLiteral("FILTRA_EMPRESA"), descentralizada == 1 && tabela == 0 ? 1 : 0}};
+    for (const auto &[name, value] : params)
+        if (ds->hasParam(name))
+            ds->setNumber(name, value);
+    ds->open();
 }
 
 DataSet *TDMTelemarketing::dataSet(const QString &name, const QString &statement)

@@ -64,6 +64,19 @@ public:
     // Empties the temporary items of this database session.
     void limpaTempItens();
 
+    // First category (SEQUENCIAL_CATEGORIA_PEDIDO) allowed for the client, agent and
+    // company under the company's FILTRO_CATEGORIA_PEDIDO; CDS_Categoria is left open
+    // on the list. None allowed: the ".:Aviso:." warning, and 0.
+    double buscaCategoriasPedido(double cliente, double agente, double empresa);
+    // Charge kind for a new order: the client's default kind allowed for the payment
+    // condition, else that of the client's last invoiced order in the category and
+    // company, else the company's ID_ESPECIE_COBRANCA_PADRAO (0 when empty).
+    double buscaEspecieCobrancaPadrao(double condicao, double categoria, double cliente, double empresa);
+    // Reopens cds_tabelapreco: the client's tables with the given one, or, when there
+    // are none, the agent's tables with the given one (only the company's when the
+    // tables are decentralised and no table is given).
+    void ConsultaTabelaPreco(double tabela, double empresa, double descentralizada, double agente, double cliente);
+
     // --- editable sets, each written to its table at every post and delete
     DataSet *CDS_Pedido;               // VANTO_VEN.PEDIDO
     DataSet *CDS_ItemPedidoEdicao;     // VANTO_VEN.ITEM_PEDIDO of one order
@@ -78,6 +91,9 @@ public:
     DataSet *Q_LocalizaColuna;
 
     // --- order header lists and parameters
+    DataSet *CDS_Categoria;         // statement chosen by buscaCategoriasPedido
+    DataSet *cds_tabelapreco;       // statement chosen by ConsultaTabelaPreco
+    DataSet *Q_VerificaTabelaPrecoCliente; // CODIGO_CLIENTE, SEQUENCIAL_TABELA_PRECO
     DataSet *CDS_Agente;            // CODIGO_CLIENTE
     DataSet *CDS_CondicaoPagamento; // codigo_cliente, codigo_empresa, numero_tabela
     DataSet *CDS_Cobranca;          // codigo_cliente, codigo_representante, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONDICAO_PAGAMENTO

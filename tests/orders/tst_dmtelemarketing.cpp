@@ -107,6 +107,13 @@ private slots:
             INSERT INTO vanto_fin.condicao_situacao (sequencial_condicao_pagamento, sequencial_situacao_cliente) VALUES (1, 1);
             INSERT INTO vanto_fis.modalidade_frete_nfe VALUES (0, 'EMITENTE'), (1, 'DESTINATARIO'), (3, 'PROPRIO');
             INSERT INTO vanto_ven.parametros (codigo_empresa, versao_xml_nfe) VALUES (1, '3.10');
+            -- categories: 12 is a main one; 14 only for company 2, 16 only for company 1; 15 inactive
+            INSERT INTO vanto_fis.empresa (codigo_empresa, razao_social) VALUES (2, 'EMPRESA DOIS');
+            INSERT INTO vanto_ven.categoria_pedido (sequencial_categoria_pedido, numero_categoria, descricao,
+                categoria_default, permissao_empresa, ativa) VALUES
+              (11, 11, 'CAT11', 0, 0, 1), (12, 12, 'CAT12', 1, 0, 1), (13, 13, 'CAT13', 0, 0, 1),
+              (14, 14, 'CAT14', 0, 1, 1), (15, 15, 'CAT15', 0, 0, 0), (16, 16, 'CAT16', 0, 1, 1);
+            INSERT INTO vanto_ven.categoria_pedido_empresa (sequencial_categoria_pedido, codigo_empresa) VALUES (14, 2), (16, 1);
         )"));
         db.connectModule();
     }
@@ -454,6 +461,78 @@ private slots:
     }
 
     // Lists, parameters and client sets open with bound parameters ('text', numbers).
+    // Links are "category:default"; the list reads "category:Padrão[:TIPO]" in order.
+    void orderCategory_data()
+    {
+        QTest::addColumn<int>("filtro"); // FILTRO_CATEGORIA_PEDIDO of company 1
+        QTest::addColumn<int>("empresa");
+        QTest::addColumn<QString>("agente");
+        QTest::addColumn<QString>("cliente");
+        QTest::addColumn<QString>("lista");
+        QTest::addColumn<QString>("aviso"); // end of the warning's second check, empty for none
+
+        QTest::newRow("agent: default link first") << 0 << 1 << "11:1 12:0" << "13:1" << "11:1 12:0" << "";
+        QTest::newRow("agent: main category breaks a tie") << 0 << 1 << "11:0 12:0" << "" << "12:0 11:0" << "";
+        QTest::newRow("agent: none") << 0 << 1 << "" << "13:1" << "" << "Agente.";
+        QTest::newRow("client") << 1 << 1 << "12:1" << "13:0 11:1" << "11:1 13:0" << "";
+        QTest::newRow("client: none") << 1 << 1 << "12:1" << "" << "" << "Cliente.";
+        QTest::newRow("agent first: shared category once, agent's default")
+            << 2 << 1 << "11:0 12:0" << "11:1 13:1" << "12:0:R 11:0:R 13:1:C" << "";
+        QTest::newRow("client first: shared category once, client's default")
+            << 3 << 1 << "11:0 12:0" << "11:1 13:1" << "11:1:C 13:1:C 12:0:R" << "";
+        QTest::newRow("agent first: none") << 2 << 1 << "" << "" << "" << "Cliente ou Agente.";
+        QTest::newRow("client first: none") << 3 << 1 << "" << "" << "" << "Cliente ou Agente.";
+        QTest::newRow("company permission, inactive left out") << 0 << 1 << "14:1 15:1 16:0" << "" << "16:0" << "";
+        // company 2 has no parameter row: the filter counts as 0, not as company 1's
+        QTest::newRow("other company, no parameters") << 1 << 2 << "14:0 16:1" << "13:1" << "14:0" << "";
+        QTest::newRow("unknown filter as agent") << 7 << 1 << "12:0" << "13:0" << "12:0" << "";
+    }
+
+    void orderCategory()
+    {
+        QFETCH(int, filtro);
+        QFETCH(int, empresa);
+        QFETCH(QString, agente);
+        QFETCH(QString, cliente);
+        QFETCH(QString, lista);
+        QFETCH(QString, aviso);
+
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.categoria_pedido_representante; DELETE FROM vanto_ven.categoria_pedido_cliente"));
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET filtro_categoria_pedido = :f WHERE codigo_empresa = 1"),
+                {{QStringLiteral("f"), filtro}});
+        auto link = [&](const QString &table, const QString &column, int code, const QString &links) {
+            for (const QString &l : links.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                db.exec(QStringLiteral("INSERT INTO vanto_ven.%1 (sequencial_categoria_pedido, %2, \"default\")"
+                                       " VALUES (CAST(:c AS int), :k, CAST(:d AS int))").arg(table, column),
+                        {{QStringLiteral("c"), l.section(QLatin1Char(':'), 0, 0)}, {QStringLiteral("k"), code},
+                         {QStringLiteral("d"), l.section(QLatin1Char(':'), 1, 1)}});
+        };
+        link(QStringLiteral("categoria_pedido_representante"), QStringLiteral("codigo_representante"), 100, agente);
+        link(QStringLiteral("categoria_pedido_cliente"), QStringLiteral("codigo_cliente"), 10, cliente);
+        if (!aviso.isEmpty())
+            m_script->expect(Dialogs::Kind::Aviso,
+                             QStringLiteral("Categoria de Pedido não localizada! \rVerifique: \r1) Se a Categoria está ativa\r"
+                                            "2) Se existe Categoria parametrizada para o %1\r"
+                                            "3) Se a Categoria é permitida para a empresa do Pedido").arg(aviso));
+
+        TDMTelemarketing dm;
+        const double categoria = dm.buscaCategoriasPedido(10, 100, empresa);
+        QCOMPARE(categoria, lista.section(QLatin1Char(':'), 0, 0).toDouble());
+        DataSet *c = dm.CDS_Categoria;
+        QStringList rows;
+        for (c->first(); !c->eof(); c->next()) {
+            QString row = c->value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toString() + QLatin1Char(':')
+                          + c->value(QStringLiteral("Padrão")).toString();
+            if (c->findField(QStringLiteral("TIPO")))
+                row += QLatin1Char(':') + c->value(QStringLiteral("TIPO")).toString();
+            rows << row;
+        }
+        QCOMPARE(rows.join(QLatin1Char(' ')), lista);
+        if (c->locate(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), categoria))
+            QCOMPARE(c->value(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("%1 - CAT%1").arg(categoria));
+    }
+
     void readOnlySetsOpen_data()
     {
         QTest::addColumn<QString>("set");
