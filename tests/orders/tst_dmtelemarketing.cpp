@@ -114,6 +114,14 @@ private slots:
               (11, 11, 'CAT11', 0, 0, 1), (12, 12, 'CAT12', 1, 0, 1), (13, 13, 'CAT13', 0, 0, 1),
               (14, 14, 'CAT14', 0, 1, 1), (15, 15, 'CAT15', 0, 0, 0), (16, 16, 'CAT16', 0, 1, 1);
             INSERT INTO vanto_ven.categoria_pedido_empresa (sequencial_categoria_pedido, codigo_empresa) VALUES (14, 2), (16, 1);
+            -- charge kinds; 5 is for cash only, so not allowed with the 30-day condition 1
+            INSERT INTO vanto_fin.especie_cobranca (id_especie_cobranca, descricao, permite_a_prazo) VALUES
+              (3, 'BOLETO', 1), (4, 'DEPÓSITO', 1), (5, 'DINHEIRO', 0);
+            -- price tables: 2 of company 1, 3 of company 2, 4 blocked after being released
+            INSERT INTO vanto_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, codigo_empresa) VALUES
+              (2, 20, 'VINTE', 1), (3, 30, 'TRINTA', 2), (4, 5, 'CINCO', 1);
+            INSERT INTO vanto_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, situacao, data) VALUES
+              (4, 'L', '2024-01-01'), (4, 'B', '2024-02-01'), (2, 'L', '2024-01-01');
         )"));
         db.connectModule();
     }
@@ -129,7 +137,10 @@ private slots:
         TestDatabase::instance().exec(QStringLiteral(
             "DELETE FROM vanto_ven.item_pedido; DELETE FROM vanto_crm.temp_item_pedido_sessao;"
             "UPDATE vanto_ven.pedido SET quantidade_prevista = NULL, cartao_situacao = NULL, comissao = NULL,"
-            " observacao = 'INICIAL', situacao = 'A' WHERE sequencial_pedido = 1"));
+            " observacao = 'INICIAL', situacao = 'A' WHERE sequencial_pedido = 1;"
+            "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido >= 50; DELETE FROM vanto_fin.especie_cobranca_cliente;"
+            "DELETE FROM vanto_fin.cliente_tabela_preco; DELETE FROM vanto_ven.tabela_preco_representante;"
+            "UPDATE vanto_ven.parametros SET id_especie_cobranca_padrao = NULL"));
         AttendanceEvents::setOpen(nullptr);
         QVERIFY2(done, qPrintable(report));
     }
@@ -531,6 +542,89 @@ private slots:
         QCOMPARE(rows.join(QLatin1Char(' ')), lista);
         if (c->locate(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), categoria))
             QCOMPARE(c->value(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("%1 - CAT%1").arg(categoria));
+    }
+
+    void defaultChargeKind_data()
+    {
+        QTest::addColumn<QString>("especies"); // client's kinds "kind:default", "-" for an empty default
+        QTest::addColumn<QString>("pedidos");  // orders of category 1, company 1: "kind@days ago@situation", "-" no kind
+        QTest::addColumn<QVariant>("padrao");  // ID_ESPECIE_COBRANCA_PADRAO
+        QTest::addColumn<double>("especie");
+
+        QTest::newRow("client's default") << "3:0 4:1" << "2@1@F" << QVariant(2) << 4.0;
+        QTest::newRow("no default: lowest kind") << "4:- 3:0" << "" << QVariant(2) << 3.0;
+        QTest::newRow("kind not allowed for the condition") << "5:1 3:0" << "" << QVariant() << 3.0;
+        QTest::newRow("no client kind: latest invoiced order") << "" << "3@2@F 4@1@F" << QVariant(2) << 4.0;
+        QTest::newRow("only invoiced orders count") << "5:1" << "3@2@F 4@1@A" << QVariant(2) << 3.0;
+        QTest::newRow("invoiced order without kind: parameter") << "" << "-@1@F" << QVariant(2) << 2.0;
+        QTest::newRow("nothing") << "" << "" << QVariant() << 0.0;
+    }
+
+    void defaultChargeKind()
+    {
+        QFETCH(QString, especies);
+        QFETCH(QString, pedidos);
+        QFETCH(QVariant, padrao);
+        QFETCH(double, especie);
+        TestDatabase &db = TestDatabase::instance();
+        for (const QString &e : especies.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            db.exec(QStringLiteral("INSERT INTO vanto_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca, padrao)"
+                                   " VALUES (10, CAST(:e AS int), CAST(NULLIF(:p, '-') AS int))"),
+                    {{QStringLiteral("e"), e.section(QLatin1Char(':'), 0, 0)}, {QStringLiteral("p"), e.section(QLatin1Char(':'), 1, 1)}});
+        int seq = 50;
+        for (const QString &p : pedidos.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            db.exec(QStringLiteral("INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,"
+                                   " codigo_representante, sequencial_categoria_pedido, sequencial_tabela_preco, id_especie_cobranca,"
+                                   " situacao, data_criacao) VALUES (:s, :s, 1, 10, 100, 1, 1, CAST(NULLIF(:e, '-') AS int), :f,"
+                                   " localtimestamp(0) - CAST(:d AS int) * interval '1 day')"),
+                    {{QStringLiteral("s"), seq++}, {QStringLiteral("e"), p.section(QLatin1Char('@'), 0, 0)},
+                     {QStringLiteral("d"), p.section(QLatin1Char('@'), 1, 1)}, {QStringLiteral("f"), p.section(QLatin1Char('@'), 2, 2)}});
+        }
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET id_especie_cobranca_padrao = :p WHERE codigo_empresa = 1"),
+                {{QStringLiteral("p"), padrao}});
+        TDMTelemarketing dm;
+        QCOMPARE(dm.buscaEspecieCobrancaPadrao(1, 1, 10, 1), especie);
+    }
+
+    void priceTables_data()
+    {
+        QTest::addColumn<QString>("cliente"); // client's tables "table:default", "-" for an empty default
+        QTest::addColumn<QString>("agente");  // agent's tables "table:cancelled"
+        QTest::addColumn<double>("tabela");
+        QTest::addColumn<double>("descentralizada");
+        QTest::addColumn<QString>("lista");   // "table:default:situation" in order
+
+        QTest::newRow("client's tables with the given one") << "2:1 1:-" << "3:0" << 3.0 << 0.0 << "1:0:L 2:1:L 3:0:L";
+        QTest::newRow("given table linked: its default kept") << "2:1" << "" << 2.0 << 0.0 << "2:1:L";
+        QTest::newRow("latest situation") << "4:0" << "" << 0.0 << 0.0 << "4:0:B";
+        QTest::newRow("agent's tables, cancelled left out") << "" << "2:0 3:1 1:0" << 0.0 << 0.0 << "1:0:L 2:0:L";
+        QTest::newRow("agent's tables, decentralised") << "" << "1:0 2:0 3:0" << 0.0 << 1.0 << "2:0:L";
+    }
+
+    void priceTables()
+    {
+        QFETCH(QString, cliente);
+        QFETCH(QString, agente);
+        QFETCH(double, tabela);
+        QFETCH(double, descentralizada);
+        QFETCH(QString, lista);
+        TestDatabase &db = TestDatabase::instance();
+        for (const QString &t : cliente.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            db.exec(QStringLiteral("INSERT INTO vanto_fin.cliente_tabela_preco (codigo_cliente, sequencial_tabela_preco, padrao)"
+                                   " VALUES (10, CAST(:t AS int), CAST(NULLIF(:p, '-') AS int))"),
+                    {{QStringLiteral("t"), t.section(QLatin1Char(':'), 0, 0)}, {QStringLiteral("p"), t.section(QLatin1Char(':'), 1, 1)}});
+        for (const QString &t : agente.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            db.exec(QStringLiteral("INSERT INTO vanto_ven.tabela_preco_representante (codigo_representante, sequencial_tabela_preco,"
+                                   " cancelado) VALUES (100, CAST(:t AS int), CAST(:c AS int))"),
+                    {{QStringLiteral("t"), t.section(QLatin1Char(':'), 0, 0)}, {QStringLiteral("c"), t.section(QLatin1Char(':'), 1, 1)}});
+        TDMTelemarketing dm;
+        dm.ConsultaTabelaPreco(tabela, 1, descentralizada, 100, 10);
+        DataSet *t = dm.cds_tabelapreco;
+        QStringList rows;
+        for (t->first(); !t->eof(); t->next())
+            rows << QStringLiteral("%1:%2:%3").arg(t->value(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).toInt())
+                        .arg(t->value(QStringLiteral("PADRAO")).toInt()).arg(t->value(QStringLiteral("SITUACAO")).toString());
+        QCOMPARE(rows.join(QLatin1Char(' ')), lista);
     }
 
     void readOnlySetsOpen_data()
