@@ -1,0 +1,315 @@
+// The desk's worklist on the demo data at scale 1 and 10: generating the data,
+// loading the list with its counters (the login's clients and all clients), and
+// the day filter and a name search over the loaded rows.
+#include "controls/DataGrid.h"
+#include "dataset/dataset.h"
+#include "desk/TF_Telemarketing.h"
+#include "frame/helpers.h"
+#include "frame/sqlres.h"
+#include "frame/session.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The repaint and deferred work a change leaves for the event loop.
+double processEventsMs()
+{
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::processEvents();
+    return msSince(t);
+}
+
+// Rows loaded, whatever the dataset's filter shows.
+int loadedRows(DataSet *ds)
+{
+    if (!ds->isFiltered())
+        return ds->recordCount();
+    ds->setFiltered(false);
+    const int n = ds->recordCount();
+    ds->setFiltered(true);
+    return n;
+}
+
+QSqlDatabase adminDb()
+{
+    const TestCluster &c = TestCluster::get();
+    const QString name = QStringLiteral("bench-admin");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(c.socket);
+    db.setPort(c.port);
+    db.setUserName(c.admin);
+    db.setDatabaseName(QStringLiteral("postgres"));
+    if (!db.isOpen() && !db.open())
+        qFatal("cannot connect to the cluster: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+void adminExec(const QString &sql)
+{
+    QSqlQuery q(adminDb());
+    if (!q.exec(sql))
+        qFatal("%s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+}
+
+// One database per scale, from the template with the demo files applied as
+// scripts/db applies them; dropped when the program ends.
+struct DemoDb {
+    QString name;
+    double generatorMs = 0;
+    int clients = 0;
+};
+QMap<int, DemoDb> demoDbs;
+
+const DemoDb &demoDatabase(int scale)
+{
+    auto it = demoDbs.find(scale);
+    if (it != demoDbs.end())
+        return *it;
+    const TestCluster &c = TestCluster::get();
+    DemoDb d;
+    d.name = QStringLiteral("tm_b_worklist_s%1_%2").arg(scale).arg(QCoreApplication::applicationPid());
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(d.name));
+    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(d.name, c.templateName));
+    const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (versions.isEmpty())
+        qFatal("no PostgreSQL binaries in /usr/lib/postgresql");
+    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"),
+                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                     QStringLiteral("-v"), QStringLiteral("scale=%1").arg(scale),
+                     QStringLiteral("-v"), QStringLiteral("login=") + c.login,
+                     QStringLiteral("-h"), c.socket, QStringLiteral("-p"), QString::number(c.port),
+                     QStringLiteral("-U"), c.admin, QStringLiteral("-d"), d.name};
+    const QDir demo(QStringLiteral(TM_SOURCE_DIR "/db/demo"));
+    for (const QString &f : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        args << QStringLiteral("-f") << demo.filePath(f);
+    QProcess psql;
+    psql.setProcessEnvironment([] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("--client-min-messages=warning"));
+        return env;
+    }());
+    QElapsedTimer t;
+    t.start();
+    psql.start(QStringLiteral("/usr/lib/postgresql/") + versions.last() + QStringLiteral("/bin/psql"), args);
+    if (!psql.waitForFinished(30 * 60 * 1000) || psql.exitCode() != 0)
+        qFatal("demo generator failed: %s", psql.readAllStandardError().constData());
+    d.generatorMs = msSince(t);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-count"));
+    db.setHostName(c.socket);
+    db.setPort(c.port);
+    db.setUserName(c.admin);
+    db.setDatabaseName(d.name);
+    if (db.open()) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT count(*) FROM vanto_fin.cliente")) && q.next())
+            d.clients = q.value(0).toInt();
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-count"));
+    return *demoDbs.insert(scale, d);
+}
+
+void dropDemoDatabases()
+{
+    for (const DemoDb &d : std::as_const(demoDbs))
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(d.name));
+    demoDbs.clear();
+}
+
+// The desk open on one scale's database; reopened when another scale is asked for.
+struct OpenDesk {
+    int scale = 0;
+    std::unique_ptr<TF_Telemarketing> desk;
+    double formShowMs = 0;
+};
+OpenDesk current;
+
+TF_Telemarketing &deskOn(int scale)
+{
+    if (current.desk && current.scale == scale)
+        return *current.desk;
+    current.desk.reset();
+    const DemoDb &d = demoDatabase(scale);
+    const TestCluster &c = TestCluster::get();
+    if (!Global_Library)
+        Global_Library = new TGlobal_Library();
+    Global_Library->close();
+    Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(d.name), c.login,
+                                          c.loginPassword, QStringLiteral("1"));
+    Global_Library->open();
+    current.scale = scale;
+    current.desk = std::make_unique<TF_Telemarketing>();
+    QElapsedTimer t;
+    t.start();
+    current.desk->resize(1280, 800);
+    current.desk->show(); // FormShow
+    QCoreApplication::processEvents();
+    current.formShowMs = msSince(t);
+    return *current.desk;
+}
+
+void setTodos(TF_Telemarketing &desk, bool todos)
+{
+    desk.ckbTodos()->setChecked(todos);
+    desk.ckbMeusClientes()->setChecked(!todos);
+}
+
+// Loads the list with its counters and switches the desk to all clients.
+TF_Telemarketing &deskWithAllClients(int scale)
+{
+    TF_Telemarketing &desk = deskOn(scale);
+    if (desk.ckbMeusClientes()->isChecked() || !desk.CDS_Telemarketing()->isActive()) {
+        setTodos(desk, true);
+        desk.AtualizaListaClientes();
+    }
+    return desk;
+}
+
+void BM_DemoGenerator(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    const bool fresh = !demoDbs.contains(scale);
+    const DemoDb &d = demoDatabase(scale);
+    for (auto _ : state)
+        state.SetIterationTime(d.generatorMs / 1e3);
+    state.counters["clients"] = d.clients;
+    if (!fresh)
+        state.SetLabel("built earlier in this run");
+}
+BENCHMARK(BM_DemoGenerator)->Arg(1)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// AtualizaListaClientes: the statement, the dataset, the counters and the
+// day filter they end with. Also: the counters alone, and the statement
+// fetched by a bare query.
+void BM_WorklistLoad(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    const bool todos = state.range(1) != 0;
+    TF_Telemarketing &desk = deskOn(scale);
+    setTodos(desk, todos);
+    double countersMs = 0, bareMs = 0;
+    for (auto _ : state) {
+        desk.AtualizaListaClientes();
+        state.PauseTiming();
+        QElapsedTimer t;
+        t.start();
+        desk.AtualizaContadores();
+        countersMs += msSince(t);
+        t.restart();
+        QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_telemarketing")),
+                              {{QStringLiteral("MEUS_CLIENTES"), todos ? 0 : 1},
+                               {QStringLiteral("P_TIPO_VISUALIZACAO"), desk.ParametroCallcenterTipoVisualizacao()},
+                               {QStringLiteral("P_DATA_INICIO_SEMANA"), QDateTime(desk.V_DataInicioSemana, QTime(0, 0))}});
+        int n = 0;
+        while (q.next())
+            ++n;
+        bareMs += msSince(t);
+        QCoreApplication::processEvents();
+        if (n != loadedRows(desk.CDS_Telemarketing()))
+            state.SkipWithError("bare query and desk disagree on the row count");
+        state.ResumeTiming();
+    }
+    const double it = double(state.iterations());
+    state.counters["shown_today"] = desk.CDS_Telemarketing()->recordCount();
+    state.counters["rows"] = loadedRows(desk.CDS_Telemarketing());
+    state.counters["counters_ms"] = countersMs / it;
+    state.counters["bare_sql_ms"] = bareMs / it;
+    state.counters["formshow_ms"] = current.formShowMs;
+}
+BENCHMARK(BM_WorklistLoad)
+    ->ArgNames({"scale", "todos"})
+    ->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Picking a day: today (late and unscheduled rows too) and tomorrow, in turn.
+// The time is the call; the repaint that follows is repaint_ms.
+void BM_FiltraDia(benchmark::State &state)
+{
+    TF_Telemarketing &desk = deskWithAllClients(int(state.range(0)));
+    desk.grid()->clearFilter();
+    const QDate days[2] = {desk.dataAtual, desk.dataAtual.addDays(1)};
+    int i = 0, rowsToday = 0;
+    double eventsMs = 0;
+    for (auto _ : state) {
+        desk.FiltraDia(days[i]);
+        state.PauseTiming();
+        eventsMs += processEventsMs();
+        if (i == 0)
+            rowsToday = desk.CDS_Telemarketing()->recordCount();
+        i ^= 1;
+        state.ResumeTiming();
+    }
+    state.counters["repaint_ms"] = eventsMs / double(state.iterations());
+    state.counters["rows_loaded"] = loadedRows(desk.CDS_Telemarketing());
+    desk.FiltraDia(desk.dataAtual);
+    state.counters["rows_today"] = rowsToday;
+}
+BENCHMARK(BM_FiltraDia)->ArgName("scale")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Search by trade name over today's rows, as typed in the search box: a word
+// many names share and one client's whole name, in turn.
+void BM_NameSearch(benchmark::State &state)
+{
+    TF_Telemarketing &desk = deskWithAllClients(int(state.range(0)));
+    DataSet *w = desk.CDS_Telemarketing();
+    desk.FiltraDia(desk.dataAtual);
+    w->moveTo(w->recordCount() / 2);
+    const QString name = w->value(QStringLiteral("NOME_FANTASIA")).toString();
+    const QString texts[2] = {name.section(QLatin1Char(' '), 0, 0), name};
+    int i = 0, broad = 0, narrow = 0;
+    double eventsMs = 0;
+    for (auto _ : state) {
+        desk.LocalizaRegistro(QStringLiteral("NOME_FANTASIA"), false, texts[i]);
+        state.PauseTiming();
+        eventsMs += processEventsMs();
+        (i == 0 ? broad : narrow) = desk.grid()->visibleRowCount();
+        i ^= 1;
+        state.ResumeTiming();
+    }
+    state.counters["repaint_ms"] = eventsMs / double(state.iterations());
+    desk.grid()->clearFilter();
+    state.counters["rows_searched"] = w->recordCount();
+    state.counters["found_word"] = broad;
+    state.counters["found_name"] = narrow;
+}
+BENCHMARK(BM_NameSearch)->ArgName("scale")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    usePrivateUserFolders();
+    QApplication app(argc, argv);
+    installStrictDialogs();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current.desk.reset();
+    if (Global_Library)
+        Global_Library->close();
+    dropDemoDatabases();
+    const int dialogs = unexpectedDialogs();
+    if (dialogs > 0)
+        qWarning("%d unexpected dialog(s) during the run", dialogs);
+    return dialogs > 0 ? 1 : 0;
+}
