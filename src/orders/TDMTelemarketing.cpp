@@ -172,6 +172,27 @@ TDMTelemarketing::TDMTelemarketing(QObject *owner)
     CDS_Cliente = dataSet(QStringLiteral("CDS_Cliente"), sql("q_cliente"));
     CDS_logoTipoAnaliseCredito = dataSet(QStringLiteral("CDS_logoTipoAnaliseCredito"), sql("q_logotipo_analise_credito"));
     CDS_LocalEntrega = dataSet(QStringLiteral("CDS_LocalEntrega"), sql("q_local_entrega"));
+    CDS_DadosCredito = dataSet(QStringLiteral("CDS_DadosCredito"), sql("q_dados_credito"));
+    CDS_TitulosReceber = dataSet(QStringLiteral("CDS_TitulosReceber"), sql("q_titulos_receber"));
+    CDS_BO = dataSet(QStringLiteral("CDS_BO"), sql("q_bo"));
+    Q_GraficoFaturamento = dataSet(QStringLiteral("Q_GraficoFaturamento"), sql("q_grafico_faturamento"));
+    Q_GraficoProdutoMes = dataSet(QStringLiteral("Q_GraficoProdutoMes"), sql("q_grafico_produto_mes"));
+    Q_GraficoProdutos = dataSet(QStringLiteral("Q_GraficoProdutos"), sql("q_grafico_produtos"));
+    CDS_Campanha = dataSet(QStringLiteral("CDS_Campanha"), sql("q_campanha"));
+    CDS_TitulosReceber->events.afterOpen = [](DataSet &d) {
+        formato(d, {QStringLiteral("VALOR"), QStringLiteral("VALOR_TOTAL_TITULO"), QStringLiteral("VALOR_RECEBIDO"),
+                    QStringLiteral("VALOR_ATUALIZADO"), QStringLiteral("TOTAL_ABERTO")},
+                QStringLiteral("##,###,##0.00"));
+        formato(d, {QStringLiteral("QUANTIDADE_TITULO")}, QStringLiteral("##,###,##0"));
+    };
+    CDS_DadosCredito->events.afterOpen = [](DataSet &d) {
+        formato(d, {QStringLiteral("LIMITE_CREDITO"), QStringLiteral("VENCIDO"), QStringLiteral("VINCENDO"),
+                    QStringLiteral("A_VENCER"), QStringLiteral("LIMITE_DISPONIVEL"), QStringLiteral("ULTIMA_COMPRA"),
+                    QStringLiteral("MAIOR_ACUMULO"), QStringLiteral("MAIOR_COMPRA")},
+                QStringLiteral("##,###,##0.00"));
+        formato(d, {QStringLiteral("MEDIA_DIAS_ATRASO")}, QStringLiteral("##,###,##0.##"));
+    };
+    CDS_BO->events.afterOpen = [](DataSet &d) { formato(d, {QStringLiteral("PESO")}, QStringLiteral("###,###0.0")); };
     for (DataSet *ds : {CDS_Credito_Cliente, CDS_Credito_Rede, CDS_Financeiro, CDS_FinanceiroRede}) {
         ds->events.afterOpen = [](DataSet &d) {
             formato(d, {QStringLiteral("LIMITE_CREDITO"), QStringLiteral("LIMITE_PEDIDO"), QStringLiteral("LIMITE_DEBITO"),
@@ -226,6 +247,11 @@ void TDMTelemarketing::setQueryState(const QString &state)
 void TDMTelemarketing::limpaTempItens()
 {
     execSql(sql("limpa_temp_item_pedido"));
+}
+
+void TDMTelemarketing::ClausulaInGraficos()
+{
+    execSql(sql("clausula_in_graficos"));
 }
 
 double TDMTelemarketing::buscaCategoriasPedido(double cliente, double agente, double empresa)

@@ -123,6 +123,19 @@ public:
     DataSet *CDS_Cliente;           // CODIGO_CLIENTE, CODIGO_EMPRESA
     DataSet *CDS_logoTipoAnaliseCredito; // codigo_cliente
     DataSet *CDS_LocalEntrega;      // CODIGO_CLIENTE
+    DataSet *CDS_DadosCredito;      // clients of keyed list 1
+    DataSet *CDS_TitulosReceber;    // CODIGO_CLIENTE, CODIGO_EMPRESA, LIQUIDADOS, ABERTOS (0/1)
+    DataSet *CDS_BO;                // CODIGO_CLIENTE
+
+    // --- charts over the clients of keyed list 19; the month charts also need ClausulaInGraficos
+    DataSet *Q_GraficoFaturamento;  // codigo_empresa
+    DataSet *Q_GraficoProdutoMes;   // codigo_empresa
+    DataSet *Q_GraficoProdutos;     // codigo_empresa
+    // Fills keyed list 20 with every day from 335 days ago to today.
+    void ClausulaInGraficos();
+
+    // --- catalogue
+    DataSet *CDS_Campanha;          // CODIGO_EMPRESA, CODIGO_ENTIDADE_REPRESENTANTE, NUMERO_TABELA
 
 private:
     DataSet *dataSet(const QString &name, const QString &statement);

@@ -2,6 +2,7 @@
 // write rules, mode, ownership, forwarding and the session's temporary items.
 #include "controls/TReconcileErrorForm.h"
 #include "frame/errors.h"
+#include "frame/helpers.h"
 #include "frame/session.h"
 #include "orders/TDMTelemarketing.h"
 #include "support/dialogscript.h"
@@ -660,6 +661,13 @@ private slots:
         QTest::newRow("client record") << "CDS_Cliente" << "CODIGO_CLIENTE=10;CODIGO_EMPRESA=1" << 1;
         QTest::newRow("credit logo") << "CDS_logoTipoAnaliseCredito" << "codigo_cliente=10" << 0;
         QTest::newRow("delivery places") << "CDS_LocalEntrega" << "CODIGO_CLIENTE=10" << 0;
+        QTest::newRow("credit data, empty list") << "CDS_DadosCredito" << "" << 0;
+        QTest::newRow("receivables") << "CDS_TitulosReceber" << "CODIGO_CLIENTE=10;CODIGO_EMPRESA=1;LIQUIDADOS=1;ABERTOS=1" << 0;
+        QTest::newRow("returns") << "CDS_BO" << "CODIGO_CLIENTE=10" << 0;
+        QTest::newRow("invoicing chart, no months listed") << "Q_GraficoFaturamento" << "codigo_empresa=1" << 0;
+        QTest::newRow("weight chart, no months listed") << "Q_GraficoProdutoMes" << "codigo_empresa=1" << 0;
+        QTest::newRow("products chart") << "Q_GraficoProdutos" << "codigo_empresa=1" << 0;
+        QTest::newRow("campaigns: none but the first row") << "CDS_Campanha" << "CODIGO_EMPRESA=1;CODIGO_ENTIDADE_REPRESENTANTE=100;NUMERO_TABELA=10" << 1;
     }
 
     void readOnlySetsOpen()
@@ -670,7 +678,7 @@ private slots:
         TDMTelemarketing dm;
         auto *ds = dm.findChild<DataSet *>(set);
         QVERIFY(ds);
-        for (const QString &p : params.split(QLatin1Char(';'))) {
+        for (const QString &p : params.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString name = p.section(QLatin1Char('='), 0, 0), value = p.section(QLatin1Char('='), 1);
             if (value.startsWith(QLatin1Char('\'')))
                 ds->setText(name, value.mid(1, value.size() - 2));
@@ -679,6 +687,36 @@ private slots:
         }
         ds->open();
         QCOMPARE(ds->recordCount(), rows);
+    }
+
+    // Every month of the window is listed, the invoiced one with its value.
+    void invoicingChart()
+    {
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_mat.nota_saida (sequencial_nota_saida, codigo_empresa, codigo_cliente, sequencial_pedido,"
+            " nota_saida, valor_total, data_emissao) VALUES (1, 1, 10, 1, 123, 50, localtimestamp(0))"));
+        TDMTelemarketing dm;
+        LimpaClausulaIn(19);
+        InsereClausulaIn(19, 10);
+        dm.ClausulaInGraficos();
+        dm.ClausulaInGraficos(); // refilled, not doubled
+        DataSet *g = dm.Q_GraficoFaturamento;
+        g->setNumber(QStringLiteral("codigo_empresa"), 1);
+        g->open();
+        TestDatabase::instance().exec(QStringLiteral("DELETE FROM vanto_mat.nota_saida"));
+        const QDate today = DataHoraServidor().date();
+        QStringList months;
+        for (QDate d = today.addDays(-335); d <= today; d = d.addDays(1))
+            if (!months.contains(d.toString(QStringLiteral("MM/yyyy"))))
+                months << d.toString(QStringLiteral("MM/yyyy"));
+        QStringList labels;
+        for (g->first(); !g->eof(); g->next())
+            labels << g->value(QStringLiteral("LABEL")).toString();
+        QCOMPARE(labels, months);
+        g->last();
+        QCOMPARE(g->value(QStringLiteral("VALOR")).toDouble(), 50.0);
+        g->prior();
+        QCOMPARE(g->value(QStringLiteral("VALOR")).toDouble(), 0.0);
     }
 
     void creditRecord()
