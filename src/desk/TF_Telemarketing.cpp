@@ -611,10 +611,11 @@ void TF_Telemarketing::AtualizaContadores()
 {
     if (!m_worklist->isActive())
         return;
+    // the grid hears of the rows once, after the day filter is back
+    ControlsFreezer freeze(m_worklist);
     m_worklist->setFiltered(false);
     QList<DayRow> firstRows;
     {
-        ControlsFreezer freeze(m_worklist);
         const int fDate = m_worklist->fieldByName(QStringLiteral("DATA_AGENDA_FILTRO"))->index();
         auto num = [&](int row, const char *name) {
             return m_worklist->rowValue(row, m_worklist->fieldByName(QLatin1String(name))->index()).toDouble();
@@ -687,9 +688,11 @@ void TF_Telemarketing::FiltraDia(const QDate &data)
     Filter filter = Filter::in(QStringLiteral("TIPO"), kinds);
     if (f.day)
         filter = filter && Filter::eq(QStringLiteral("DATA_AGENDA_FILTRO"), QDateTime(*f.day, QTime(0, 0)));
-    m_worklist->setFiltered(false);
+    // one rebuild of the rows and one reset of the grid
+    ControlsFreezer freeze(m_worklist);
     m_worklist->setFilter(filter);
-    m_worklist->setFiltered(true);
+    if (!m_worklist->isFiltered())
+        m_worklist->setFiltered(true);
 }
 
 void TF_Telemarketing::AtualizaVendasHoje()
@@ -703,12 +706,19 @@ void TF_Telemarketing::AtualizaVendasHoje()
 void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor)
 {
     QString v = sValor.trimmed();
-    m_grid->clearFilter();
-    if (v.isEmpty() || v == QLatin1String("0"))
+    if (v.isEmpty() || v == QLatin1String("0")) {
+        m_grid->clearFilter();
         return;
+    }
     if (!igualdade)
         v = QLatin1Char('%') + v + QLatin1Char('%');
-    m_grid->addFilterCondition(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, v);
+    // replaces the condition in one pass when the column is the one already searched
+    const int col = m_grid->columnOf(coluna);
+    if (m_grid->isFiltered() && col != m_searchColumn)
+        m_grid->clearFilter();
+    m_searchColumn = col;
+    m_grid->setColumnFilter(col,
+                            Filter::compare(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, v));
 }
 
 // ---------------------------------------------------------------- boxes, week, search
@@ -736,25 +746,27 @@ void TF_Telemarketing::meusTodosClicked(QCheckBox *box)
     AtualizaContadores();
 }
 
-void TF_Telemarketing::btnProximaSemanaClick()
+// A week button acts once per click-guard period.
+bool TF_Telemarketing::moveWeek(QToolButton *button, int modo)
 {
-    if (!m_proxima->isEnabled() || m_clickTag != 1)
-        return;
+    if (!button->isEnabled() || m_clickTag != 1)
+        return false;
     m_clickTag = 2;
     m_timerControlaClick->start();
-    MontaSemana(1);
+    MontaSemana(modo);
     AtualizaListaClientes();
+    return true;
+}
+
+void TF_Telemarketing::btnProximaSemanaClick()
+{
+    moveWeek(m_proxima, 1);
 }
 
 void TF_Telemarketing::btnSemanaAnteriorClick()
 {
-    if (!m_anterior->isEnabled() || m_clickTag != 1)
-        return;
-    m_clickTag = 2;
-    m_timerControlaClick->start();
-    MontaSemana(2);
-    AtualizaListaClientes();
-    V_SemanaSelecionada = diaSemanaAtual;
+    if (moveWeek(m_anterior, 2))
+        V_SemanaSelecionada = diaSemanaAtual;
 }
 
 void TF_Telemarketing::ComboBoxPesquisaChange()

@@ -123,6 +123,7 @@ private:
     void buildLegend(QWidget *parent, class QBoxLayout *into);
     void kindBoxClicked(QCheckBox *box);
     void meusTodosClicked(QCheckBox *box);
+    bool moveWeek(QToolButton *button, int modo);
     void ComboBoxPesquisaChange();
     void Edit2Change();
     void selecionaData();
@@ -168,6 +169,7 @@ private:
     int m_bandAtendimento = -1;
     int m_colNomeFantasia = -1;
     int m_colRazaoSocial = -1;
+    int m_searchColumn = -1;
 };
 
 // Module-wide reference to the desk.

@@ -45,12 +45,8 @@ class TestDesk : public QObject {
 private slots:
     void initTestCase()
     {
-        QFile f(QStringLiteral(TM_SOURCE_DIR "/tests/db/fixture.sql"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
         TestDatabase &db = TestDatabase::instance();
-        db.exec(QString::fromUtf8(f.readAll()));
-        db.exec(QStringLiteral("INSERT INTO vanto_rh.funcionario (username, id_entidade) VALUES (upper(:login), 100)"),
-                {{QStringLiteral("login"), TestCluster::get().login}});
+        db.loadSmallFixture();
         db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"),
                 {{QStringLiteral("login"), TestCluster::get().login}});
         db.exec(QStringLiteral("INSERT INTO vanto_crm.parametro_callcenter (codigo_empresa, visualizar_todos_clientes) VALUES (1, 1)"));

@@ -17,12 +17,8 @@ class TestReabre : public QObject {
 private slots:
     void initTestCase()
     {
-        QFile f(QStringLiteral(TM_SOURCE_DIR "/tests/db/fixture.sql"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
         TestDatabase &db = TestDatabase::instance();
-        db.exec(QString::fromUtf8(f.readAll()));
-        db.exec(QStringLiteral("INSERT INTO vanto_rh.funcionario (username, id_entidade) VALUES (upper(:login), 100)"),
-                {{QStringLiteral("login"), TestCluster::get().login}});
+        db.loadSmallFixture();
         db.connectModule(QStringLiteral("1"));
     }
 

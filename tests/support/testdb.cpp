@@ -133,6 +133,16 @@ void TestDatabase::connectModule(const QString &defaultCompany)
     }
 }
 
+void TestDatabase::loadSmallFixture() const
+{
+    QFile f(QStringLiteral(TM_SOURCE_DIR "/tests/db/fixture.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read tests/db/fixture.sql");
+    exec(QString::fromUtf8(f.readAll()));
+    exec(QStringLiteral("INSERT INTO vanto_rh.funcionario (username, id_entidade) VALUES (upper(:login), 100)"),
+         {{QStringLiteral("login"), TestCluster::get().login}});
+}
+
 QSqlDatabase TestDatabase::admin() const
 {
     return adminConnection(QStringLiteral("tm-admin-db"), m_name);

@@ -34,6 +34,8 @@ public:
     QSqlDatabase admin() const;
     // Runs fixture SQL as superuser (several statements allowed when params is empty).
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {}) const;
+    // The small data set of tests/db/fixture.sql, with the login as the employee of agent 100.
+    void loadSmallFixture() const;
     // A second, independent session on this database, set up as the module's is.
     std::unique_ptr<TGlobal_Library> openOtherSession(const QString &defaultCompany = QStringLiteral("1")) const;
 
