@@ -11,6 +11,7 @@
 #include "frame/helpers.h"
 #include "frame/session.h"
 #include "frame/sqlres.h"
+#include "orders/TDMTelemarketing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include <QVBoxLayout>
 
 TF_Telemarketing *F_Telemarketing = nullptr;
-std::function<double(double, double, double)> TF_Telemarketing::buscaCategoriasPedido;
 
 using namespace DeskLogic;
 
@@ -952,9 +952,12 @@ void TF_Telemarketing::B_IniciarClick()
     cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
     razao_social_cliente = m_worklist->value(QStringLiteral("NOME_FANTASIA")).toString();
     avisaAtendimentoAnterior();
-    if (buscaCategoriasPedido && buscaCategoriasPedido(codigo_cliente, codigoRepresentante,
-                                                       RetornaEmpresa().toDouble()) == 0)
-        return; // the reason was shown
+    {
+        // a short-lived order module checks the categories the order may take
+        TDMTelemarketing categorias;
+        if (categorias.buscaCategoriasPedido(codigo_cliente, codigoRepresentante, RetornaEmpresa().toDouble()) == 0)
+            return; // the module showed the reason
+    }
     GravaAtendimento(m_worklist->value(QStringLiteral("NOME_CONTATO")).toString(),
                      m_worklist->value(QStringLiteral("TELEFONE")).toString(), true, codigoRepresentante,
                      codigo_cliente, m_worklist->value(QStringLiteral("ID_AGENDA_CALLCENTER")));

@@ -81,9 +81,6 @@ public:
     bool ValidaEntidades(bool onlyInform);
     void GravaAtendimento(const QString &contato, const QString &telefone, bool abrirTela, double agente,
                           double cliente, const QVariant &idAgenda);
-    // Order categories allowed for a client before an attendance starts; 0 stops
-    // the start. Installed by the order module.
-    static std::function<double(double cliente, double agente, double empresa)> buscaCategoriasPedido;
 
     // --- parts of the screen (tests and the attendance read them)
     DayPanel *dayPanel(int tag) const { return m_days.value(tag - 1); }

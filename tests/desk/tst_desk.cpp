@@ -49,7 +49,9 @@ private slots:
         db.loadSmallFixture();
         db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"),
                 {{QStringLiteral("login"), TestCluster::get().login}});
-        db.exec(QStringLiteral("INSERT INTO vanto_crm.parametro_callcenter (codigo_empresa, visualizar_todos_clientes) VALUES (1, 1)"));
+        db.exec(QStringLiteral("INSERT INTO vanto_crm.parametro_callcenter (codigo_empresa, visualizar_todos_clientes) VALUES (1, 1);"
+                               "INSERT INTO vanto_ven.categoria_pedido_representante (sequencial_categoria_pedido,"
+                               " codigo_representante) VALUES (1, 100);"));
         db.connectModule(QStringLiteral("1"));
     }
 
@@ -232,6 +234,21 @@ private slots:
         // with a card charge kind it is attended
         TestDatabase::instance().exec(
             QStringLiteral("INSERT INTO vanto_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca) VALUES (28, 2)"));
+        // no category allowed for the agent: the order module's warning, nothing written
+        TestDatabase::instance().exec(QStringLiteral("DELETE FROM vanto_ven.categoria_pedido_representante"));
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 28));
+        {
+            DialogScript script;
+            script.expect(Dialogs::Kind::Aviso,
+                          QStringLiteral("Categoria de Pedido não localizada! \rVerifique: \r1) Se a Categoria está ativa\r"
+                                         "2) Se existe Categoria parametrizada para o Agente.\r"
+                                         "3) Se a Categoria é permitida para a empresa do Pedido"));
+            desk->B_IniciarClick();
+            QVERIFY2(script.done(), qPrintable(script.report()));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28")), 0);
+        TestDatabase::instance().exec(QStringLiteral("INSERT INTO vanto_ven.categoria_pedido_representante"
+                                                     " (sequencial_categoria_pedido, codigo_representante) VALUES (1, 100)"));
         QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 28));
         {
             DialogScript script;
