@@ -179,6 +179,9 @@ TDMTelemarketing::TDMTelemarketing(QObject *owner)
     Q_GraficoProdutoMes = dataSet(QStringLiteral("Q_GraficoProdutoMes"), sql("q_grafico_produto_mes"));
     Q_GraficoProdutos = dataSet(QStringLiteral("Q_GraficoProdutos"), sql("q_grafico_produtos"));
     CDS_Campanha = dataSet(QStringLiteral("CDS_Campanha"), sql("q_campanha"));
+    CDS_ConsultaPrecos = dataSet(QStringLiteral("CDS_ConsultaPrecos"), sql("q_consulta_precos"));
+    CDS_AcordoComercial = dataSet(QStringLiteral("CDS_AcordoComercial"), sql("q_acordo_comercial"));
+    CDS_UltimasComprasProduto = dataSet(QStringLiteral("CDS_UltimasComprasProduto"), sql("q_ultimas_compras_produto"));
     CDS_TitulosReceber->events.afterOpen = [](DataSet &d) {
         formato(d, {QStringLiteral("VALOR"), QStringLiteral("VALOR_TOTAL_TITULO"), QStringLiteral("VALOR_RECEBIDO"),
                     QStringLiteral("VALOR_ATUALIZADO"), QStringLiteral("TOTAL_ABERTO")},
@@ -193,6 +196,23 @@ TDMTelemarketing::TDMTelemarketing(QObject *owner)
         formato(d, {QStringLiteral("MEDIA_DIAS_ATRASO")}, QStringLiteral("##,###,##0.##"));
     };
     CDS_BO->events.afterOpen = [](DataSet &d) { formato(d, {QStringLiteral("PESO")}, QStringLiteral("###,###0.0")); };
+    CDS_UltimasComprasProduto->events.afterOpen = [](DataSet &d) {
+        formato(d, {QStringLiteral("Total"), QStringLiteral("valor")}, QStringLiteral("#,###,###,##0.00"));
+        formato(d, {QStringLiteral("peso_exibicao")}, QStringLiteral("#,###0.000"));
+    };
+    CDS_ConsultaPrecos->events.afterOpen = [this](DataSet &d) {
+        formato(d, {QStringLiteral("PRECO"), QStringLiteral("PRECO_PROMOCIONAL"), QStringLiteral("VALOR_UNITARIO")},
+                QStringLiteral("#,##0.0000"));
+        formato(d, {QStringLiteral("PESO_DISPONIVEL_PRODUCAO"), QStringLiteral("PESO_ITEM_ULTIMA")},
+                QStringLiteral("#,###,###,##0.000"));
+        formato(d, {QStringLiteral("VALOR_TOTAL")}, QStringLiteral("#,##0.00"));
+        formato(d, {QStringLiteral("PRECO_FAIXA1"), QStringLiteral("PRECO_FAIXA2"), QStringLiteral("PRECO_FAIXA3"),
+                    QStringLiteral("PRECO_FAIXA4"), QStringLiteral("PRECO_FAIXA5"), QStringLiteral("PRECO_FAIXA6")},
+                QStringLiteral(",0.0000"));
+        formato(d, {QStringLiteral("QUANTIDADE_ITEM_ULTIMA")}, QStringLiteral("#,###,###,##0"));
+        if (AttendanceEvents *a = receiver())
+            a->CDS_ConsultaPrecosAfterOpen(d);
+    };
     for (DataSet *ds : {CDS_Credito_Cliente, CDS_Credito_Rede, CDS_Financeiro, CDS_FinanceiroRede}) {
         ds->events.afterOpen = [](DataSet &d) {
             formato(d, {QStringLiteral("LIMITE_CREDITO"), QStringLiteral("LIMITE_PEDIDO"), QStringLiteral("LIMITE_DEBITO"),

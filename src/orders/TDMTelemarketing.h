@@ -136,6 +136,16 @@ public:
 
     // --- catalogue
     DataSet *CDS_Campanha;          // CODIGO_EMPRESA, CODIGO_ENTIDADE_REPRESENTANTE, NUMERO_TABELA
+    // codigo_representante, codigo_cliente, codigo_empresa, sequencial_condicao_pagamento,
+    // sequencial_tabela_preco, condicao_desconto_valor, condicao_desconto_acrescer,
+    // cond_desconto_acrescer_fifo, id_campanha_fifo (0: none). Edited in memory only.
+    DataSet *CDS_ConsultaPrecos;
+    // CODIGO_EMPRESA, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, SEQ_ESPECIE_COBRANCA,
+    // SEQ_CONDICAO_PAGAMENTO, ID_SECAO_COMERCIAL (0: any); at most one row
+    DataSet *CDS_AcordoComercial;
+
+    // --- last purchases of one product: CODIGO_CLIENTE, CODIGO_PRODUTO, NUMERO_LINHAS (0: all)
+    DataSet *CDS_UltimasComprasProduto;
 
 private:
     DataSet *dataSet(const QString &name, const QString &statement);

@@ -123,6 +123,13 @@ private slots:
               (2, 20, 'VINTE', 1), (3, 30, 'TRINTA', 2), (4, 5, 'CINCO', 1);
             INSERT INTO vanto_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, situacao, data) VALUES
               (4, 'L', '2024-01-01'), (4, 'B', '2024-02-01'), (2, 'L', '2024-01-01');
+            -- catalogue: product 1 of table 1 is in a line of the agent; call-centre parameters of company 1
+            INSERT INTO vanto_ven.linha (sequencial_linha, codigo_linha, descricao) VALUES (1, 'L1', 'LINHA');
+            UPDATE vanto_ven.produto SET sequencial_linha = 1 WHERE sequencial_produto = 1;
+            INSERT INTO vanto_ven.linha_representante (sequencial_linha, codigo_representante) VALUES (1, 100);
+            INSERT INTO vanto_crm.parametro_callcenter (codigo_empresa) VALUES (1);
+            INSERT INTO vanto_ven.acordo_comercial (codigo_empresa, codigo_cliente, condicao_desconto_valor,
+                condicao_desconto_acrescer) VALUES (1, 10, 5, 1);
         )"));
         db.connectModule();
     }
@@ -668,6 +675,11 @@ private slots:
         QTest::newRow("weight chart, no months listed") << "Q_GraficoProdutoMes" << "codigo_empresa=1" << 0;
         QTest::newRow("products chart") << "Q_GraficoProdutos" << "codigo_empresa=1" << 0;
         QTest::newRow("campaigns: none but the first row") << "CDS_Campanha" << "CODIGO_EMPRESA=1;CODIGO_ENTIDADE_REPRESENTANTE=100;NUMERO_TABELA=10" << 1;
+        QTest::newRow("catalogue") << "CDS_ConsultaPrecos" << "codigo_representante=100;codigo_cliente=10;codigo_empresa=1;sequencial_condicao_pagamento=1;sequencial_tabela_preco=1;condicao_desconto_valor=5;condicao_desconto_acrescer=1;cond_desconto_acrescer_fifo=0;id_campanha_fifo=0" << 1;
+        QTest::newRow("catalogue, campaign not valid") << "CDS_ConsultaPrecos" << "codigo_representante=100;codigo_cliente=10;codigo_empresa=1;sequencial_condicao_pagamento=1;sequencial_tabela_preco=1;condicao_desconto_valor=0;condicao_desconto_acrescer=0;cond_desconto_acrescer_fifo=0;id_campanha_fifo=7" << 0;
+        QTest::newRow("commercial agreement") << "CDS_AcordoComercial" << "CODIGO_EMPRESA=1;CODIGO_CLIENTE=10;CODIGO_REPRESENTANTE=100;SEQ_ESPECIE_COBRANCA=2;SEQ_CONDICAO_PAGAMENTO=1;ID_SECAO_COMERCIAL=0" << 1;
+        QTest::newRow("commercial agreement, other client") << "CDS_AcordoComercial" << "CODIGO_EMPRESA=1;CODIGO_CLIENTE=11;CODIGO_REPRESENTANTE=100;SEQ_ESPECIE_COBRANCA=2;SEQ_CONDICAO_PAGAMENTO=1;ID_SECAO_COMERCIAL=0" << 0;
+        QTest::newRow("last purchases of a product") << "CDS_UltimasComprasProduto" << "CODIGO_CLIENTE=10;CODIGO_PRODUTO=1;NUMERO_LINHAS=10" << 0;
     }
 
     void readOnlySetsOpen()
