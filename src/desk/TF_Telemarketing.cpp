@@ -686,8 +686,10 @@ void TF_Telemarketing::FiltraDia(const QDate &data)
     for (const QString &k : f.kinds)
         kinds << k;
     Filter filter = Filter::in(QStringLiteral("TIPO"), kinds);
+    // the day as a number: comparing integers keeps the filter fast on long lists
     if (f.day)
-        filter = filter && Filter::eq(QStringLiteral("DATA_AGENDA_FILTRO"), QDateTime(*f.day, QTime(0, 0)));
+        filter = filter && Filter::eq(QStringLiteral("DIA_AGENDA_FILTRO"),
+                                      f.day->year() * 10000 + f.day->month() * 100 + f.day->day());
     // one rebuild of the rows and one reset of the grid
     ControlsFreezer freeze(m_worklist);
     m_worklist->setFilter(filter);

@@ -27,6 +27,9 @@ SELECT T.*,
                       OR date_trunc('day', C.DATA_AGENDA) <= date_trunc('day', vanto.sysdate())
                     THEN date_trunc('day', vanto.sysdate())
                     ELSE date_trunc('day', C.DATA_AGENDA) END::timestamp(0) DATA_AGENDA_FILTRO,
+               to_char(CASE WHEN C.DATA_AGENDA IS NULL
+                              OR date_trunc('day', C.DATA_AGENDA) <= date_trunc('day', vanto.sysdate())
+                            THEN vanto.sysdate() ELSE C.DATA_AGENDA END, 'YYYYMMDD')::integer DIA_AGENDA_FILTRO,
                CASE WHEN C.TIPO NOT IN ('L', 'M') AND C.STATUS = 'Bloqueado' THEN 'BL'
                     WHEN C.TIPO IN ('A', 'C') THEN 'AG'
                     WHEN C.TIPO = 'B' THEN 'AT'
