@@ -1,7 +1,8 @@
 #include "controls/TF_PesquisaGlobal_sg.h"
 #include "controls/lookupsql.h"
 #include "dataset/dataset.h"
-#include "dataset/datasetmodel.h"
+#include "controls/DataGrid.h"
+#include "frame/session.h"
 #include "frame/dialogs.h"
 
 #include <QComboBox>
@@ -32,7 +33,6 @@ TF_PesquisaGlobal_sg::TF_PesquisaGlobal_sg(QWidget *parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal_sg"));
     setWindowTitle(QStringLiteral("Pesquisa"));
     m_list = new DataSet(QStringLiteral("CDS_Pesquisa"), this);
-    m_model = new DataSetModel(m_list, this);
 
     auto *panel = new QGroupBox(this);
     auto *grid = new QGridLayout(panel);
@@ -62,16 +62,15 @@ TF_PesquisaGlobal_sg::TF_PesquisaGlobal_sg(QWidget *parent)
     grid->addLayout(cases, 2, 0, 1, 4);
     grid->setColumnStretch(2, 1);
 
-    m_grid = new QTableView(this);
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
-    m_grid->verticalHeader()->hide();
+    // the list's grid: the operator can also filter its columns
+    m_dataGrid = new DataGrid(this);
+    m_dataGrid->setObjectName(QStringLiteral("cxGrid1"));
+    m_dataGrid->setDataSet(m_list);
+    if (Global_Library)
+        m_dataGrid->applyStyleSheet(Global_Library->Default());
+    m_grid = m_dataGrid->view();
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->installEventFilter(this);
+    m_grid->installEventFilter(this); // after the grid's own filter: Enter means OK here
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     auto *cancel = new QPushButton(QStringLiteral("Cancela"), this);
@@ -84,7 +83,7 @@ TF_PesquisaGlobal_sg::TF_PesquisaGlobal_sg(QWidget *parent)
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(panel);
-    lay->addWidget(m_grid, 1);
+    lay->addWidget(m_dataGrid, 1);
     lay->addLayout(buttons);
     resize(468, 420);
 
@@ -100,12 +99,7 @@ TF_PesquisaGlobal_sg::TF_PesquisaGlobal_sg(QWidget *parent)
             if (on)
                 localizar();
         });
-    connect(m_grid, &QTableView::doubleClicked, this, &TF_PesquisaGlobal_sg::choose);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && m_list->isActive())
-                    m_list->moveTo(current.row());
-            });
+    connect(m_dataGrid, &DataGrid::doubleClicked, this, &TF_PesquisaGlobal_sg::choose);
     m_procurar->installEventFilter(this);
 }
 
@@ -133,7 +127,9 @@ void TF_PesquisaGlobal_sg::prepare(const QString &statement, int result, const Q
     m_list->open();
     for (int i = 0; i < m_list->fieldCount() && i < m_captions.size(); ++i)
         m_list->field(i)->setDisplayLabel(m_captions[i]);
-    m_model->setColumns({});
+    for (int i = 0; i < m_list->fieldCount(); ++i)
+        m_dataGrid->addColumn(m_list->field(i)->name(), m_list->field(i)->displayLabel(),
+                              m_list->field(i)->isNumeric() ? 70 : 220);
     m_campo->clear();
     for (int i = 0; i < m_list->fieldCount(); ++i) {
         const QString label = m_list->field(i)->displayLabel();
@@ -161,9 +157,6 @@ void TF_PesquisaGlobal_sg::choose()
     m_chosen.clear();
     if (!m_list->isActive() || m_list->isEmpty())
         return;
-    const QModelIndex cur = m_grid->currentIndex();
-    if (cur.isValid())
-        m_list->moveTo(cur.row());
     for (int i = 0; i < m_list->fieldCount(); ++i)
         m_chosen << m_list->field(i)->value();
     accept();

@@ -4,7 +4,7 @@
 #include <QVariantMap>
 
 class DataSet;
-class DataSetModel;
+class DataGrid;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -57,7 +57,7 @@ private:
     void choose();
 
     DataSet *m_list;
-    DataSetModel *m_model;
+    DataGrid *m_dataGrid;
     QStringList m_captions;
     int m_result = 1;
     QVariantList m_chosen;
