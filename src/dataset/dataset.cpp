@@ -426,7 +426,12 @@ void DataSet::append()
         events.beforeInsert(*this);
     Row *r = newRow(); // at the end of the store
     m_view.push_back(r);
-    const int idx = int(m_view.size()) - 1;
+    startInsert(r, int(m_view.size()) - 1);
+}
+
+// The new row r, at visible position idx, becomes the record being inserted.
+void DataSet::startInsert(Row *r, int idx)
+{
     m_insertRow = r;
     m_buffer.assign(m_fields.size(), QVariant());
     m_editStart = m_buffer;
@@ -468,26 +473,7 @@ void DataSet::insert()
     m_rows.insert(m_rows.begin() + std::ptrdiff_t(rowsIndexOf(before)), std::move(owned));
     const int idx = m_cur;
     m_view.insert(m_view.begin() + idx, r);
-    m_insertRow = r;
-    m_buffer.assign(m_fields.size(), QVariant());
-    m_editStart = m_buffer;
-    m_modified = false;
-    m_bof = m_eof = false;
-    if (m_frozen == 0)
-        emit rowInserted(idx);
-    else
-        m_frozenDirty = true;
-    setState(DataSetState::Insert);
-    notifyCurrent();
-    try {
-        if (events.afterInsert)
-            events.afterInsert(*this);
-    } catch (...) {
-        cancel();
-        throw;
-    }
-    if (events.afterScroll)
-        events.afterScroll(*this);
+    startInsert(r, idx);
 }
 
 void DataSet::edit()

@@ -225,6 +225,7 @@ private:
     void removeRowFromStore(Row *row);
     void notifyReset();
     void notifyCurrent();
+    void startInsert(Row *r, int idx);
     bool findInView(const std::function<bool(const Row *)> &pred);
     Row *newRow();
 

@@ -24,8 +24,7 @@ DayPanel::DayPanel(int tag, const QString &caption, QWidget *parent)
     m_count->setObjectName(QStringLiteral("lblQtdeAtendimento") + suffix);
     for (QLabel *l : {m_caption, m_date, m_count}) {
         l->setAlignment(Qt::AlignCenter);
-        l->setAutoFillBackground(true);
-        l->installEventFilter(this);
+        l->setAutoFillBackground(true); // clicks on a label propagate to the panel
     }
     QFont big = m_count->font();
     big.setPointSize(big.pointSize() + 6);
@@ -112,15 +111,4 @@ void DayPanel::leaveEvent(QEvent *event)
 {
     setFrameShadow(QFrame::Plain);
     QFrame::leaveEvent(event);
-}
-
-// Clicks on the inner labels count as clicks on the panel.
-bool DayPanel::eventFilter(QObject *, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && isEnabled()) {
-        auto *m = static_cast<QMouseEvent *>(event);
-        if (m->button() == Qt::LeftButton)
-            emit clicked(this);
-    }
-    return false;
 }

@@ -506,11 +506,16 @@ QString TF_Telemarketing::tipoNomeCliente() const
     return QStringLiteral("F");
 }
 
-QString TF_Telemarketing::ParametroCallcenterTipoVisualizacao()
+void TF_Telemarketing::abreParametros()
 {
     m_parametros->close();
     m_parametros->setNumber(QStringLiteral("p_codigo_empresa"), empresaSelecionada());
     m_parametros->open();
+}
+
+QString TF_Telemarketing::ParametroCallcenterTipoVisualizacao()
+{
+    abreParametros();
     if (m_parametros->isEmpty())
         return QStringLiteral("T");
     const QString t = m_parametros->value(QStringLiteral("TIPO_VISUALIZACAO")).toString();
@@ -519,9 +524,7 @@ QString TF_Telemarketing::ParametroCallcenterTipoVisualizacao()
 
 void TF_Telemarketing::AplicaParametroVisualizacao()
 {
-    m_parametros->close();
-    m_parametros->setNumber(QStringLiteral("p_codigo_empresa"), empresaSelecionada());
-    m_parametros->open();
+    abreParametros();
     const bool todos = !m_parametros->isEmpty()
                        && m_parametros->value(QStringLiteral("VISUALIZAR_TODOS_CLIENTES")).toDouble() != 0;
     m_todos->setVisible(todos);
@@ -707,20 +710,18 @@ void TF_Telemarketing::AtualizaVendasHoje()
 
 void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor)
 {
-    QString v = sValor.trimmed();
-    if (v.isEmpty() || v == QLatin1String("0")) {
+    const auto v = searchValue(igualdade, sValor);
+    if (!v) {
         m_grid->clearFilter();
         return;
     }
-    if (!igualdade)
-        v = QLatin1Char('%') + v + QLatin1Char('%');
     // replaces the condition in one pass when the column is the one already searched
     const int col = m_grid->columnOf(coluna);
     if (m_grid->isFiltered() && col != m_searchColumn)
         m_grid->clearFilter();
     m_searchColumn = col;
     m_grid->setColumnFilter(col,
-                            Filter::compare(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, v));
+                            Filter::compare(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, *v));
 }
 
 // ---------------------------------------------------------------- boxes, week, search

@@ -133,6 +133,7 @@ private:
     bool selecionaAgente(double ultimaCompra, double &agente, QString &nome);
     void avisaAtendimentoAnterior();
     QString tipoNomeCliente() const;
+    void abreParametros();
 
     DataSet *m_worklist;
     DataSet *m_empresas;

@@ -190,10 +190,17 @@ QStringList searchItems()
             QStringLiteral("Data")};
 }
 
-std::optional<SearchCondition> localizaRegistro(SearchItem item, const QString &typed)
+std::optional<QVariant> searchValue(bool equality, const QString &typed)
 {
     const QString v = typed.trimmed();
-    if (v.isEmpty() || v == QLatin1String("0") || item == Data)
+    if (v.isEmpty() || v == QLatin1String("0"))
+        return std::nullopt;
+    return equality ? QVariant(v) : QVariant(QLatin1Char('%') + v + QLatin1Char('%'));
+}
+
+std::optional<SearchCondition> localizaRegistro(SearchItem item, const QString &typed)
+{
+    if (item == Data)
         return std::nullopt;
     SearchCondition c;
     switch (item) {
@@ -205,7 +212,10 @@ std::optional<SearchCondition> localizaRegistro(SearchItem item, const QString &
     case Cidade: c.field = QStringLiteral("DESC_CIDADE"); break;
     case Data: break;
     }
-    c.value = c.equality ? QVariant(v) : QVariant(QLatin1Char('%') + v + QLatin1Char('%'));
+    const auto value = searchValue(c.equality, typed);
+    if (!value)
+        return std::nullopt;
+    c.value = *value;
     return c;
 }
 

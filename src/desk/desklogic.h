@@ -94,6 +94,9 @@ struct SearchCondition {
     bool equality = false;
     QVariant value; // like: wrapped in "%"
 };
+// The value searched for a typed text: trimmed, wrapped in "%" for "like"; none
+// when the text is empty or "0".
+std::optional<QVariant> searchValue(bool equality, const QString &typed);
 // The grid condition for the typed text; none when the text is empty or "0".
 std::optional<SearchCondition> localizaRegistro(SearchItem item, const QString &typed);
 

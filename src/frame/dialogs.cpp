@@ -89,7 +89,7 @@ void information(const QString &text) { ask(Kind::Information, text, QMessageBox
 void aviso(const QString &text) { ask(Kind::Aviso, text, QMessageBox::Ok); }
 void erro(const QString &text) { ask(Kind::Erro, text, QMessageBox::Ok); }
 
-bool confirm(const QString &text, QMessageBox::StandardButton)
+bool confirm(const QString &text)
 {
     return ask(Kind::Confirmation, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

@@ -42,7 +42,7 @@ void warning(const QString &text);
 void error(const QString &text);
 void information(const QString &text);
 // Yes/no question; true for yes.
-bool confirm(const QString &text, QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+bool confirm(const QString &text);
 QMessageBox::StandardButton ask(Kind kind, const QString &text, QMessageBox::StandardButtons buttons);
 void aviso(const QString &text);
 void erro(const QString &text);

@@ -247,6 +247,15 @@ TDMTelemarketing::~TDMTelemarketing()
     }
 }
 
+// A handler that passes the event on to the open attendance, when it owns this module.
+DataSetEvent TDMTelemarketing::forward(void (AttendanceEvents::*handler)(DataSet &)) const
+{
+    return [this, handler](DataSet &d) {
+        if (AttendanceEvents *a = receiver())
+            (a->*handler)(d);
+    };
+}
+
 AttendanceEvents *TDMTelemarketing::receiver() const
 {
     return m_attendance && m_attendance == AttendanceEvents::open() ? m_attendance : nullptr;
@@ -403,14 +412,8 @@ void TDMTelemarketing::configuraPedido()
         formato(d, {QStringLiteral("PESO_TOTAL")}, QStringLiteral("###,###0.0"));
         formato(d, {QStringLiteral("VALOR_TOTAL")}, QStringLiteral("###,###0.00"));
     };
-    ds->events.afterInsert = [this](DataSet &d) {
-        if (AttendanceEvents *a = receiver())
-            a->CDS_PedidoAfterInsert(d);
-    };
-    ds->events.beforePost = [this](DataSet &d) {
-        if (AttendanceEvents *a = receiver())
-            a->CDS_PedidoBeforePost(d);
-    };
+    ds->events.afterInsert = forward(&AttendanceEvents::CDS_PedidoAfterInsert);
+    ds->events.beforePost = forward(&AttendanceEvents::CDS_PedidoBeforePost);
 }
 
 void TDMTelemarketing::configuraItens()
@@ -431,24 +434,15 @@ void TDMTelemarketing::configuraItens()
         d.setValue(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), ProximoSequencial(QStringLiteral("VANTO_VEN.SQ_ITEM_PEDIDO")));
         padroesItem(d);
     };
-    ds->events.beforePost = [this](DataSet &d) {
-        if (AttendanceEvents *a = receiver())
-            a->CDS_ItemPedidoEdicaoBeforePost(d);
-    };
-    ds->events.beforeDelete = [this](DataSet &d) {
-        if (AttendanceEvents *a = receiver())
-            a->CDS_ItemPedidoEdicaoBeforeDelete(d);
-    };
+    ds->events.beforePost = forward(&AttendanceEvents::CDS_ItemPedidoEdicaoBeforePost);
+    ds->events.beforeDelete = forward(&AttendanceEvents::CDS_ItemPedidoEdicaoBeforeDelete);
 }
 
 void TDMTelemarketing::configuraTempItens()
 {
     DataSet *ds = CDS_TempItemPedido;
     editavel(ds, QStringLiteral("VANTO_CRM.TEMP_ITEM_PEDIDO"));
-    ds->events.beforeOpen = [this](DataSet &d) {
-        if (AttendanceEvents *a = receiver())
-            a->Q_TempItemPedidoBeforeOpen(d);
-    };
+    ds->events.beforeOpen = forward(&AttendanceEvents::Q_TempItemPedidoBeforeOpen);
     ds->events.afterOpen = [this](DataSet &d) {
         SetFlagKey(d, {QStringLiteral("SEQUENCIAL_PRODUTO")});
         SetFlagField(d, camposNaoGravadosItem());
@@ -461,10 +455,7 @@ void TDMTelemarketing::configuraTempItens()
     };
     ds->events.afterInsert = [](DataSet &d) { padroesItem(d); };
     // the row being posted is a pending change: the item rules run for every post
-    ds->events.beforePost = [this](DataSet &d) {
-        if (AttendanceEvents *a = receiver())
-            a->CDS_TempItemPedidoBeforePost(d);
-    };
+    ds->events.beforePost = forward(&AttendanceEvents::CDS_TempItemPedidoBeforePost);
     ds->events.afterPost = [this](DataSet &d) {
         if (d.changeCount() == 0)
             return;
@@ -502,10 +493,7 @@ void TDMTelemarketing::configuraDistribuicao()
         formato(d, {QStringLiteral("TOTAL_DISTRIBUIDO"), QStringLiteral("PESO_ITEM")}, QStringLiteral("###,###0.000"));
         formato(d, {QStringLiteral("QUANTIDADE_ITEM")}, QStringLiteral("###,###0"));
     };
-    ds->events.beforePost = [this](DataSet &d) {
-        if (AttendanceEvents *a = receiver())
-            a->CDS_ItemDistribuicaoRedeBeforePost(d);
-    };
+    ds->events.beforePost = forward(&AttendanceEvents::CDS_ItemDistribuicaoRedeBeforePost);
 }
 
 void TDMTelemarketing::configuraUltimasCompras()

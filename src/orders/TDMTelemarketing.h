@@ -52,6 +52,7 @@ public:
     AttendanceEvents *attendance() const { return m_attendance; }
     // The attendance whose handlers run now: the owner while it is the open one.
     AttendanceEvents *receiver() const;
+    DataSetEvent forward(void (AttendanceEvents::*handler)(DataSet &)) const;
 
     // "Insert" (new order: temporary items) or "Edit" (existing order: its items).
     // Points CDS_Item/DTS_Item at the item set of the mode; any other text leaves
