@@ -16,9 +16,12 @@
 --   item; what is left undistributed of an item goes to the order's own client. The
 --   order itself is then cancelled with the reserved motive 1. Nothing for other orders.
 -- * DESFAZ_PEDIDO_DISTRIB_REDE: deletes the store orders of the order and, when the
---   order was cancelled by the distribution (motive 1), makes it approved again.
+--   order was cancelled by the distribution (motive 1), makes it approved again. It
+--   refuses, deleting nothing, when a store order has moved on (invoiced, or an item
+--   shipped or weighed); so does every caller: reopening, cancelling, regenerating.
 -- * CANCELAR: situation C, cancellation date and motive; store orders are undone
---   first. An unknown, invoiced or already cancelled order is refused.
+--   first. An unknown, invoiced or already cancelled order is refused before anything
+--   is undone (an order cancelled by its distribution, motive 1, is not cancelled).
 CREATE SCHEMA vanto_ven_pkg_pedido;
 
 CREATE FUNCTION vanto_ven_pkg_pedido.validar_pedido(p_sequencial_pedido numeric, p_opcao numeric DEFAULT NULL)
@@ -87,7 +90,29 @@ $$;
 
 CREATE FUNCTION vanto_ven_pkg_pedido.desfaz_pedido_distrib_rede(p_sequencial_pedido numeric) RETURNS void
 LANGUAGE plpgsql AS $$
+DECLARE
+  v_loja   varchar;
+  v_estado text;
 BEGIN
+  -- store orders are locked first, so that none moves on while they are checked
+  PERFORM 1 FROM vanto_ven.pedido WHERE sequencial_pedido_origem = p_sequencial_pedido
+   ORDER BY sequencial_pedido FOR UPDATE;
+  SELECT s.numero_pedido, CASE WHEN s.situacao = 'F'
+                     OR EXISTS (SELECT 1 FROM vanto_mat.nota_saida n WHERE n.sequencial_pedido = s.sequencial_pedido)
+                   THEN 'faturado' ELSE 'expedido' END
+    INTO v_loja, v_estado
+    FROM vanto_ven.pedido s
+   WHERE s.sequencial_pedido_origem = p_sequencial_pedido
+     AND (s.situacao = 'F'
+          OR EXISTS (SELECT 1 FROM vanto_mat.nota_saida n WHERE n.sequencial_pedido = s.sequencial_pedido)
+          OR EXISTS (SELECT 1 FROM vanto_ven.item_pedido i
+                      WHERE i.sequencial_pedido = s.sequencial_pedido
+                        AND (i.expedido = 1 OR COALESCE(i.quantidade_expedido, 0) + COALESCE(i.quantidade_peso, 0) > 0)))
+   ORDER BY s.sequencial_pedido LIMIT 1;
+  IF FOUND THEN
+    RAISE EXCEPTION 'O pedido % da rede de lojas já foi %. A distribuição do pedido % não pode ser desfeita.',
+      v_loja, v_estado, p_sequencial_pedido;
+  END IF;
   DELETE FROM vanto_ven.pedido WHERE sequencial_pedido_origem = p_sequencial_pedido;
   UPDATE vanto_ven.pedido
      SET situacao = 'A', data_cancelamento = NULL, sequencial_motivo_cancelamento = NULL
@@ -164,20 +189,22 @@ CREATE FUNCTION vanto_ven_pkg_pedido.cancelar(p_sequencial_pedido numeric, p_dat
 LANGUAGE plpgsql AS $$
 DECLARE
   v_situacao varchar;
+  v_motivo   numeric;
 BEGIN
-  SELECT situacao INTO v_situacao FROM vanto_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido FOR UPDATE;
+  SELECT situacao, sequencial_motivo_cancelamento INTO v_situacao, v_motivo
+    FROM vanto_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Pedido % não encontrado.', p_sequencial_pedido;
   ELSIF v_situacao = 'F' THEN
     RAISE EXCEPTION 'Pedido % já foi faturado e não pode ser cancelado.', p_sequencial_pedido;
+  ELSIF v_situacao = 'C' AND COALESCE(v_motivo, 0) <> 1 THEN
+    -- motive 1 is an order replaced by its store orders, not one cancelled
+    RAISE EXCEPTION 'Pedido % já está cancelado.', p_sequencial_pedido;
   END IF;
   IF NOT EXISTS (SELECT 1 FROM vanto_ven.motivo_cancelamento WHERE sequencial_motivo_cancelamento = p_sequencial_motivo) THEN
     RAISE EXCEPTION 'Motivo de cancelamento % não cadastrado.', p_sequencial_motivo;
   END IF;
   PERFORM vanto_ven_pkg_pedido.desfaz_pedido_distrib_rede(p_sequencial_pedido);
-  IF (SELECT situacao FROM vanto_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido) = 'C' THEN
-    RAISE EXCEPTION 'Pedido % já está cancelado.', p_sequencial_pedido;
-  END IF;
   UPDATE vanto_ven.pedido
      SET situacao = 'C', data_cancelamento = COALESCE(p_data, vanto.sysdate()),
          sequencial_motivo_cancelamento = p_sequencial_motivo,

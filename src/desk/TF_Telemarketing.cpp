@@ -875,7 +875,8 @@ bool TF_Telemarketing::ValidaEntidades(bool onlyInform)
         }
     }
     const double agente = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
-    if (ok && agente != 0) {
+    // when the messages only inform, the agent is checked after an inactive client too
+    if ((ok || onlyInform) && agente != 0) {
         const QVariant ent = BuscaValor(QStringLiteral("VANTO_FIN.representante"), QStringLiteral("id_entidade"),
                                         QStringLiteral("codigo_representante"), agente);
         if (ent.isNull() || EntidadeAtiva(ent.toDouble()) == 0) {

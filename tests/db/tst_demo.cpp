@@ -1,10 +1,12 @@
 // The demo data set at scale 1, loaded into this program's database as scripts/db
 // loads it, seen through the module's session of the demo login.
+#include "frame/helpers.h"
 #include "frame/session.h"
 #include "support/testdb.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QTimeZone>
 
 class TestDemo : public QObject {
     Q_OBJECT
@@ -27,6 +29,10 @@ private slots:
         for (const QString &f : files)
             args << QStringLiteral("-f") << demo.filePath(f);
         QProcess psql;
+        // the demo's "today" is the module's
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGTZ"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+        psql.setProcessEnvironment(env);
         psql.start(QStringLiteral("/usr/lib/postgresql/") + bins.last() + QStringLiteral("/bin/psql"), args);
         QVERIFY(psql.waitForFinished(300000));
         QVERIFY2(psql.exitCode() == 0, psql.readAllStandardError().constData());
@@ -49,7 +55,9 @@ private slots:
                            "WHERE data_agenda IS NULL OR data_agenda < date_trunc('day', vanto.sysdate()) + interval '1 day'"),
             {{QStringLiteral("m"), meus}});
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("ABCLMNXZ"));
+        // purchase days run Monday to Saturday: no purchase-day row today on a Sunday
+        const bool sunday = DataHoraServidor().date().dayOfWeek() == Qt::Sunday;
+        QCOMPARE(q.value(0).toString(), sunday ? QStringLiteral("ABLMNXZ") : QStringLiteral("ABCLMNXZ"));
     }
 
     void blockedClientsAndCardKind()

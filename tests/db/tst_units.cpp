@@ -357,6 +357,81 @@ private slots:
                  QStringLiteral("Pedido 3 já foi faturado e não pode ser cancelado."));
     }
 
+    // A store order that has moved on is never deleted: reopening, cancelling and
+    // regenerating the distributed order are refused, and nothing is undone.
+    void undoRefusedWhenAStoreOrderMovedOn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("message"); // empty: allowed
+        const QString desfaz = QStringLiteral("SELECT vanto_ven_pkg_pedido.desfaz_pedido_distrib_rede(7)");
+        const QString cancelar = QStringLiteral("SELECT vanto_ven_pkg_pedido.cancelar(7, vanto.sysdate(), 3)");
+        const QString gera = QStringLiteral("SELECT vanto_ven_pkg_pedido.gera_pedido_distribuicao_rede(7)");
+        const QString faturado = QStringLiteral("O pedido 301 da rede de lojas já foi faturado. A distribuição do pedido 7 não pode ser desfeita.");
+        const QString expedido = QStringLiteral("O pedido 301 da rede de lojas já foi expedido. A distribuição do pedido 7 não pode ser desfeita.");
+        const QString invoiced = QStringLiteral("UPDATE vanto_ven.pedido SET situacao = 'F' WHERE sequencial_pedido = 301");
+        const QString note = QStringLiteral("INSERT INTO vanto_mat.nota_saida (sequencial_nota_saida, codigo_empresa, codigo_cliente,"
+                                            " sequencial_pedido, nota_saida, valor_total, data_emissao) VALUES (301, 1, 11, 301, 9, 1, now())");
+        const QString shipped = QStringLiteral("UPDATE vanto_ven.item_pedido SET expedido = 1 WHERE sequencial_pedido = 301");
+        const QString weighed = QStringLiteral("UPDATE vanto_ven.item_pedido SET quantidade_peso = 2 WHERE sequencial_pedido = 301");
+        QTest::newRow("reopen, invoiced") << invoiced << desfaz << faturado;
+        QTest::newRow("cancel, invoiced") << invoiced << cancelar << faturado;
+        QTest::newRow("regenerate, invoiced") << invoiced << gera << faturado;
+        QTest::newRow("reopen, invoice issued") << note << desfaz << faturado;
+        QTest::newRow("cancel, shipped") << shipped << cancelar << expedido;
+        QTest::newRow("reopen, weighed") << weighed << desfaz << expedido;
+        QTest::newRow("reopen, store order still open") << QString() << desfaz << QString();
+        QTest::newRow("cancel, store order still open") << QString() << cancelar << QString();
+        QTest::newRow("cancel, store order cancelled") << QStringLiteral("UPDATE vanto_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = 301")
+                                                       << cancelar << QString();
+    }
+    void undoRefusedWhenAStoreOrderMovedOn()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, call);
+        QFETCH(QString, message);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(
+            "UPDATE vanto_ven.pedido SET situacao = 'C', sequencial_motivo_cancelamento = 1, data_cancelamento = now()"
+            " WHERE sequencial_pedido = 7;"
+            "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, situacao, origem,"
+            " fechado, sequencial_pedido_origem) VALUES (301, '301', 1, 11, 'A', 'T', 1, 7);"
+            "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+            " tipo_unidade_medida, quantidade, valor_unitario) VALUES (301, 301, 1, 'U', 5, 10);"));
+        if (!how.isEmpty())
+            db.exec(how);
+        const QString state = QStringLiteral(
+            "SELECT (SELECT situacao || COALESCE(sequencial_motivo_cancelamento::text, '') FROM vanto_ven.pedido"
+            " WHERE sequencial_pedido = 7) || ' ' || (SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = 301)");
+        if (message.isEmpty()) {
+            execSql(call);
+            QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido = 301")).toInt(), 0);
+        } else {
+            QCOMPARE(failure(call).message(), message);
+            QCOMPARE(value(state).toString(), QStringLiteral("C1 1"));
+        }
+        db.exec(QStringLiteral("DELETE FROM vanto_mat.nota_saida WHERE sequencial_nota_saida = 301;"
+                               "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7;"
+                               "UPDATE vanto_ven.pedido SET situacao = 'A', sequencial_motivo_cancelamento = NULL,"
+                               " data_cancelamento = NULL WHERE sequencial_pedido = 7;"));
+    }
+
+    // An order cancelled by the operator is refused before its store orders are touched.
+    void cancelRefusesACancelledOrderFirst()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(
+            "UPDATE vanto_ven.pedido SET situacao = 'C', sequencial_motivo_cancelamento = 3 WHERE sequencial_pedido = 7;"
+            "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, situacao, origem,"
+            " sequencial_pedido_origem) VALUES (302, '302', 1, 11, 'A', 'T', 7);"));
+        QCOMPARE(failure(QStringLiteral("SELECT vanto_ven_pkg_pedido.cancelar(7, vanto.sysdate(), 3)")).message(),
+                 QStringLiteral("Pedido 7 já está cancelado."));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 1);
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7;"
+                               "UPDATE vanto_ven.pedido SET situacao = 'A', sequencial_motivo_cancelamento = NULL"
+                               " WHERE sequencial_pedido = 7;"));
+    }
+
     void occurrenceHistory()
     {
         const QString incluir = QStringLiteral(

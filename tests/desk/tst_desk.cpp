@@ -107,25 +107,30 @@ private slots:
     {
         QTest::addColumn<QString>("situacao");
         QTest::addColumn<int>("fechado");
-        QTest::addColumn<double>("quantidade"); // 0: no item; unit price 10
+        // items "quantity x unit price", a trailing C for a cancelled item; the minimum is 50
+        QTest::addColumn<QString>("itens");
         QTest::addColumn<QString>("sintegra");
         QTest::addColumn<int>("corte");
         QTest::addColumn<int>("counted");
-        QTest::newRow("approved, closed") << "A" << 1 << 12.0 << "" << 0 << 1;
-        QTest::newRow("approved, open is incomplete") << "A" << 0 << 12.0 << "" << 0 << 0;
-        QTest::newRow("no items is incomplete") << "A" << 1 << 0.0 << "" << 0 << 0;
-        QTest::newRow("pending approval") << "E" << 1 << 12.0 << "" << 0 << 1;
-        QTest::newRow("below the agent's minimum") << "E" << 1 << 1.0 << "" << 0 << 0;
-        QTest::newRow("below the minimum, automatic cut") << "E" << 1 << 1.0 << "" << 1 << 1;
-        QTest::newRow("registry not active") << "A" << 1 << 12.0 << "N" << 0 << 0;
-        QTest::newRow("cancelled") << "C" << 1 << 12.0 << "" << 0 << 0;
-        QTest::newRow("invoiced") << "F" << 1 << 12.0 << "" << 0 << 1;
+        QTest::newRow("approved, closed") << "A" << 1 << "12x10" << "" << 0 << 1;
+        QTest::newRow("approved, open is incomplete") << "A" << 0 << "12x10" << "" << 0 << 0;
+        QTest::newRow("no items is incomplete") << "A" << 1 << "" << "" << 0 << 0;
+        QTest::newRow("pending approval") << "E" << 1 << "12x10" << "" << 0 << 1;
+        QTest::newRow("below the agent's minimum") << "E" << 1 << "1x10" << "" << 0 << 0;
+        QTest::newRow("below the minimum, automatic cut") << "E" << 1 << "1x10" << "" << 1 << 1;
+        QTest::newRow("registry not active") << "A" << 1 << "12x10" << "N" << 0 << 0;
+        QTest::newRow("cancelled") << "C" << 1 << "12x10" << "" << 0 << 0;
+        QTest::newRow("invoiced") << "F" << 1 << "12x10" << "" << 0 << 1;
+        // the order's value is the database's: items summed unrounded, cancelled items left out
+        QTest::newRow("exactly the minimum") << "E" << 1 << "1x24.995 1x25.005" << "" << 0 << 1;
+        QTest::newRow("just below the minimum, items not rounded") << "E" << 1 << "1x24.995 1x24.995" << "" << 0 << 0;
+        QTest::newRow("a cancelled item does not count") << "E" << 1 << "1x10 12x10C" << "" << 0 << 0;
     }
     void vendasHoje()
     {
         QFETCH(QString, situacao);
         QFETCH(int, fechado);
-        QFETCH(double, quantidade);
+        QFETCH(QString, itens);
         QFETCH(QString, sintegra);
         QFETCH(int, corte);
         QFETCH(int, counted);
@@ -142,11 +147,19 @@ private slots:
                     " VALUES (500, '500', 1, 12, 100, 1, 1, 1, 1, :s, :f, 'T', date_trunc('day', now()), upper(:u), NULLIF(:sin, ''))"),
                 {{QStringLiteral("s"), situacao}, {QStringLiteral("f"), fechado},
                  {QStringLiteral("u"), TestCluster::get().login}, {QStringLiteral("sin"), sintegra}});
-        if (quantidade > 0)
+        int item = 500;
+        for (QString it : itens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const bool cancelado = it.endsWith(QLatin1Char('C'));
+            if (cancelado)
+                it.chop(1);
             db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido,"
-                                   " sequencial_produto, tipo_unidade_medida, quantidade, valor_unitario)"
-                                   " VALUES (500, 500, 1, 'U', :q, 10)"),
-                    {{QStringLiteral("q"), quantidade}});
+                                   " sequencial_produto, tipo_unidade_medida, quantidade, valor_unitario, rotulo)"
+                                   " VALUES (:i, 500, 1, 'U', :q, :v, NULLIF(:r, ''))"),
+                    {{QStringLiteral("i"), item++},
+                     {QStringLiteral("q"), it.section(QLatin1Char('x'), 0, 0).toDouble()},
+                     {QStringLiteral("v"), it.section(QLatin1Char('x'), 1).toDouble()},
+                     {QStringLiteral("r"), cancelado ? QStringLiteral("CANCELADO") : QString()}});
+        }
         TF_Telemarketing desk;
         desk.AtualizaVendasHoje();
         QCOMPARE(desk.vendasHoje(), double(counted));
@@ -269,6 +282,48 @@ private slots:
             QVERIFY2(script.done(), qPrintable(script.report()));
         }
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 1 WHERE id_entidade = 27"));
+    }
+
+    // Inactive client and agent: a start stops at the first, a registration informs of both.
+    void validaEntidades_data()
+    {
+        QTest::addColumn<bool>("clienteAtivo");
+        QTest::addColumn<bool>("agenteAtivo");
+        QTest::addColumn<bool>("onlyInform");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("result");
+        const QString cliente = QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+        const QString agente = QStringLiteral("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+        QTest::newRow("both active") << true << true << false << QStringList() << true;
+        QTest::newRow("start, client inactive") << false << false << false << QStringList{cliente} << false;
+        QTest::newRow("start, agent inactive") << true << false << false << QStringList{agente} << false;
+        QTest::newRow("register, both inactive") << false << false << true << QStringList{cliente, agente} << true;
+        QTest::newRow("register, agent inactive") << true << false << true << QStringList{agente} << true;
+    }
+    void validaEntidades()
+    {
+        QFETCH(bool, clienteAtivo);
+        QFETCH(bool, agenteAtivo);
+        QFETCH(bool, onlyInform);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, result);
+        TestDatabase &db = TestDatabase::instance();
+        auto desk = openDesk();
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 12));
+        QCOMPARE(desk->CDS_Telemarketing()->value(QStringLiteral("ID_AGENTE_VENDAS")).toInt(), 100);
+        const QString ativa = QStringLiteral("UPDATE vanto_ven.entidade SET ativa = :a WHERE id_entidade = :e");
+        db.exec(ativa, {{QStringLiteral("a"), clienteAtivo ? 1 : 0}, {QStringLiteral("e"), 12}});
+        db.exec(ativa, {{QStringLiteral("a"), agenteAtivo ? 1 : 0}, {QStringLiteral("e"), 100}});
+        bool ok;
+        {
+            DialogScript script;
+            for (const QString &m : messages)
+                script.expect(Dialogs::Kind::Error, m);
+            ok = desk->ValidaEntidades(onlyInform);
+            QVERIFY2(script.done(), qPrintable(script.report()));
+        }
+        db.exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 1 WHERE id_entidade IN (12, 100)"));
+        QCOMPARE(ok, result);
     }
 
     void agentSelection_data()

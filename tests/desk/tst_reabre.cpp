@@ -1,5 +1,6 @@
 // Reopening an order: the guards and what reopening writes.
 #include "desk/reabrepedido.h"
+#include "frame/errors.h"
 #include "frame/session.h"
 #include "support/dialogscript.h"
 #include "support/testdb.h"
@@ -99,6 +100,36 @@ private slots:
         QCOMPARE(one(QStringLiteral("SELECT situacao || fechado || revalidar_pedido FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
                  QStringLiteral("A01"));
         QVERIFY(!ReabrePedido::possuiPedidosDistribuidos(p));
+    }
+
+    // An invoiced store order makes the reopening fail with the database's message,
+    // and the order keeps its state: nothing of the reopening block is kept.
+    void distributedOrderWithInvoicedStoreOrderStays()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(
+            "UPDATE vanto_ven.pedido SET situacao = 'C', sequencial_motivo_cancelamento = 1, data_cancelamento = now(),"
+            " fechado = 1, revalidar_pedido = 0 WHERE sequencial_pedido = 7;"
+            "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, situacao,"
+            " origem, sequencial_pedido_origem) VALUES (310, '310', 1, 11, 'F', 'T', 7);"));
+        Pedido p;
+        p.sequencialPedido = 7;
+        p.situacaoPedFiltro = QStringLiteral("I");
+        p.idEspecieCobranca = 1;
+        p.distribuicaoRede = 1;
+        DialogScript script;
+        QString message;
+        try {
+            ReabrePedido::reabrir(p);
+        } catch (const TmError &e) {
+            message = e.message();
+        }
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QCOMPARE(message, QStringLiteral("O pedido 310 da rede de lojas já foi faturado. A distribuição do pedido 7 não pode ser desfeita."));
+        QCOMPARE(one(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 1);
+        QCOMPARE(one(QStringLiteral("SELECT situacao || sequencial_motivo_cancelamento || fechado || revalidar_pedido"
+                                    " FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
+                 QStringLiteral("C110"));
     }
 };
 

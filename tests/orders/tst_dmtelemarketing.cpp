@@ -802,6 +802,48 @@ private slots:
         QCOMPARE(preco->value(QStringLiteral("PRECO_TABELA")).toDouble(), 10.0);
     }
 
+    // A product's history is the history of that code alone: "12", "012" and "A12" differ.
+    void lastPurchasesOfAProduct_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("12") << "12" << 1;
+        QTest::newRow("012") << "012" << 1;
+        QTest::newRow("A12") << "A12" << 1;
+        QTest::newRow("1, twice bought") << "1" << 2;
+        QTest::newRow("never bought") << "112" << 0;
+    }
+    void lastPurchasesOfAProduct()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(int, rows);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(
+            "INSERT INTO vanto_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material,"
+            " codigo_unidade_medida, peso_liquido) VALUES (912, '12', 'A', 500, 'CX', 1), (913, '012', 'B', 500, 'CX', 1),"
+            " (914, 'A12', 'C', 500, 'CX', 1);"
+            "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,"
+            " codigo_representante, situacao) VALUES (60, '60', 1, 10, 100, 'F');"
+            "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+            " tipo_unidade_medida, quantidade, valor_unitario) VALUES (912, 60, 912, 'U', 1, 1), (913, 60, 913, 'U', 1, 1),"
+            " (914, 60, 914, 'U', 1, 1), (915, 60, 1, 'U', 2, 10), (916, 60, 1, 'U', 3, 10);"));
+        TDMTelemarketing dm;
+        DataSet *u = dm.CDS_UltimasComprasProduto;
+        u->setNumber(QStringLiteral("CODIGO_CLIENTE"), 10);
+        u->setText(QStringLiteral("CODIGO_PRODUTO"), codigo);
+        u->setNumber(QStringLiteral("NUMERO_LINHAS"), 0);
+        u->open();
+        const int found = u->recordCount();
+        QStringList codes;
+        for (u->first(); !u->eof(); u->next())
+            codes << u->value(QStringLiteral("CODIGO_PRODUTO")).toString();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 60;"
+                               "DELETE FROM vanto_ven.produto WHERE sequencial_produto BETWEEN 912 AND 914;"));
+        QCOMPARE(found, rows);
+        for (const QString &c : codes)
+            QCOMPARE(c, codigo);
+    }
+
 private:
     std::unique_ptr<DialogScript> m_script;
 };

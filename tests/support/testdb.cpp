@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QThread>
+#include <QTimeZone>
 #include <QUuid>
 #include <QTemporaryDir>
 
@@ -55,8 +56,16 @@ static QSqlDatabase adminConnection(const QString &connName, const QString &data
     db.setUserName(c.admin);
     db.setDatabaseName(database);
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!db.isOpen() && !db.open())
-        qFatal("cannot connect to the test cluster: %s", qPrintable(db.lastError().text()));
+    if (!db.isOpen()) {
+        if (!db.open())
+            qFatal("cannot connect to the test cluster: %s", qPrintable(db.lastError().text()));
+        // fixtures' "today" is the module's: its session runs in the machine's time zone
+        QSqlQuery tz(db);
+        tz.prepare(QStringLiteral("SELECT set_config('TimeZone', :tz, false)"));
+        tz.bindValue(QStringLiteral(":tz"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+        if (!tz.exec())
+            qFatal("cannot set the time zone: %s", qPrintable(tz.lastError().text()));
+    }
     return db;
 }
 
