@@ -1,4 +1,9 @@
 -- Extensions, the ERP's schemas and the session primitives everything else uses.
+
+-- Functions are executable only by the roles they are granted to (db/grants.sql),
+-- also those created later in this database.
+ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
+
 CREATE EXTENSION IF NOT EXISTS pgcrypto;
 
 CREATE SCHEMA vanto;
@@ -20,29 +25,24 @@ $$;
 CREATE FUNCTION vanto.usuario() RETURNS text
 LANGUAGE sql STABLE AS $$ SELECT upper(session_user::text) $$;
 
--- Identity of this database session, used to keep session-private rows apart: the
--- backend's pid and start time (a pid alone is reused by later sessions), so that
--- rows of sessions that ended can be recognised. Stable within a statement, so that
--- the session's rows are found by index.
+-- Identity of this database session, used to keep session-private rows apart: a hash
+-- of the backend's pid and start time (a pid alone is reused by later sessions), so
+-- that rows of sessions that ended can be recognised. Only the session
+-- infrastructure below uses it.
 CREATE FUNCTION vanto.id_sessao(p_pid integer, p_inicio timestamp with time zone) RETURNS uuid
-LANGUAGE sql IMMUTABLE AS $$ SELECT md5(p_pid || ':' || extract(epoch FROM p_inicio))::uuid $$;
-
--- Identities of the sessions alive now (the start time of other roles' sessions is
--- visible to the owner only, hence SECURITY DEFINER).
-CREATE FUNCTION vanto.sessoes_ativas() RETURNS TABLE (pid integer, sessao uuid)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-  SELECT a.pid, vanto.id_sessao(a.pid, a.backend_start) FROM pg_stat_activity a WHERE a.backend_start IS NOT NULL
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT md5(p_pid || ':' || extract(epoch FROM p_inicio))::uuid
 $$;
 
+-- This session's identity, read from the server's own record of the backend, never
+-- from a setting the session could change. The start time of a session whose login
+-- differs from the current role is visible only with the statistics reader's rights,
+-- hence SECURITY DEFINER (owned by vanto_definer, see db/grants.sql). Stable within a
+-- statement, so that the session's rows are found by index; PL/pgSQL keeps its plan.
 CREATE FUNCTION vanto.sessao_id() RETURNS uuid
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  v text := current_setting('vanto.sessao_id', true);
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  IF v IS NULL OR v = '' THEN
-    SELECT s.sessao::text INTO STRICT v FROM vanto.sessoes_ativas() s WHERE s.pid = pg_backend_pid();
-    PERFORM set_config('vanto.sessao_id', v, false);
-  END IF;
-  RETURN v::uuid;
+  RETURN (SELECT vanto.id_sessao(a.pid, a.backend_start)
+            FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a);
 END
 $$;

@@ -18,8 +18,9 @@ CREATE TABLE vanto.empresas_permitidas (
 );
 
 -- Keyed lists: rows of one database session only (the ERP keeps them in a global
--- temporary table). The table holds every session's rows; the view shows and
--- accepts only the current session's.
+-- temporary table). The table holds every session's rows and is reachable only
+-- through the view, which shows and accepts the current session's. The view is a
+-- security barrier: a caller's condition never sees another session's rows.
 CREATE TABLE vanto.clausula_in_sessao (
   sessao    uuid NOT NULL DEFAULT vanto.sessao_id(),
   chave     integer NOT NULL,
@@ -29,7 +30,7 @@ CREATE TABLE vanto.clausula_in_sessao (
 );
 CREATE INDEX clausula_in_sessao_chave ON vanto.clausula_in_sessao (sessao, chave);
 
-CREATE VIEW vanto.clausula_in AS
+CREATE VIEW vanto.clausula_in WITH (security_barrier) AS
   SELECT chave, numero, data, caracter
     FROM vanto.clausula_in_sessao
    WHERE sessao = vanto.sessao_id()

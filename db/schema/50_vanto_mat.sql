@@ -104,6 +104,8 @@ CREATE TABLE vanto_mat.integracao_log (
   id_resolve_integracao  integer,
   json_envio             text,
   json_retorno           text,
-  mensagem_retorno       text
+  mensagem_retorno       text,
+  -- the session that wrote the row: only it may complete the row's texts
+  sessao                 uuid DEFAULT vanto.sessao_id()
 );
 CREATE SEQUENCE vanto_mat.sq_integracao_log;

@@ -81,7 +81,8 @@ CREATE INDEX historico_ocorrencia_pedido ON vanto_crm.historico_ocorrencia (sequ
 
 -- Temporary order items: rows of one database session only, one per product (the
 -- ERP keeps them in a global temporary table). The table holds every session's
--- rows; the view shows and accepts only the current session's.
+-- rows and is reachable only through the view, a security barrier that shows and
+-- accepts the current session's.
 CREATE TABLE vanto_crm.temp_item_pedido_sessao (
   sessao                          uuid NOT NULL DEFAULT vanto.sessao_id(),
   sequencial_produto              integer NOT NULL REFERENCES vanto_ven.produto,
@@ -104,7 +105,7 @@ CREATE TABLE vanto_crm.temp_item_pedido_sessao (
   PRIMARY KEY (sessao, sequencial_produto)
 );
 
-CREATE VIEW vanto_crm.temp_item_pedido AS
+CREATE VIEW vanto_crm.temp_item_pedido WITH (security_barrier) AS
   SELECT sequencial_produto, quantidade, valor_unitario, valor_total, tipo_unidade_medida,
          modo_embarque, id_campanha_fifo, observacao, data_ultima_compra, valor_ultima_compra,
          quantidade_ultima_compra, sequencial_produto_faturamento, acrescimo_desconto,

@@ -1,13 +1,24 @@
 -- Top-level units of schema VANTO.
 
 -- Session-private rows of sessions that have ended (they are never seen again).
+-- One statement clears both tables, and the live sessions are read after its
+-- snapshot (the statistics snapshot of the transaction is dropped first): a session
+-- whose rows the statement sees had started before it, so it is found alive and
+-- its rows stay. Runs with the rights of vanto_definer, the only role that reads
+-- other sessions' start times and reaches the tables behind the views.
 CREATE FUNCTION vanto.limpa_sessoes_encerradas() RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  DELETE FROM vanto.clausula_in_sessao s
-   WHERE s.sessao NOT IN (SELECT a.sessao FROM vanto.sessoes_ativas() a);
+  PERFORM pg_catalog.pg_stat_clear_snapshot();
+  WITH vivas AS (
+         SELECT vanto.id_sessao(a.pid, a.backend_start) AS sessao
+           FROM pg_catalog.pg_stat_get_activity(NULL) a
+          WHERE a.backend_start IS NOT NULL),
+       lista AS (
+         DELETE FROM vanto.clausula_in_sessao s
+          WHERE NOT EXISTS (SELECT 1 FROM vivas v WHERE v.sessao = s.sessao))
   DELETE FROM vanto_crm.temp_item_pedido_sessao s
-   WHERE s.sessao NOT IN (SELECT a.sessao FROM vanto.sessoes_ativas() a);
+   WHERE NOT EXISTS (SELECT 1 FROM vivas v WHERE v.sessao = s.sessao);
 END
 $$;
 
@@ -25,18 +36,17 @@ $$;
 -- Checks the password of a protected role before the session switches to it.
 -- Raises the ERP's error for an unknown role or a wrong password.
 CREATE FUNCTION vanto.habilitar_papel(p_papel text, p_senha text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = vanto, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   v_hash text;
 BEGIN
-  SELECT senha_hash INTO v_hash FROM vanto.papel_senha WHERE papel = upper(p_papel);
-  IF v_hash IS NULL OR p_senha IS NULL OR crypt(p_senha, v_hash) <> v_hash THEN
+  SELECT p.senha_hash INTO v_hash FROM vanto.papel_senha p WHERE p.papel = upper(p_papel);
+  IF v_hash IS NULL OR p_senha IS NULL OR public.crypt(p_senha, v_hash) <> v_hash THEN
     RAISE EXCEPTION 'ORA-01979: senha ausente ou inválida para o papel ''%''', upper(p_papel)
       USING ERRCODE = '28P01';
   END IF;
 END
 $$;
-REVOKE ALL ON FUNCTION vanto.habilitar_papel(text, text) FROM PUBLIC;
 
 -- The digits of a code, in order ('A-12.3' gives '123'); null stays null.
 CREATE FUNCTION vanto.so_numero(p_codigo text) RETURNS text

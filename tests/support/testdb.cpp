@@ -31,6 +31,9 @@ const TestCluster &TestCluster::get()
         t.templateName = env.value(QStringLiteral("TM_TEMPLATE"));
         t.login = env.value(QStringLiteral("TM_LOGIN"));
         t.loginPassword = env.value(QStringLiteral("TM_LOGIN_PASSWORD"));
+        // the admin's password, for this program's connections and the psql it starts
+        if (qEnvironmentVariableIsEmpty("PGPASSFILE"))
+            qputenv("PGPASSFILE", QFile::encodeName(t.dataDir + QStringLiteral("/pgpass")));
         if (qEnvironmentVariableIsEmpty("TELEMARKETING_SETTINGS"))
             qputenv("TELEMARKETING_SETTINGS", QFile::encodeName(t.dataDir + QStringLiteral("/telemarketing.ini")));
         return t;
