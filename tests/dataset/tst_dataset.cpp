@@ -134,6 +134,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TmError, ds.setParam(QStringLiteral("OUTRO"), 1));
     }
 
+    // Parameters from a map: the statement's own, in any case; other names are
+    // ignored and parameters the map does not name keep their values.
+    void paramsFromMap()
+    {
+        DataSet ds;
+        ds.setSql(QStringLiteral("SELECT seq FROM tst_ds.produto WHERE id_categoria = :CAT AND quantidade > :Minimo ORDER BY seq"));
+        ds.setNumber(QStringLiteral("MINIMO"), 5);
+        ds.setParamsFrom({{QStringLiteral("cat"), 2.0}, {QStringLiteral("OUTRO"), 1.0}});
+        QVERIFY(!ds.hasParam(QStringLiteral("OUTRO")));
+        QCOMPARE(ds.param(QStringLiteral("CAT")), QVariant(2.0));
+        QCOMPARE(ds.param(QStringLiteral("minimo")), QVariant(5.0));
+        ds.open();
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), QVariantList{20.0});
+    }
+
     void fieldsAndTypes()
     {
         DataSet ds;
