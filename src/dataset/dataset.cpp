@@ -1,4 +1,5 @@
 #include "dataset/dataset.h"
+#include "dataset/resolver.h"
 #include "frame/errors.h"
 #include "frame/session.h"
 
@@ -24,6 +25,23 @@ struct Freeze {
 };
 
 } // namespace
+
+template <typename Emit>
+void DataSet::notify(Emit &&emitSignals)
+{
+    if (m_frozen == 0)
+        emitSignals();
+    else
+        m_frozenDirty = true;
+}
+
+void DataSet::notifyReset()
+{
+    notify([this] {
+        emit dataReset();
+        emit currentChanged(m_cur);
+    });
+}
 
 QString updateKindText(UpdateKind kind)
 {
@@ -51,83 +69,12 @@ void DataSet::setSql(const QString &sql)
     if (isActive())
         close();
     m_sql = sql;
-    parseParams();
-}
-
-// Parameter names of the statement: ":NAME" outside quotes and comments, not a "::" cast.
-void DataSet::parseParams()
-{
-    std::vector<ParamSlot> old;
-    old.swap(m_params);
-    const QString &s = m_sql;
-    const int n = s.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int end = s.indexOf(c, i + 1);
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            const int end = s.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            const int end = s.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char(':')) {
-            if (i + 1 < n && s[i + 1] == QLatin1Char(':')) {
-                ++i;
-                continue;
-            }
-            int j = i + 1;
-            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_')))
-                ++j;
-            if (j > i + 1) {
-                const QString name = s.mid(i + 1, j - i - 1);
-                const bool known = std::any_of(m_params.begin(), m_params.end(), [&](const ParamSlot &p) {
-                    return p.name == name;
-                });
-                if (!known) {
-                    ParamSlot slot{name, QVariant()};
-                    for (const ParamSlot &o : old)
-                        if (o.name.compare(name, Qt::CaseInsensitive) == 0)
-                            slot.value = o.value;
-                    // an earlier spelling in another case shares the value
-                    for (const ParamSlot &p : m_params)
-                        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-                            slot.value = p.value;
-                    m_params.push_back(slot);
-                }
-            }
-            i = j - 1;
-        }
-    }
-}
-
-QStringList DataSet::paramNames() const
-{
-    QStringList out;
-    for (const ParamSlot &p : m_params)
-        if (!out.contains(p.name, Qt::CaseInsensitive))
-            out << p.name;
-    return out;
-}
-
-bool DataSet::hasParam(const QString &name) const
-{
-    return std::any_of(m_params.begin(), m_params.end(), [&](const ParamSlot &p) {
-        return p.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    m_params.parse(m_sql);
 }
 
 void DataSet::setParam(const QString &name, const QVariant &value)
 {
-    bool found = false;
-    for (ParamSlot &p : m_params) {
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
-            p.value = value;
-            found = true;
-        }
-    }
-    if (!found)
+    if (!m_params.set(name, value))
         throw TmError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
 }
 
@@ -139,14 +86,6 @@ void DataSet::setDate(const QString &name, const QDate &value)
 void DataSet::setNull(const QString &name, QMetaType::Type type)
 {
     setParam(name, QVariant(QMetaType(type)));
-}
-
-QVariant DataSet::param(const QString &name) const
-{
-    for (const ParamSlot &p : m_params)
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-            return p.value;
-    return {};
 }
 
 QSqlDatabase DataSet::database() const
@@ -184,45 +123,22 @@ void DataSet::buildFields(const QSqlRecord &rec)
     }
 }
 
-DataSet::Row *DataSet::newRow()
+void DataSet::execStatement(QSqlQuery &q) const
 {
-    auto r = std::make_unique<Row>();
-    r->id = m_nextId++;
-    Row *p = r.get();
-    r->values.resize(m_fields.size());
-    m_rows.push_back(std::move(r));
-    return p;
+    q.setForwardOnly(true);
+    if (!q.prepare(m_sql))
+        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
+    m_params.bind(q);
+    if (!q.exec())
+        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
 }
 
-// Reads every row of an executed query. The driver already gives most columns
-// in the dataset's type; those values are kept as they come.
 void DataSet::fetchRows(QSqlQuery &q)
 {
-    const size_t n = m_fields.size();
-    std::vector<int> oids(n);
-    std::vector<signed char> passThrough(n, -1); // -1 unknown, 0 convert, 1 keep
-    for (size_t i = 0; i < n; ++i)
-        oids[i] = m_fields[i]->pgType();
-    m_rows.clear();
-    while (q.next()) {
-        auto r = std::make_unique<Row>();
-        r->id = m_nextId++;
-        r->values.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            QVariant v = q.value(int(i));
-            if (v.isNull()) {
-                r->values.emplace_back();
-            } else if (passThrough[i] == 1) {
-                r->values.push_back(std::move(v));
-            } else {
-                QVariant c = datasetValue(v, oids[i]);
-                if (passThrough[i] < 0)
-                    passThrough[i] = c.typeId() == v.typeId() ? 1 : 0;
-                r->values.push_back(std::move(c));
-            }
-        }
-        m_rows.push_back(std::move(r));
-    }
+    std::vector<int> pgTypes(m_fields.size());
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        pgTypes[i] = m_fields[i]->pgType();
+    m_rows.fetch(q, pgTypes);
 }
 
 void DataSet::open()
@@ -231,16 +147,9 @@ void DataSet::open()
         return;
     if (m_sql.trimmed().isEmpty())
         throw TmError(QStringLiteral("Comando SQL não definido para %1").arg(objectName()));
-    if (events.beforeOpen)
-        events.beforeOpen(*this);
+    run(events.beforeOpen);
     QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(m_sql))
-        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
-    for (const ParamSlot &p : m_params)
-        q.bindValue(QLatin1Char(':') + p.name, p.value);
-    if (!q.exec())
-        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
+    execStatement(q);
     buildFields(q.record());
     fetchRows(q);
     m_state = DataSetState::Browse;
@@ -251,14 +160,11 @@ void DataSet::open()
     m_cur = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
-    if (events.afterOpen)
-        events.afterOpen(*this);
+    run(events.afterOpen);
     emit activeChanged(true);
     notifyReset();
-    if (events.stateChange)
-        events.stateChange(*this);
-    if (events.afterScroll)
-        events.afterScroll(*this);
+    run(events.stateChange);
+    run(events.afterScroll);
 }
 
 void DataSet::close()
@@ -276,8 +182,7 @@ void DataSet::close()
     emit activeChanged(false);
     notifyReset();
     emit stateChanged(m_state);
-    if (events.stateChange)
-        events.stateChange(*this);
+    run(events.stateChange);
 }
 
 void DataSet::refresh()
@@ -293,13 +198,7 @@ void DataSet::refresh()
                 key << qMakePair(f->name(), r->values[size_t(f->index())]);
     const int oldCur = m_cur;
     QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(m_sql))
-        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
-    for (const ParamSlot &p : m_params)
-        q.bindValue(QLatin1Char(':') + p.name, p.value);
-    if (!q.exec())
-        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
+    execStatement(q);
     const int n = fieldCount();
     if (q.record().count() != n)
         throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
@@ -313,8 +212,7 @@ void DataSet::refresh()
     }
     m_bof = m_eof = m_view.empty();
     notifyReset();
-    if (events.afterScroll)
-        events.afterScroll(*this);
+    run(events.afterScroll);
 }
 
 // --- fields
@@ -347,12 +245,10 @@ void DataSet::setCurrentValue(int field, const QVariant &v)
         throw notEditing();
     m_buffer[size_t(field)] = v;
     m_modified = true;
-    if (m_frozen == 0) {
+    notify([&] {
         emit fieldChanged(field);
         emit rowChanged(m_cur);
-    } else {
-        m_frozenDirty = true;
-    }
+    });
 }
 
 QVariant DataSet::currentOldValue(int field) const
@@ -360,7 +256,7 @@ QVariant DataSet::currentOldValue(int field) const
     const Row *r = state() == DataSetState::Insert ? m_insertRow : currentRow();
     if (!r || r == m_insertRow || r->status == UpdateStatus::Inserted)
         return {};
-    return r->original ? (*r->original)[size_t(field)] : r->values[size_t(field)];
+    return r->oldValues()[size_t(field)];
 }
 
 bool DataSet::currentChangedInEdit(int field) const
@@ -400,12 +296,8 @@ void DataSet::setState(DataSetState s)
     if (m_state == s)
         return;
     m_state = s;
-    if (m_frozen == 0)
-        emit stateChanged(s);
-    else
-        m_frozenDirty = true;
-    if (events.stateChange)
-        events.stateChange(*this);
+    notify([&] { emit stateChanged(s); });
+    run(events.stateChange);
 }
 
 void DataSet::checkBrowseMode()
@@ -422,9 +314,8 @@ void DataSet::append()
 {
     checkActive();
     checkBrowseMode();
-    if (events.beforeInsert)
-        events.beforeInsert(*this);
-    Row *r = newRow(); // at the end of the store
+    run(events.beforeInsert);
+    Row *r = m_rows.append(m_fields.size());
     m_view.push_back(r);
     startInsert(r, int(m_view.size()) - 1);
 }
@@ -438,21 +329,16 @@ void DataSet::startInsert(Row *r, int idx)
     m_modified = false;
     m_cur = idx;
     m_bof = m_eof = false;
-    if (m_frozen == 0)
-        emit rowInserted(idx);
-    else
-        m_frozenDirty = true;
+    notify([&] { emit rowInserted(idx); });
     setState(DataSetState::Insert);
-    notifyCurrent();
+    notify([this] { emit currentChanged(m_cur); });
     try {
-        if (events.afterInsert)
-            events.afterInsert(*this);
+        run(events.afterInsert);
     } catch (...) {
         cancel();
         throw;
     }
-    if (events.afterScroll)
-        events.afterScroll(*this);
+    run(events.afterScroll);
 }
 
 void DataSet::insert()
@@ -463,14 +349,8 @@ void DataSet::insert()
         append();
         return;
     }
-    if (events.beforeInsert)
-        events.beforeInsert(*this);
-    Row *before = currentRow();
-    Row *r = newRow();
-    // move the new row (stored last) in front of the current one
-    auto owned = std::move(m_rows.back());
-    m_rows.pop_back();
-    m_rows.insert(m_rows.begin() + std::ptrdiff_t(rowsIndexOf(before)), std::move(owned));
+    run(events.beforeInsert);
+    Row *r = m_rows.insertBefore(currentRow(), m_fields.size());
     const int idx = m_cur;
     m_view.insert(m_view.begin() + idx, r);
     startInsert(r, idx);
@@ -485,19 +365,11 @@ void DataSet::edit()
         append();
         return;
     }
-    if (events.beforeEdit)
-        events.beforeEdit(*this);
+    run(events.beforeEdit);
     m_buffer = currentRow()->values;
     m_editStart = m_buffer;
     m_modified = false;
     setState(DataSetState::Edit);
-}
-
-void DataSet::markChanged(Row *row, UpdateStatus status)
-{
-    if (row->status == UpdateStatus::Unmodified)
-        row->changeSeq = ++m_changeSeq;
-    row->status = status;
 }
 
 void DataSet::post()
@@ -505,52 +377,37 @@ void DataSet::post()
     if (!isEditing())
         throw notEditing();
     emit aboutToPost();
-    if (events.beforePost)
-        events.beforePost(*this);
+    run(events.beforePost);
     for (const auto &f : m_fields)
         if (f->isRequired() && isNullValue(m_buffer[size_t(f->index())]))
             throw TmError(QStringLiteral("O campo '%1' deve ser informado").arg(f->displayLabel()));
     Row *r = currentRow();
     if (m_state == DataSetState::Insert) {
-        r->values = m_buffer;
-        markChanged(r, UpdateStatus::Inserted);
+        m_rows.postInsert(r, std::move(m_buffer));
         m_insertRow = nullptr;
     } else {
-        bool changed = false;
-        for (size_t i = 0; i < m_buffer.size() && !changed; ++i)
-            changed = !sameValue(m_buffer[i], r->values[i]);
-        if (changed) {
-            if (r->status == UpdateStatus::Unmodified) {
-                r->original = std::make_unique<std::vector<QVariant>>(r->values);
-                markChanged(r, UpdateStatus::Modified);
-            }
-            r->values = m_buffer;
-        }
+        m_rows.postEdit(r, std::move(m_buffer));
     }
     m_buffer.clear();
     m_modified = false;
     const int idx = m_cur;
     m_state = DataSetState::Browse; // signalled below, after the row settles
-    if (m_filtered && !passes(r)) {
+    const bool leaves = m_filtered && !passes(r);
+    if (leaves) {
         m_view.erase(m_view.begin() + idx);
         m_cur = m_view.empty() ? -1 : std::min(idx, int(m_view.size()) - 1);
-        if (m_frozen == 0) {
+    }
+    notify([&] {
+        if (leaves) {
             emit rowRemoved(idx);
             emit currentChanged(m_cur);
         } else {
-            m_frozenDirty = true;
+            emit rowChanged(idx);
         }
-    } else if (m_frozen == 0) {
-        emit rowChanged(idx);
-    } else {
-        m_frozenDirty = true;
-    }
-    if (m_frozen == 0)
         emit stateChanged(m_state);
-    if (events.stateChange)
-        events.stateChange(*this);
-    if (events.afterPost)
-        events.afterPost(*this);
+    });
+    run(events.stateChange);
+    run(events.afterPost);
 }
 
 void DataSet::cancel()
@@ -561,33 +418,29 @@ void DataSet::cancel()
     m_buffer.clear();
     m_modified = false;
     m_state = DataSetState::Browse;
+    int idx = m_cur;
     if (inserting) {
         Row *r = m_insertRow;
         m_insertRow = nullptr;
-        const int idx = viewIndexOf(r);
+        idx = viewIndexOf(r);
         if (idx >= 0)
             m_view.erase(m_view.begin() + idx);
-        removeRowFromStore(r);
+        m_rows.remove(r);
         m_cur = m_view.empty() ? -1 : std::clamp(idx, 0, int(m_view.size()) - 1);
-        if (m_frozen == 0) {
+    }
+    notify([&] {
+        if (inserting) {
             emit rowRemoved(idx);
             emit currentChanged(m_cur);
         } else {
-            m_frozenDirty = true;
+            emit rowChanged(m_cur);
         }
-    } else if (m_frozen == 0) {
-        emit rowChanged(m_cur);
-    } else {
-        m_frozenDirty = true;
-    }
-    if (m_frozen == 0)
         emit stateChanged(m_state);
-    if (events.stateChange)
-        events.stateChange(*this);
-    if (events.afterCancel)
-        events.afterCancel(*this);
-    if (inserting && events.afterScroll)
-        events.afterScroll(*this);
+    });
+    run(events.stateChange);
+    run(events.afterCancel);
+    if (inserting)
+        run(events.afterScroll);
 }
 
 void DataSet::remove()
@@ -601,28 +454,20 @@ void DataSet::remove()
         throw TmError(QStringLiteral("Não há registro para excluir em %1").arg(objectName()));
     if (m_state == DataSetState::Edit)
         cancel();
-    if (events.beforeDelete)
-        events.beforeDelete(*this);
+    run(events.beforeDelete);
     Row *r = currentRow();
     const int idx = m_cur;
     m_view.erase(m_view.begin() + idx);
-    if (r->status == UpdateStatus::Inserted)
-        removeRowFromStore(r);
-    else
-        markChanged(r, UpdateStatus::Deleted);
+    m_rows.markDeleted(r);
     m_cur = m_view.empty() ? -1 : std::min(idx, int(m_view.size()) - 1);
     m_eof = m_view.empty();
     m_bof = m_view.empty();
-    if (m_frozen == 0) {
+    notify([&] {
         emit rowRemoved(idx);
         emit currentChanged(m_cur);
-    } else {
-        m_frozenDirty = true;
-    }
-    if (events.afterDelete)
-        events.afterDelete(*this);
-    if (events.afterScroll)
-        events.afterScroll(*this);
+    });
+    run(events.afterDelete);
+    run(events.afterScroll);
 }
 
 // --- navigation
@@ -633,35 +478,13 @@ int DataSet::viewIndexOf(const Row *row) const
     return it == m_view.end() ? -1 : int(it - m_view.begin());
 }
 
-size_t DataSet::rowsIndexOf(const Row *row) const
+// Takes a row out of the visible rows and the store.
+void DataSet::dropRow(Row *row)
 {
-    const auto it = std::find_if(m_rows.begin(), m_rows.end(), [row](const auto &p) { return p.get() == row; });
-    return size_t(it - m_rows.begin());
-}
-
-void DataSet::removeRowFromStore(Row *row)
-{
-    const size_t i = rowsIndexOf(row);
-    if (i < m_rows.size())
-        m_rows.erase(m_rows.begin() + std::ptrdiff_t(i));
-}
-
-void DataSet::notifyCurrent()
-{
-    if (m_frozen == 0)
-        emit currentChanged(m_cur);
-    else
-        m_frozenDirty = true;
-}
-
-void DataSet::notifyReset()
-{
-    if (m_frozen > 0) {
-        m_frozenDirty = true;
-        return;
-    }
-    emit dataReset();
-    emit currentChanged(m_cur);
+    const int idx = viewIndexOf(row);
+    if (idx >= 0)
+        m_view.erase(m_view.begin() + idx);
+    m_rows.remove(row);
 }
 
 void DataSet::setCurrent(int row, bool scrollEvent)
@@ -670,9 +493,9 @@ void DataSet::setCurrent(int row, bool scrollEvent)
     m_cur = row;
     if (currentRow() == before && before)
         return;
-    notifyCurrent();
-    if (scrollEvent && events.afterScroll)
-        events.afterScroll(*this);
+    notify([this] { emit currentChanged(m_cur); });
+    if (scrollEvent)
+        run(events.afterScroll);
 }
 
 void DataSet::first()
@@ -789,17 +612,17 @@ bool DataSet::passes(const Row *row) const
     return !m_filtered || m_bound.matches(row->values.data());
 }
 
-void DataSet::rebuildView(Row *keep)
+// The current row becomes keep when it is visible; otherwise the current
+// position is kept within the rows.
+void DataSet::rebuildView(const Row *keep)
 {
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (const auto &r : m_rows)
+    m_view.reserve(m_rows.rows().size());
+    for (const auto &r : m_rows.rows())
         if (r->status != UpdateStatus::Deleted && passes(r.get()))
             m_view.push_back(r.get());
-    if (keep) {
-        const int i = viewIndexOf(keep);
-        m_cur = i >= 0 ? i : (m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1));
-    }
+    const int i = keep ? viewIndexOf(keep) : -1;
+    m_cur = i >= 0 ? i : (m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1));
 }
 
 void DataSet::setFilter(const Filter &filter)
@@ -814,8 +637,7 @@ void DataSet::setFilter(const Filter &filter)
         m_bof = true;
         m_eof = m_view.empty();
         notifyReset();
-        if (events.afterScroll)
-            events.afterScroll(*this);
+        run(events.afterScroll);
     } else {
         m_filter = filter;
     }
@@ -838,8 +660,7 @@ void DataSet::setFiltered(bool on)
     m_bof = true;
     m_eof = m_view.empty();
     notifyReset();
-    if (events.afterScroll)
-        events.afterScroll(*this);
+    run(events.afterScroll);
 }
 
 // --- locate
@@ -914,15 +735,6 @@ bool DataSet::locate(const QList<QPair<QString, QVariant>> &keyValues, LocateOpt
 
 // --- change log
 
-int DataSet::changeCount() const
-{
-    int n = 0;
-    for (const auto &r : m_rows)
-        if (r->status != UpdateStatus::Unmodified)
-            ++n;
-    return n;
-}
-
 UpdateStatus DataSet::updateStatus() const
 {
     if (m_state == DataSetState::Insert)
@@ -933,24 +745,10 @@ UpdateStatus DataSet::updateStatus() const
 
 void DataSet::revertRow(Row *row)
 {
-    switch (row->status) {
-    case UpdateStatus::Unmodified: return;
-    case UpdateStatus::Inserted: {
-        const int idx = viewIndexOf(row);
-        if (idx >= 0)
-            m_view.erase(m_view.begin() + idx);
-        removeRowFromStore(row);
-        return;
-    }
-    case UpdateStatus::Modified:
-    case UpdateStatus::Deleted:
-        if (row->original)
-            row->values = *row->original;
-        row->original.reset();
-        row->status = UpdateStatus::Unmodified;
-        row->changeSeq = 0;
-        return;
-    }
+    if (row->status == UpdateStatus::Inserted)
+        dropRow(row);
+    else
+        m_rows.revert(row);
 }
 
 void DataSet::revertRecord()
@@ -961,11 +759,9 @@ void DataSet::revertRecord()
     Row *r = currentRow();
     if (!r || r->status == UpdateStatus::Unmodified)
         return;
+    const Row *keep = r->status == UpdateStatus::Inserted ? nullptr : r; // an inserted row goes
     revertRow(r);
-    Row *keep = r->status == UpdateStatus::Unmodified ? r : nullptr;
     rebuildView(keep);
-    if (!keep)
-        m_cur = m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1);
     notifyReset();
 }
 
@@ -975,11 +771,8 @@ void DataSet::cancelUpdates()
         return;
     if (isEditing())
         cancel();
-    Row *keep = currentRow();
-    std::vector<Row *> pending;
-    for (const auto &r : m_rows)
-        if (r->status != UpdateStatus::Unmodified)
-            pending.push_back(r.get());
+    const Row *keep = currentRow();
+    const std::vector<Row *> pending = m_rows.pending();
     if (pending.empty())
         return;
     for (Row *r : pending) {
@@ -988,7 +781,30 @@ void DataSet::cancelUpdates()
         revertRow(r);
     }
     rebuildView(keep);
-    if (!keep)
-        m_cur = m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1);
     notifyReset();
+}
+
+int DataSet::applyUpdates()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_applying)
+        return 0;
+    m_applying = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_applying};
+
+    const Row *current = currentRow();
+    Resolver resolver(*this, m_rows, [this](Row *row) { dropRow(row); });
+    const Resolver::Outcome out = resolver.apply(current);
+    if (out.rowsChanged) {
+        const Row *keep = out.currentRefused ? nullptr : current;
+        if (!keep && m_cur >= 0 && m_cur < int(m_view.size()))
+            keep = m_view[size_t(m_cur)];
+        rebuildView(keep);
+        notifyReset();
+    }
+    return out.refused;
 }

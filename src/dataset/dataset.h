@@ -1,6 +1,8 @@
 #pragma once
 #include "dataset/field.h"
 #include "dataset/filter.h"
+#include "dataset/params.h"
+#include "dataset/rowstore.h"
 
 #include <QHash>
 #include <QObject>
@@ -13,8 +15,6 @@
 #include <vector>
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
-enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
-enum class UpdateKind { Modify, Insert, Delete };
 // What to do with a row the database refused while changes were applied.
 enum class ReconcileAction {
     Skip,    // leave the change pending
@@ -64,6 +64,10 @@ struct DataSetEvents {
 // a current record, edit/insert states, a change log written to one named
 // table by key, in-memory filters and locate. Signals tell views about changes;
 // events (DataSetEvents) run the screens' handlers.
+//
+// The statement's parameters are a StatementParams, the rows and their pending
+// changes a RowStore, and the writing of the changes a Resolver; the dataset
+// itself keeps the visible rows, the current record, the state and the filter.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -81,18 +85,20 @@ public:
     // Replaces the statement (closing the dataset); parameters of the same name keep their values.
     void setSql(const QString &sql);
     QString sql() const { return m_sql; }
-    QStringList paramNames() const;
-    bool hasParam(const QString &name) const;
+    QStringList paramNames() const { return m_params.names(); }
+    bool hasParam(const QString &name) const { return m_params.contains(name); }
     // Named parameters, matched without regard to case; the value's type is the
     // parameter's type. TmError for a name the statement does not have.
     void setParam(const QString &name, const QVariant &value);
+    // Sets the parameters the statement has from values; other names are ignored.
+    void setParamsFrom(const QVariantMap &values) { m_params.setFrom(values); }
     void setNumber(const QString &name, double value) { setParam(name, value); }
     void setDate(const QString &name, const QDate &value);
     void setDate(const QString &name, const QDateTime &value) { setParam(name, value); }
     void setText(const QString &name, const QString &value) { setParam(name, value); }
     // Null of a type: QMetaType::Double, QMetaType::QDateTime, QMetaType::QString.
     void setNull(const QString &name, QMetaType::Type type = QMetaType::Double);
-    QVariant param(const QString &name) const;
+    QVariant param(const QString &name) const { return m_params.value(name); }
     // Connection to run on; the module's connection when not set.
     void setDatabase(const QSqlDatabase &db) { m_db = db; m_hasDb = true; }
     QSqlDatabase database() const;
@@ -164,7 +170,7 @@ public:
     bool locate(const QList<QPair<QString, QVariant>> &keyValues, LocateOptions options = {});
 
     // --- change log
-    int changeCount() const;
+    int changeCount() const { return m_rows.changeCount(); }
     UpdateStatus updateStatus() const;
     void revertRecord();   // drops the unwritten change of the current row
     void cancelUpdates();  // drops every unwritten change
@@ -196,59 +202,39 @@ signals:
     void aboutToPost();           // bound controls write what they hold
 
 private:
-    struct Row {
-        std::vector<QVariant> values;
-        std::unique_ptr<std::vector<QVariant>> original; // as read or last written
-        UpdateStatus status = UpdateStatus::Unmodified;
-        Bookmark id = 0;
-        quint64 changeSeq = 0;
-    };
-    struct ParamSlot {
-        QString name; // as written in the statement
-        QVariant value;
-    };
+    using Row = StoredRow;
 
-    void parseParams();
     void buildFields(const class QSqlRecord &rec);
+    void execStatement(class QSqlQuery &q) const;
     void fetchRows(class QSqlQuery &q);
-    void rebuildView(Row *keep = nullptr);
+    void rebuildView(const Row *keep = nullptr);
     bool passes(const Row *row) const;
     void setState(DataSetState s);
     void setCurrent(int row, bool scrollEvent = true);
     void checkActive() const;
-    void checkBrowse();
     Row *currentRow() const { return m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr; }
     int viewIndexOf(const Row *row) const;
-    size_t rowsIndexOf(const Row *row) const;
-    void markChanged(Row *row, UpdateStatus status);
+    void dropRow(Row *row);
     void revertRow(Row *row);
-    void removeRowFromStore(Row *row);
-    void notifyReset();
-    void notifyCurrent();
     void startInsert(Row *r, int idx);
     bool findInView(const std::function<bool(const Row *)> &pred);
-    Row *newRow();
-
-    // provider
-    std::vector<Row *> pendingRows() const;
-    void writeRow(Row *row, UpdateKind kind, class QSqlQuery &q);
-    std::optional<std::vector<QVariant>> readServerRow(const std::vector<QVariant> &keySource, std::vector<bool> *present);
-    void applied(Row *row, UpdateKind kind);
-    struct Failure;
-    ReconcileAction reconcile(Row *row, UpdateKind kind, const Failure &failure);
-    QString quotedTable() const;
-    QString quotedColumn(const Field *f) const;
+    void run(const DataSetEvent &event) { if (event) event(*this); }
+    // Runs emitSignals while views listen; while their controls are disabled,
+    // views hear one reset when enabled again instead.
+    template <typename Emit>
+    void notify(Emit &&emitSignals);
+    void notifyReset();
 
     QString m_sql;
-    std::vector<ParamSlot> m_params;
+    StatementParams m_params;
     QSqlDatabase m_db;
     bool m_hasDb = false;
     QString m_updateTable;
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
-    std::vector<std::unique_ptr<Row>> m_rows; // every row, deleted ones included
-    std::vector<Row *> m_view;                // visible rows
+    RowStore m_rows;                  // every row, deleted ones included
+    std::vector<Row *> m_view;        // visible rows
     int m_cur = -1;
     bool m_eof = true;
     bool m_bof = true;
@@ -257,8 +243,6 @@ private:
     std::vector<QVariant> m_buffer; // edit buffer
     std::vector<QVariant> m_editStart;
     Row *m_insertRow = nullptr;     // the row being inserted
-    Bookmark m_nextId = 1;
-    quint64 m_changeSeq = 0;
 
     Filter m_filter;
     BoundFilter m_bound;

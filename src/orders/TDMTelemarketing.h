@@ -42,6 +42,10 @@ public:
 // items.
 //
 // Each dataset is its own data source: screens bind to the DataSet itself.
+// The sets are declared group by group as tables (member, statement, display
+// formats) in dmsets.h and the group's file: order sets (dmordersets.cpp),
+// header lists (dmheaderlists.cpp), client and credit (dmclientcredit.cpp),
+// catalogue (dmcatalogue.cpp), charts (dmcharts.cpp).
 class TDMTelemarketing : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +82,7 @@ public:
     // tables are decentralised and no table is given).
     void ConsultaTabelaPreco(double tabela, double empresa, double descentralizada, double agente, double cliente);
 
+    // === order sets
     // --- editable sets, each written to its table at every post and delete
     DataSet *CDS_Pedido;               // VANTO_VEN.PEDIDO
     DataSet *CDS_ItemPedidoEdicao;     // VANTO_VEN.ITEM_PEDIDO of one order
@@ -91,7 +96,15 @@ public:
     // --- distribution slots of an order
     DataSet *Q_LocalizaColuna;
 
-    // --- order header lists and parameters
+    // --- item rules
+    DataSet *Q_Linha;               // CODIGO_PRODUTO
+    DataSet *Q_ValorTotalPedido;    // SEQUENCIAL_PRODUTO
+    DataSet *Q_LimiteCliente;       // CLIENTE, SEQUENCIAL_PEDIDO, TOLERANCIA
+    DataSet *Q_Categoria_Limite;    // SEQUENCIAL_CATEGORIA_PEDIDO
+    DataSet *Q_ItemPedido;          // p_sequencial_pedido
+    DataSet *Q_ItensComprados;      // CODIGO_CLIENTE, CODIGO_EMPRESA
+
+    // === header lists: order header lists and parameters
     DataSet *CDS_Categoria;         // statement chosen by buscaCategoriasPedido
     DataSet *cds_tabelapreco;       // statement chosen by ConsultaTabelaPreco
     DataSet *Q_VerificaTabelaPrecoCliente; // CODIGO_CLIENTE, SEQUENCIAL_TABELA_PRECO
@@ -105,15 +118,7 @@ public:
     DataSet *Q_ClienteSintegra;     // CODIGO_CLIENTE
     DataSet *Q_EspecieCobranca;     // ID_ESPECIE_COBRANCA
 
-    // --- item rules
-    DataSet *Q_Linha;               // CODIGO_PRODUTO
-    DataSet *Q_ValorTotalPedido;    // SEQUENCIAL_PRODUTO
-    DataSet *Q_LimiteCliente;       // CLIENTE, SEQUENCIAL_PEDIDO, TOLERANCIA
-    DataSet *Q_Categoria_Limite;    // SEQUENCIAL_CATEGORIA_PEDIDO
-    DataSet *Q_ItemPedido;          // p_sequencial_pedido
-    DataSet *Q_ItensComprados;      // CODIGO_CLIENTE, CODIGO_EMPRESA
-
-    // --- client and credit
+    // === client and credit
     DataSet *CDS_Credito_Cliente;   // CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO (0: none left out)
     DataSet *CDS_Credito_Rede;      // same
     DataSet *CDS_Financeiro;        // CODIGO_CLIENTE, CODIGO_EMPRESA
@@ -128,14 +133,14 @@ public:
     DataSet *CDS_TitulosReceber;    // CODIGO_CLIENTE, CODIGO_EMPRESA, LIQUIDADOS, ABERTOS (0/1)
     DataSet *CDS_BO;                // CODIGO_CLIENTE
 
-    // --- charts over the clients of keyed list 19; the month charts also need ClausulaInGraficos
+    // === charts over the clients of keyed list 19; the month charts also need ClausulaInGraficos
     DataSet *Q_GraficoFaturamento;  // codigo_empresa
     DataSet *Q_GraficoProdutoMes;   // codigo_empresa
     DataSet *Q_GraficoProdutos;     // codigo_empresa
     // Fills keyed list 20 with every day from 335 days ago to today.
     void ClausulaInGraficos();
 
-    // --- catalogue
+    // === catalogue
     DataSet *CDS_Campanha;          // CODIGO_EMPRESA, CODIGO_ENTIDADE_REPRESENTANTE, NUMERO_TABELA
     // codigo_representante, codigo_cliente, codigo_empresa, sequencial_condicao_pagamento,
     // sequencial_tabela_preco, condicao_desconto_valor, condicao_desconto_acrescer,
@@ -149,14 +154,6 @@ public:
     DataSet *CDS_UltimasComprasProduto;
 
 private:
-    DataSet *dataSet(const QString &name, const QString &statement);
-    void editavel(DataSet *ds, const QString &table);
-    void configuraPedido();
-    void configuraItens();
-    void configuraTempItens();
-    void configuraDistribuicao();
-    void configuraUltimasCompras();
-
     AttendanceEvents *m_attendance = nullptr;
 };
 

@@ -134,6 +134,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TmError, ds.setParam(QStringLiteral("OUTRO"), 1));
     }
 
+    // Parameters from a map: the statement's own, in any case; other names are
+    // ignored and parameters the map does not name keep their values.
+    void paramsFromMap()
+    {
+        DataSet ds;
+        ds.setSql(QStringLiteral("SELECT seq FROM tst_ds.produto WHERE id_categoria = :CAT AND quantidade > :Minimo ORDER BY seq"));
+        ds.setNumber(QStringLiteral("MINIMO"), 5);
+        ds.setParamsFrom({{QStringLiteral("cat"), 2.0}, {QStringLiteral("OUTRO"), 1.0}});
+        QVERIFY(!ds.hasParam(QStringLiteral("OUTRO")));
+        QCOMPARE(ds.param(QStringLiteral("CAT")), QVariant(2.0));
+        QCOMPARE(ds.param(QStringLiteral("minimo")), QVariant(5.0));
+        ds.open();
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), QVariantList{20.0});
+    }
+
     void fieldsAndTypes()
     {
         DataSet ds;
@@ -530,6 +545,40 @@ private slots:
             QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM tst_ds.produto WHERE seq = 12")).toString(),
                      QStringLiteral("SALAME ITALIANO"));
         }
+    }
+
+    // A refused new row that the handler cancels, or refreshes while the table
+    // has no such row, leaves the dataset; the current row moves to a kept one.
+    void refusedInsertIsDropped_data()
+    {
+        QTest::addColumn<ReconcileAction>("action");
+        QTest::newRow("cancel") << ReconcileAction::Cancel;
+        QTest::newRow("refresh") << ReconcileAction::Refresh;
+    }
+    void refusedInsertIsDropped()
+    {
+        QFETCH(ReconcileAction, action);
+        DataSet ds;
+        prepare(ds);
+        UpdateKind seen = UpdateKind::Modify;
+        ds.events.reconcileError = [&](DataSet &, UpdateKind kind, ReconcileError &) {
+            seen = kind;
+            return action;
+        };
+        ds.open();
+        ds.append();
+        ds.setValue(QStringLiteral("SEQ"), 60);
+        ds.setValue(QStringLiteral("PRECO"), -1); // refused by the check
+        ds.post();
+        QCOMPARE(ds.recordCount(), 6);
+        QCOMPARE(ds.applyUpdates(), 1);
+        QCOMPARE(seen, UpdateKind::Insert);
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(ds.recordCount(), 5);
+        QCOMPARE(ds.recNo(), 4);
+        QCOMPARE(ds.value(QStringLiteral("SEQ")).toDouble(), 30.0);
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), (QVariantList{10.0, 12.0, 20.0, 21.0, 30.0}));
+        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 60")).toInt(), 0);
     }
 
     void failedRowsInsideTransactionKeepTheOthers()

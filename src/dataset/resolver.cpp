@@ -1,4 +1,4 @@
-// Writing a dataset's change log to its update table, row by row, by key.
+#include "dataset/resolver.h"
 #include "dataset/dataset.h"
 #include "frame/errors.h"
 #include "frame/session.h"
@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-struct DataSet::Failure {
+struct Resolver::Failure {
     QString message;
     QString context;
     QString code;
@@ -75,57 +75,53 @@ const QString kNotFound = QStringLiteral("Registro não encontrado ou alterado p
 
 } // namespace
 
-QString DataSet::quotedTable() const
+Resolver::Resolver(DataSet &dataSet, RowStore &rows, std::function<void(StoredRow *)> dropRow)
+    : m_dataSet(dataSet), m_rows(rows), m_dropRow(std::move(dropRow))
+{
+}
+
+QString Resolver::quotedTable() const
 {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    if (m_updateTable.isEmpty())
-        throw TmError(QStringLiteral("Tabela de atualização não definida para %1").arg(objectName()));
+    const QString table = m_dataSet.updateTable();
+    if (table.isEmpty())
+        throw TmError(QStringLiteral("Tabela de atualização não definida para %1").arg(m_dataSet.objectName()));
     QStringList parts;
-    for (const QString &p : m_updateTable.split(QLatin1Char('.'))) {
+    for (const QString &p : table.split(QLatin1Char('.'))) {
         if (!ident.match(p).hasMatch())
-            throw TmError(QStringLiteral("Nome de tabela inválido: %1").arg(m_updateTable));
-        parts << database().driver()->escapeIdentifier(p.toLower(), QSqlDriver::TableName);
+            throw TmError(QStringLiteral("Nome de tabela inválido: %1").arg(table));
+        parts << m_dataSet.database().driver()->escapeIdentifier(p.toLower(), QSqlDriver::TableName);
     }
     return parts.join(QLatin1Char('.'));
 }
 
-QString DataSet::quotedColumn(const Field *f) const
+QString Resolver::quotedColumn(const Field *f) const
 {
-    return database().driver()->escapeIdentifier(f->originName(), QSqlDriver::FieldName);
+    return m_dataSet.database().driver()->escapeIdentifier(f->originName(), QSqlDriver::FieldName);
 }
 
-std::vector<DataSet::Row *> DataSet::pendingRows() const
-{
-    std::vector<Row *> out;
-    for (const auto &r : m_rows)
-        if (r->status != UpdateStatus::Unmodified && r.get() != m_insertRow)
-            out.push_back(r.get());
-    std::sort(out.begin(), out.end(), [](const Row *a, const Row *b) { return a->changeSeq < b->changeSeq; });
-    return out;
-}
-
-void DataSet::writeRow(Row *row, UpdateKind kind, QSqlQuery &q)
+void Resolver::writeRow(StoredRow *row, UpdateKind kind, QSqlQuery &q)
 {
     const QString table = quotedTable();
-    const std::vector<QVariant> &old = row->original ? *row->original : row->values;
+    const std::vector<QVariant> &old = row->oldValues();
     QStringList where;
     std::vector<QVariant> whereValues;
     if (kind != UpdateKind::Insert) {
-        for (const auto &f : m_fields) {
+        for (const auto &f : m_dataSet.fields()) {
             if (!(f->providerFlags() & ProviderFlag::InKey))
                 continue;
             where << quotedColumn(f.get()) + QStringLiteral(" = ?");
             whereValues.push_back(old[size_t(f->index())]);
         }
         if (where.isEmpty())
-            throw Failure{QStringLiteral("Nenhum campo chave definido para gravar em %1").arg(m_updateTable), {}, {}};
+            throw Failure{QStringLiteral("Nenhum campo chave definido para gravar em %1").arg(m_dataSet.updateTable()), {}, {}};
     }
     QString sql;
     std::vector<QVariant> values;
     switch (kind) {
     case UpdateKind::Modify: {
         QStringList sets;
-        for (const auto &f : m_fields) {
+        for (const auto &f : m_dataSet.fields()) {
             const size_t i = size_t(f->index());
             if (!(f->providerFlags() & ProviderFlag::InUpdate))
                 continue;
@@ -142,7 +138,7 @@ void DataSet::writeRow(Row *row, UpdateKind kind, QSqlQuery &q)
     }
     case UpdateKind::Insert: {
         QStringList cols, marks;
-        for (const auto &f : m_fields) {
+        for (const auto &f : m_dataSet.fields()) {
             if (!(f->providerFlags() & ProviderFlag::InUpdate))
                 continue;
             const QVariant v = writeValue(f.get(), row->values[size_t(f->index())]);
@@ -172,12 +168,13 @@ void DataSet::writeRow(Row *row, UpdateKind kind, QSqlQuery &q)
 
 // The row as the table holds it now, found by the key values of keySource.
 // present[i] tells which fields the table has.
-std::optional<std::vector<QVariant>> DataSet::readServerRow(const std::vector<QVariant> &keySource, std::vector<bool> *present)
+std::optional<std::vector<QVariant>> Resolver::readServerRow(const std::vector<QVariant> &keySource, std::vector<bool> *present)
 {
+    const auto &fields = m_dataSet.fields();
     QStringList cols, where;
     std::vector<int> idx;
     std::vector<QVariant> keyValues;
-    for (const auto &f : m_fields) {
+    for (const auto &f : fields) {
         if (f->providerFlags() & (ProviderFlag::InUpdate | ProviderFlag::InKey)) {
             cols << quotedColumn(f.get());
             idx.push_back(f->index());
@@ -190,17 +187,17 @@ std::optional<std::vector<QVariant>> DataSet::readServerRow(const std::vector<QV
     if (where.isEmpty() || cols.isEmpty())
         return std::nullopt;
     try {
-        QSqlQuery q = exec(database(), QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                           .arg(cols.join(QStringLiteral(", ")), quotedTable(), where.join(QStringLiteral(" AND "))),
+        QSqlQuery q = exec(m_dataSet.database(), QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                                     .arg(cols.join(QStringLiteral(", ")), quotedTable(), where.join(QStringLiteral(" AND "))),
                            keyValues);
         if (!q.next())
             return std::nullopt;
-        std::vector<QVariant> out(m_fields.size());
-        present->assign(m_fields.size(), false);
+        std::vector<QVariant> out(fields.size());
+        present->assign(fields.size(), false);
         for (size_t c = 0; c < idx.size(); ++c) {
             const int i = idx[c];
             const QVariant v = q.value(int(c));
-            out[size_t(i)] = v.isNull() ? QVariant() : datasetValue(v, m_fields[size_t(i)]->pgType());
+            out[size_t(i)] = v.isNull() ? QVariant() : datasetValue(v, fields[size_t(i)]->pgType());
             (*present)[size_t(i)] = true;
         }
         return out;
@@ -209,27 +206,17 @@ std::optional<std::vector<QVariant>> DataSet::readServerRow(const std::vector<QV
     }
 }
 
-void DataSet::applied(Row *row, UpdateKind kind)
+ReconcileAction Resolver::reconcile(StoredRow *row, UpdateKind kind, const Failure &failure)
 {
-    if (kind == UpdateKind::Delete) {
-        removeRowFromStore(row);
-        return;
-    }
-    row->original.reset();
-    row->status = UpdateStatus::Unmodified;
-    row->changeSeq = 0;
-}
-
-ReconcileAction DataSet::reconcile(Row *row, UpdateKind kind, const Failure &failure)
-{
-    const size_t n = m_fields.size();
-    const std::vector<QVariant> &old = row->original ? *row->original : row->values;
+    const auto &fields = m_dataSet.fields();
+    const size_t n = fields.size();
+    const std::vector<QVariant> &old = row->oldValues();
     ReconcileError err;
     err.message = failure.message;
     err.context = failure.context;
     err.sqlState = failure.code;
     for (size_t i = 0; i < n; ++i) {
-        const Field *f = m_fields[i].get();
+        const Field *f = fields[i].get();
         std::optional<QVariant> nv, ov;
         if (kind == UpdateKind::Insert)
             nv = row->values[i];
@@ -252,19 +239,22 @@ ReconcileAction DataSet::reconcile(Row *row, UpdateKind kind, const Failure &fai
         err.curValues << cv;
     }
 
-    const ReconcileAction action = events.reconcileError(*this, kind, err);
+    const ReconcileAction action = m_dataSet.events.reconcileError(m_dataSet, kind, err);
     switch (action) {
     case ReconcileAction::Skip:
     case ReconcileAction::Abort:
         break;
     case ReconcileAction::Cancel:
-        revertRow(row);
+        if (row->status == UpdateStatus::Inserted)
+            m_dropRow(row);
+        else
+            m_rows.revert(row);
         break;
     case ReconcileAction::Correct:
         for (auto it = err.corrections.constBegin(); it != err.corrections.constEnd(); ++it) {
             if (it.key() < 0 || size_t(it.key()) >= n)
                 continue;
-            const QVariant v = isNullValue(it.value()) ? QVariant() : m_fields[size_t(it.key())]->coerce(it.value());
+            const QVariant v = isNullValue(it.value()) ? QVariant() : fields[size_t(it.key())]->coerce(it.value());
             row->values[size_t(it.key())] = v;
         }
         break;
@@ -291,46 +281,28 @@ ReconcileAction DataSet::reconcile(Row *row, UpdateKind kind, const Failure &fai
                 for (size_t i = 0; i < n; ++i)
                     if (!present[i])
                         row->values[i] = (*row->original)[i];
-            row->original.reset();
-            row->status = UpdateStatus::Unmodified;
-            row->changeSeq = 0;
+            RowStore::settle(row);
         } else {
-            const int idx = viewIndexOf(row);
-            if (idx >= 0)
-                m_view.erase(m_view.begin() + idx);
-            removeRowFromStore(row);
+            m_dropRow(row);
         }
         break;
     }
     return action;
 }
 
-int DataSet::applyUpdates()
+Resolver::Outcome Resolver::apply(const StoredRow *current)
 {
-    checkActive();
-    checkBrowseMode();
-    if (m_applying)
-        return 0;
-    const std::vector<Row *> rows = pendingRows();
+    Outcome out;
+    const std::vector<StoredRow *> rows = m_rows.pending();
     if (rows.empty())
-        return 0;
-    m_applying = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_applying};
-
-    const QSqlDatabase db = database();
+        return out;
+    const QSqlDatabase db = m_dataSet.database();
     quotedTable(); // a missing or invalid table name fails before anything is written
     const bool savepoints = inTransaction(db);
-    Row *current = currentRow();
-    int errors = 0;
-    bool viewChanged = false;
+    const bool handled = bool(m_dataSet.events.reconcileError);
     Failure first;
-    for (Row *row : rows) {
-        const UpdateKind kind = row->status == UpdateStatus::Inserted ? UpdateKind::Insert
-                                : row->status == UpdateStatus::Deleted ? UpdateKind::Delete
-                                                                       : UpdateKind::Modify;
+    for (StoredRow *row : rows) {
+        const UpdateKind kind = row->pendingKind();
         if (savepoints)
             plainExec(db, QStringLiteral("SAVEPOINT tm_apply"));
         // the statement is freed after a failed row is rolled back, not inside the aborted transaction
@@ -339,34 +311,25 @@ int DataSet::applyUpdates()
             writeRow(row, kind, q);
             if (savepoints)
                 plainExec(db, QStringLiteral("RELEASE SAVEPOINT tm_apply"));
-            applied(row, kind);
+            m_rows.written(row, kind);
         } catch (const Failure &failure) {
             if (savepoints)
                 plainExec(db, QStringLiteral("ROLLBACK TO SAVEPOINT tm_apply"));
-            ++errors;
-            if (!events.reconcileError) {
+            ++out.refused;
+            if (!handled) {
                 if (first.message.isEmpty())
                     first = failure;
                 continue;
             }
             if (row == current)
-                current = nullptr;
+                out.currentRefused = true;
             const ReconcileAction action = reconcile(row, kind, failure);
-            viewChanged = viewChanged || (action != ReconcileAction::Skip && action != ReconcileAction::Abort);
+            out.rowsChanged = out.rowsChanged || (action != ReconcileAction::Skip && action != ReconcileAction::Abort);
             if (action == ReconcileAction::Abort)
                 break;
         }
     }
-    if (viewChanged) {
-        Row *keep = current ? current : nullptr;
-        if (!keep && m_cur >= 0 && m_cur < int(m_view.size()))
-            keep = m_view[size_t(m_cur)];
-        rebuildView(keep);
-        if (!keep || viewIndexOf(keep) < 0)
-            m_cur = m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1);
-        notifyReset();
-    }
-    if (errors > 0 && !events.reconcileError)
+    if (out.refused > 0 && !handled)
         throw TmError(first.message, first.code);
-    return errors;
+    return out;
 }
