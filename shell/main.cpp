@@ -1,36 +1,170 @@
 // The host program: loads the telemarketing library as the ERP's shell does,
 // hands it the connection settings and opens the desk.
 //
-//   telemarketing-shell [--modeless] [--screenshot FILE] [--library PATH] SETTINGS_FILE
+//   telemarketing-shell [--modeless] [--screenshot FILE [--watchdog SECONDS]] [--library PATH] SETTINGS_FILE
+#include "frame/dialogs.h"
+#include "frame/settings.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <exception>
+#include <memory>
+#include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using DBSyncXE_t = void (*)(void *, void *, const char *);
 using SetEmpresa_t = void (*)(double);
 using Ex_F_Telemarketing_t = void (*)(void *, bool);
 using LibExit_t = void (*)();
 
-static int fail(const std::string &message)
+namespace {
+
+constexpr size_t MaxLineBytes = 400;
+constexpr off_t MaxSettingsBytes = 64 * 1024;
+
+// One line of at most MaxLineBytes: control characters become spaces, a longer
+// text is cut at a character boundary.
+std::string boundedLine(std::string text)
 {
-    std::fprintf(stderr, "telemarketing-shell: %s\n", message.c_str());
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    if (text.size() > MaxLineBytes) {
+        size_t cut = MaxLineBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+        text += "...";
+    }
+    return text;
+}
+
+int fail(const std::string &message)
+{
+    std::fprintf(stderr, "%s\n", boundedLine("telemarketing-shell: " + message).c_str());
     return 1;
 }
 
-static int usage()
+int usage()
 {
-    return fail("usage: telemarketing-shell [--modeless] [--screenshot FILE] [--library PATH] SETTINGS_FILE");
+    return fail("usage: telemarketing-shell [--modeless] [--screenshot FILE [--watchdog SECONDS]] [--library PATH] "
+                "SETTINGS_FILE");
 }
+
+// Reads the settings file if it is a regular file of bounded size; a FIFO or a
+// device in its place is refused without waiting on it.
+bool readSettingsFile(const std::string &path, QByteArray *contents, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = false;
+    if (::fstat(fd, &st) != 0) {
+        *error = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        *error = "not a regular file";
+    } else if (st.st_size > MaxSettingsBytes) {
+        *error = "larger than 64 KiB";
+    } else {
+        // the size may change meanwhile: never read past the limit
+        contents->resize(MaxSettingsBytes + 1);
+        qsizetype got = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, contents->data() + got, size_t(contents->size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                *error = std::strerror(errno);
+                break;
+            }
+            got += n;
+            if (n == 0 || got == contents->size())
+                break;
+        }
+        contents->resize(got);
+        if (got > MaxSettingsBytes)
+            *error = "larger than 64 KiB";
+        else if (contents->contains('\0'))
+            *error = "contains a NUL byte";
+        else
+            ok = error->empty();
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Ends the process when the screenshot is not taken in time, whatever the main
+// thread is waiting on.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds)
+        : m_message("telemarketing-shell: no screenshot after " + std::to_string(seconds) + " seconds\n"),
+          m_thread([this, seconds] { run(seconds); })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void run(int seconds)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; }))
+            return;
+        const ssize_t written = ::write(STDERR_FILENO, m_message.data(), m_message.size());
+        (void)written;
+        ::_exit(1);
+    }
+
+    const std::string m_message;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// Receives the module's messages when no operator is there to answer them.
+class MessageSink : public QObject {
+    Q_OBJECT
+public:
+    bool failed = false;
+
+    Q_INVOKABLE void message(const QString &caption, const QString &text)
+    {
+        fail((caption + QStringLiteral(": ") + text).toStdString());
+        failed = true;
+        QCoreApplication::exit(1);
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     bool modeless = false;
+    int watchdogSeconds = 120;
     std::string screenshot, settingsPath, library = TM_DEFAULT_LIBRARY;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -38,6 +172,12 @@ int main(int argc, char **argv)
             modeless = true;
         } else if (a == "--screenshot" && i + 1 < argc) {
             screenshot = argv[++i];
+        } else if (a == "--watchdog" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos
+                || std::stoi(v) < 1)
+                return usage();
+            watchdogSeconds = std::stoi(v);
         } else if (a == "--library" && i + 1 < argc) {
             library = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
@@ -51,15 +191,20 @@ int main(int argc, char **argv)
     if (settingsPath.empty())
         return usage();
 
-    QFile settingsFile(QString::fromLocal8Bit(settingsPath.c_str()));
-    if (!settingsFile.open(QIODevice::ReadOnly))
-        return fail("cannot read settings file " + settingsPath);
-    const QByteArray settings = settingsFile.readAll();
+    QByteArray settings;
+    std::string readError;
+    if (!readSettingsFile(settingsPath, &settings, &readError))
+        return fail("cannot read settings file " + settingsPath + ": " + readError);
+    const QString problem = ConnectionSettings::parse(settings).problem();
+    if (!problem.isEmpty())
+        return fail("settings file " + settingsPath + ": " + problem.toStdString());
 
+    std::unique_ptr<Watchdog> watchdog;
     if (!screenshot.empty()) {
         modeless = true; // rendered off screen, then the shell exits
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        watchdog = std::make_unique<Watchdog>(watchdogSeconds);
     }
 
     void *handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -72,6 +217,9 @@ int main(int argc, char **argv)
         return fail("library lacks an entry point");
 
     QApplication app(argc, argv);
+    MessageSink sink;
+    if (!screenshot.empty()) // nobody is there to answer a message box
+        app.setProperty(Dialogs::HostSinkProperty, QVariant::fromValue<QObject *>(&sink));
     int rc = 0;
     try {
         dbSync(nullptr, nullptr, settings.constData());
@@ -81,6 +229,8 @@ int main(int argc, char **argv)
             exDesk(nullptr, false);
             if (!screenshot.empty()) {
                 QTimer::singleShot(300, &app, [&] {
+                    if (sink.failed)
+                        return;
                     QWidget *desk = nullptr;
                     for (QWidget *w : QApplication::topLevelWidgets())
                         if (w->objectName() == QLatin1String("F_Telemarketing"))
@@ -91,23 +241,29 @@ int main(int argc, char **argv)
                         desk->resize(1366, 768);
                         QCoreApplication::processEvents();
                     }
+                    if (sink.failed)
+                        return;
                     if (!desk || !desk->grab().save(QString::fromLocal8Bit(screenshot.c_str()), "PNG")) {
-                        std::fprintf(stderr, "telemarketing-shell: cannot save %s\n", screenshot.c_str());
+                        fail("cannot save " + screenshot);
                         rc = 1;
                     }
                     app.quit();
                 });
             }
-            app.exec();
+            // a message during the set-up has ended the run already
+            if (!sink.failed) {
+                const int loop = app.exec();
+                rc = qMax(rc, loop);
+            }
         }
         libExit();
     } catch (const std::exception &e) {
-        std::string msg = e.what();
-        for (char &c : msg)
-            if (c == '\n' || c == '\r')
-                c = ' ';
         try { libExit(); } catch (...) {}
-        return fail(msg);
+        return fail(e.what());
     }
+    if (sink.failed)
+        rc = 1;
     return rc;
 }
+
+#include "main.moc"

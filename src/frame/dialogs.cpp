@@ -70,13 +70,56 @@ public:
     }
 };
 
+// Hands messages to the host's sink; nothing is shown and nothing waits.
+class HostHandler : public Handler {
+public:
+    QObject *sink = nullptr;
+
+    QMessageBox::StandardButton message(const Message &m) override
+    {
+        report(m.caption, m.text);
+        for (QMessageBox::StandardButton b : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
+            if (m.buttons & b)
+                return b;
+        return QMessageBox::NoButton;
+    }
+
+    int execModal(QWidget *screen) override
+    {
+        report(screen->windowTitle(), QStringLiteral("(tela modal)"));
+        return QDialog::Rejected;
+    }
+
+private:
+    void report(const QString &caption, const QString &text)
+    {
+        QMetaObject::invokeMethod(sink, "message", Qt::DirectConnection, Q_ARG(QString, caption), Q_ARG(QString, text));
+    }
+};
+
 RealHandler realHandler;
+HostHandler hostHandler;
 Handler *current = nullptr;
+
+QObject *hostSink()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app ? app->property(HostSinkProperty).value<QObject *>() : nullptr;
+}
 
 } // namespace
 
 void setHandler(Handler *h) { current = h; }
-Handler *handler() { return current ? current : &realHandler; }
+Handler *handler()
+{
+    if (current)
+        return current;
+    if (QObject *sink = hostSink()) {
+        hostHandler.sink = sink;
+        return &hostHandler;
+    }
+    return &realHandler;
+}
 
 QMessageBox::StandardButton ask(Kind kind, const QString &text, QMessageBox::StandardButtons buttons)
 {

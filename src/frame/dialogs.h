@@ -38,6 +38,13 @@ public:
 void setHandler(Handler *handler);
 Handler *handler();
 
+// A host that runs without an operator (the shell's screenshot mode) sets this
+// property of the application object to a QObject with an invokable
+// `void message(QString caption, QString text)`. Unless a handler is set, every
+// message and modal screen then goes to it instead of a window: messages are
+// answered No, Cancel or Ok (the first offered), modal screens are rejected.
+inline constexpr char HostSinkProperty[] = "telemarketingMessageSink";
+
 void warning(const QString &text);
 void error(const QString &text);
 void information(const QString &text);

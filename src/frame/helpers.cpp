@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,25 +215,32 @@ int LocalizaLinha(const QStringList &lines, const QString &text, int first, int 
 
 namespace {
 
-// The user's own folder for the file: created 0700, refused when it is a link,
-// belongs to someone else or is open to others.
+// The user's own folder for the file: created 0700, refused (never repaired) when
+// it is a link, not a folder, someone else's or open to others.
 bool privateFolderOk(const QString &dir)
 {
-    QDir().mkpath(dir);
+    QString path = dir;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1); // a trailing slash would make the checks follow a link
+    const QByteArray native = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat st;
-    if (lstat(QFile::encodeName(dir).constData(), &st) != 0)
-        return false;
-    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        return false;
-    if ((st.st_mode & 077) != 0)
-        return chmod(QFile::encodeName(dir).constData(), 0700) == 0;
-    return true;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+                    && (st.st_mode & 077) == 0;
+    ::close(fd);
+    return ok;
 }
 
-bool isSymlink(const QString &path)
+// Something other than a plain file (a link, a FIFO, a folder) in the file's place.
+bool occupiedByOther(const QString &path)
 {
     struct stat st;
-    return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 QString entryLine(const QString &name, bool checked)
@@ -283,7 +292,7 @@ bool GravaCarregaFiltros(QChar mode, QWidget *screen, const QList<QCheckBox *> &
         if (!privateFolderOk(dir))
             return false;
         const QString fileName = dir + QStringLiteral("FiltrosTelemarketing.ini");
-        if (isSymlink(fileName))
+        if (occupiedByOther(fileName))
             return false;
         const QString cls = QString::fromLatin1(screen->metaObject()->className());
         const QString header = QLatin1Char('<') + cls + QLatin1Char('>');

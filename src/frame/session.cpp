@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <libpq-fe.h>
+#include <memory>
+
 TGlobal_Library *Global_Library = nullptr;
 
 static GridStyleSheet makeSheet(bool banded)
@@ -116,6 +119,43 @@ double companyFromText(const QString &text)
     return v;
 }
 
+namespace {
+
+PGconn *nativeConnection(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // the name the driver declares, or the one the compiler gives the struct
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+// Checks the role password in the database. The password goes as an out-of-line
+// parameter: the driver would paste it into the statement text, where the
+// server's activity view and log show it.
+void enableRole(const QSqlDatabase &db, const QString &role, const QString &password)
+{
+    PGconn *conn = nativeConnection(db);
+    if (!conn)
+        throw TmError(QStringLiteral("Conexão com o banco de dados não aberta"));
+    const QByteArray roleText = role.toUtf8();
+    const QByteArray passwordText = password.toUtf8();
+    const char *values[2] = {roleText.constData(), password.isNull() ? nullptr : passwordText.constData()};
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
+        PQexecParams(conn, "SELECT vanto.habilitar_papel($1, $2)", 2, nullptr, values, nullptr, nullptr, 0), PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return;
+    const char *text = result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn);
+    const char *code = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const QString sqlState = QString::fromLatin1(code ? code : "");
+    const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(text),
+                          QSqlError::StatementError, sqlState);
+    throw TmError(dbErrorMessage(error), sqlState);
+}
+
+} // namespace
+
 void TGlobal_Library::sessionSetup()
 {
     const ModuleSettings settings = ModuleSettings::load();
@@ -126,8 +166,7 @@ void TGlobal_Library::sessionSetup()
     QSqlDatabase db = DBXConnection();
 
     // 1. enable the module's role (password checked by the database)
-    execSqlOn(db, QStringLiteral("SELECT vanto.habilitar_papel(:papel, :senha)"),
-            {{QStringLiteral("papel"), settings.roleName}, {QStringLiteral("senha"), settings.rolePassword}});
+    enableRole(db, settings.roleName, settings.rolePassword);
     const QString role = db.driver()->escapeIdentifier(settings.roleName.toLower(), QSqlDriver::FieldName);
     execSqlOn(db, QStringLiteral("SET ROLE ") + role);
     execSqlOn(db, QStringLiteral("SELECT set_config('TimeZone', :tz, false)"), {{QStringLiteral("tz"), settings.timeZone}});

@@ -1,12 +1,21 @@
 #include "frame/settings.h"
+#include "frame/errors.h"
+#include "frame/format.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ConnectionSettings ConnectionSettings::parse(const QByteArray &text)
 {
@@ -31,6 +40,40 @@ ConnectionSettings ConnectionSettings::parse(const QByteArray &text)
 QString ConnectionSettings::value(const QString &name) const
 {
     return m_values.value(name.trimmed().toUpper());
+}
+
+QString ConnectionSettings::problem() const
+{
+    const auto hasControl = [](const QString &v) {
+        for (QChar c : v)
+            if (c.category() == QChar::Other_Control)
+                return true;
+        return false;
+    };
+    // a database name, user name or host is at most a few hundred bytes
+    struct Text {
+        QString name;
+        qsizetype maxBytes;
+    };
+    for (const Text &t : {Text{QStringLiteral("SERVER NAME"), 512}, Text{QStringLiteral("USER NAME"), 63}}) {
+        const QString v = value(t.name);
+        if (v.trimmed().isEmpty())
+            return t.name + QStringLiteral(" is missing");
+        if (v.toUtf8().size() > t.maxBytes)
+            return t.name + QStringLiteral(" is longer than %1 bytes").arg(t.maxBytes);
+        if (hasControl(v))
+            return t.name + QStringLiteral(" contains control characters");
+    }
+    const QString company = value(QStringLiteral("DEFAULT COMPANY"));
+    if (company.trimmed().isEmpty())
+        return QStringLiteral("DEFAULT COMPANY is missing");
+    double code = 0;
+    if (company.size() > 32 || !Fmt::parseNumber(company, &code) || !std::isfinite(code))
+        return QStringLiteral("DEFAULT COMPANY is not a number");
+    // company codes are non-negative 32-bit integers in the database
+    if (code < 0 || code > 2147483647.0)
+        return QStringLiteral("DEFAULT COMPANY is out of range (0 to 2147483647)");
+    return {};
 }
 
 ServerTarget ServerTarget::parse(const QString &serverName)
@@ -66,10 +109,47 @@ QString ModuleSettings::filePath()
            + QStringLiteral("/telemarketing/telemarketing.ini");
 }
 
+namespace {
+
+// Why the module's settings file must not be read, empty when it may. It holds
+// the role password: only a regular file of the user's, closed to everyone else.
+QString settingsFileProblem(const QString &path)
+{
+    // non-blocking: a FIFO in its place must not hang the open
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return QStringLiteral("não existe");
+        return QStringLiteral("não pode ser lido (%1)").arg(qt_error_string(err));
+    }
+    struct stat st;
+    const bool statOk = ::fstat(fd, &st) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!statOk)
+        return QStringLiteral("não pode ser lido (%1)").arg(qt_error_string(err));
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("não é um arquivo comum");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("pertence a outro usuário");
+    if ((st.st_mode & 077) != 0)
+        return QStringLiteral("está aberto ao grupo ou a outros usuários (use chmod 600)");
+    return {};
+}
+
+} // namespace
+
 ModuleSettings ModuleSettings::load()
 {
     ModuleSettings m;
-    QSettings ini(filePath(), QSettings::IniFormat);
+    const QString path = filePath();
+    const QString problem = settingsFileProblem(path);
+    if (!problem.isEmpty())
+        throw TmError(QStringLiteral("Configurações do módulo: %1 %2").arg(path, problem));
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        throw TmError(QStringLiteral("Configurações do módulo: %1 não pôde ser interpretado").arg(path));
     m.roleName = ini.value(QStringLiteral("role/name"), QStringLiteral("VANTO_USER")).toString();
     m.rolePassword = ini.value(QStringLiteral("role/password")).toString();
     m.httpTimeoutMs = ini.value(QStringLiteral("http/timeout_ms"), 30000).toInt();

@@ -9,6 +9,11 @@ public:
     static ConnectionSettings parse(const QByteArray &text);
     QString value(const QString &name) const;
 
+    // What a host checks before connecting: "SERVER NAME" and "USER NAME" present,
+    // plain and of bounded length, "DEFAULT COMPANY" a company code. One line naming
+    // the first setting that is wrong, empty when all are usable.
+    QString problem() const;
+
 private:
     QHash<QString, QString> m_values; // upper-cased name -> value
 };
@@ -24,6 +29,8 @@ struct ServerTarget {
 
 // Settings of the module itself, from an INI file readable only by the user
 // ($TELEMARKETING_SETTINGS, or telemarketing.ini in the user's configuration folder).
+// load() raises TmError naming the file when it is missing, unreadable, not a
+// regular file, owned by someone else or open to the group or others.
 struct ModuleSettings {
     QString roleName;      // database role the session switches to
     QString rolePassword;  // never logged or shown

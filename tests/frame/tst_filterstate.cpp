@@ -2,8 +2,13 @@
 #include "support/testdb.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Two screen classes, as the desk and another screen keep their own sections.
 class TF_Primeira : public QWidget {
@@ -35,6 +40,21 @@ class TestFilterState : public QObject {
     Q_OBJECT
 
     QString fileName() const { return PastaTemporaria() + QStringLiteral("FiltrosTelemarketing.ini"); }
+    QString folder() const
+    {
+        QString f = PastaTemporaria();
+        f.chop(1);
+        return f;
+    }
+    // Whatever stands in the folder's place goes; the next save makes it again.
+    void removeFolder() const
+    {
+        const QFileInfo fi(folder());
+        if (fi.isSymLink() || fi.isFile())
+            QFile::remove(folder());
+        else if (fi.isDir())
+            QDir(folder()).removeRecursively();
+    }
     QStringList lines() const
     {
         QFile f(fileName());
@@ -156,6 +176,54 @@ private slots:
         QCOMPARE(check.readAll(), QByteArray("intacto"));
         QFile::remove(fileName());
     }
+
+    // The folder is opened without following a link and used only when it is the
+    // user's and closed to others; otherwise nothing is read, written or changed.
+    void unsafeFolderIsRefusedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("link to a private folder") << "link" << 0700;
+        QTest::newRow("link to an open folder") << "link" << 0755;
+        QTest::newRow("open folder") << "folder" << 0755;
+        QTest::newRow("group-writable folder") << "folder" << 0770;
+        QTest::newRow("someone else's folder") << "owner" << 0700;
+        QTest::newRow("file in its place") << "file" << 0600;
+    }
+    void unsafeFolderIsRefusedAndLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        removeFolder();
+        QTemporaryDir elsewhere;
+        const QString target = kind == QLatin1String("link") ? elsewhere.filePath(QStringLiteral("alvo")) : folder();
+        const QByteArray native = QFile::encodeName(target);
+        if (kind == QLatin1String("file")) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(target));
+        }
+        if (kind == QLatin1String("owner")) {
+            if (::geteuid() != 0)
+                QSKIP("only the superuser can give a folder away");
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        }
+        QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, folder()));
+
+        TF_Primeira desk;
+        desk.boxes[0]->setChecked(true);
+        QVERIFY(!GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QVERIFY(!GravaCarregaFiltros(QLatin1Char('L'), &desk, desk.boxes));
+        struct stat st;
+        QCOMPARE(::lstat(native.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        if (kind != QLatin1String("file"))
+            QVERIFY(QDir(target).isEmpty());
+    }
+    void cleanup() { removeFolder(); }
 };
 
 TM_TEST_MAIN(TestFilterState)

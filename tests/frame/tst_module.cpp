@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <sys/stat.h>
+
 class TestModule : public QObject {
     Q_OBJECT
 
@@ -104,6 +106,7 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(base.readAll() + "\n[session]\ntime_zone=" + zone.toUtf8() + "\n");
         out.close();
+        QVERIFY(out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         const QByteArray saved = qgetenv("TELEMARKETING_SETTINGS");
         qputenv("TELEMARKETING_SETTINGS", ini.toUtf8());
         TestDatabase::instance().connectModule();
@@ -156,12 +159,31 @@ private slots:
 
     void shellErrors_data()
     {
+        const QByteArray server = "SERVER NAME=127.0.0.1:1/erp\n";
+        const QByteArray user = "USER NAME=ana\n";
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         QTest::newRow("no settings file") << QStringList{} << "usage:";
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus"), QStringLiteral("x")} << "usage:";
         QTest::newRow("unreadable settings") << QStringList{QStringLiteral("/nonexistent/settings.txt")} << "cannot read settings file";
+        QTest::newRow("long path") << QStringList{QStringLiteral("/nonexistent/") + QString(5000, QLatin1Char('x'))}
+                                   << "cannot read settings file";
+        QTest::newRow("device") << QStringList{QStringLiteral("/dev/zero")} << "not a regular file";
+        const QString fifo = m_dir.filePath(QStringLiteral("settings.fifo"));
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+        QTest::newRow("fifo") << QStringList{fifo} << "not a regular file";
+        QTest::newRow("oversized") << QStringList{settingsFile(server + user + QByteArray(64 * 1024, '#'))}
+                                   << "larger than 64 KiB";
+        QTest::newRow("NUL byte") << QStringList{settingsFile(server + QByteArray(1, '\0') + user)} << "contains a NUL byte";
+        QTest::newRow("no server") << QStringList{settingsFile(user + "DEFAULT COMPANY=1\n")} << "SERVER NAME is missing";
+        QTest::newRow("company not a number") << QStringList{settingsFile(server + user + "DEFAULT COMPANY=x\n")}
+                                              << "DEFAULT COMPANY is not a number";
+        QTest::newRow("long user")
+            << QStringList{settingsFile(server + "USER NAME=" + QByteArray(3000, 'u') + "\nDEFAULT COMPANY=1\n")}
+            << "USER NAME is longer than 63 bytes";
+        QTest::newRow("bad watchdog") << QStringList{QStringLiteral("--watchdog"), QStringLiteral("0"), QStringLiteral("x")} << "usage:";
     }
+    // One bounded line of ours, naming what is wrong, and no wait on a FIFO or a device.
     void shellErrors()
     {
         QFETCH(QStringList, args);
@@ -170,6 +192,43 @@ private slots:
         QVERIFY(runShell(args, &err) != 0);
         QVERIFY2(err.contains(message), qPrintable(err));
         QCOMPARE(err.count(QStringLiteral("telemarketing-shell:")), 1); // one line of ours
+        for (const QString &line : err.split(QLatin1Char('\n')))
+            QVERIFY2(line.toUtf8().size() <= 500, qPrintable(line.left(100)));
+    }
+
+    // Without an operator a message box does not wait: it is printed and the shell
+    // fails. Here the desk's first query fails as it opens.
+    void shellScreenshotPrintsMessages()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("ALTER TABLE vanto_ven.parametros RENAME TO parametros_fora"));
+        const QString png = m_dir.filePath(QStringLiteral("message.png"));
+        QString err;
+        const int rc = runShell({QStringLiteral("--screenshot"), png, settingsFile(db.settingsText())}, &err);
+        db.exec(QStringLiteral("ALTER TABLE vanto_ven.parametros_fora RENAME TO parametros"));
+        QVERIFY2(rc > 0, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("telemarketing-shell: Erro: ")) && err.contains(QStringLiteral("parametros")),
+                 qPrintable(err));
+        QVERIFY(!QFile::exists(png));
+    }
+
+    // A screenshot that never comes ends the shell: here the session set-up waits
+    // on a table another session holds.
+    void shellWatchdog()
+    {
+        QSqlDatabase admin = TestDatabase::instance().admin();
+        QVERIFY(admin.transaction());
+        QSqlQuery lock(admin);
+        QVERIFY(lock.exec(QStringLiteral("LOCK TABLE vanto.papel_senha IN ACCESS EXCLUSIVE MODE")));
+        const QString png = m_dir.filePath(QStringLiteral("late.png"));
+        QString err;
+        const int rc = runShell({QStringLiteral("--screenshot"), png, QStringLiteral("--watchdog"), QStringLiteral("2"),
+                                 settingsFile(TestDatabase::instance().settingsText())},
+                                &err);
+        admin.rollback();
+        QVERIFY2(rc > 0, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("no screenshot after 2 seconds")), qPrintable(err));
+        QVERIFY(!QFile::exists(png));
     }
 
     void shellReportsConnectionFailure()
