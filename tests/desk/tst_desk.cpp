@@ -61,16 +61,18 @@ private slots:
         DataSet *w = desk->CDS_Telemarketing();
         QVERIFY(w->isActive());
         QCOMPARE(desk->DBLookupComboBox1()->currentText(), QStringLiteral("(01) EMPRESA UM"));
+        // purchase days run Monday to Saturday: on a Sunday client 26 has no row today
+        const int compraHoje = desk->dataAtual.dayOfWeek() == Qt::Sunday ? 0 : 1;
         // today lists late and unscheduled clients too
-        QCOMPARE(w->recordCount(), 12);
+        QCOMPARE(w->recordCount(), 11 + compraHoje);
         QVERIFY(w->locate(QStringLiteral("CODIGO_CLIENTE"), 21)); // late schedule, listed under today
         const DeskLogic::Dashboard d = desk->dashboard();
-        QCOMPARE(d.agendados, 2.0);
+        QCOMPARE(d.agendados, 1.0 + compraHoje);
         QCOMPARE(d.faltaAtender, 2.0);
         QCOMPARE(d.atrasados, 1.0);
         QCOMPARE(d.semVendas, 0.0);
         const int today = desk->diaSemanaAtual;
-        QCOMPARE(desk->dayPanel(today)->count(), 2.0);
+        QCOMPARE(desk->dayPanel(today)->count(), 1.0 + compraHoje);
         QVERIFY(desk->dayPanel(today)->isMarked());
         if (today > 1)
             QVERIFY(!desk->dayPanel(today - 1)->isEnabled()); // days gone by cannot be picked
@@ -78,7 +80,7 @@ private slots:
         for (QCheckBox *b : {desk->ckbAgendados(), desk->ckbAtrasados(), desk->ckbVendas(), desk->ckbSemVendas()})
             b->setChecked(false);
         desk->FiltraDia(desk->dataAtual);
-        QCOMPARE(w->recordCount(), 6);
+        QCOMPARE(w->recordCount(), 5 + compraHoje);
         // a day further in the week lists its own schedules
         if (today < 7) {
             desk->ckbAgendados()->setChecked(true);
@@ -95,7 +97,7 @@ private slots:
         desk->Edit2()->setText(QStringLiteral("2"));
         desk->LocalizaRegistro(QStringLiteral("CODIGO_CLIENTE"), true, QStringLiteral("2"));
         QCOMPARE(desk->grid()->visibleRowCount(), 0); // equality: 2 is not 20
-        desk->LocalizaRegistro(QStringLiteral("CODIGO_CLIENTE"), true, QStringLiteral("26"));
+        desk->LocalizaRegistro(QStringLiteral("CODIGO_CLIENTE"), true, QStringLiteral("20"));
         QCOMPARE(desk->grid()->visibleRowCount(), 1);
         desk->LocalizaRegistro(QStringLiteral("NOME_FANTASIA"), false, QStringLiteral("LOJA"));
         QCOMPARE(desk->grid()->visibleRowCount(), 1); // anywhere in the name, among the operator's clients
