@@ -3,7 +3,7 @@
 // the day filter and a name search over the loaded rows.
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
-#include "desk/TF_Telemarketing.h"
+#include "desk/screens/TF_Telemarketing.h"
 #include "frame/helpers.h"
 #include "frame/sqlres.h"
 #include "frame/session.h"

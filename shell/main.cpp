@@ -2,7 +2,7 @@
 // hands it the connection settings and opens the desk.
 //
 //   telemarketing-shell [--modeless] [--screenshot FILE [--watchdog SECONDS]] [--library PATH] SETTINGS_FILE
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 #include "frame/settings.h"
 
 #include <QApplication>

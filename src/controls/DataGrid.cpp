@@ -1,7 +1,7 @@
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
-#include "dataset/datasetmodel.h"
-#include "frame/dialogs.h"
+#include "controls/datasetmodel.h"
+#include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/format.h"
 
@@ -321,7 +321,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(header, &QHeaderView::sectionMoved, this, repaintBars);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintBars);
     connect(m_view, &QTableView::doubleClicked, this, &DataGrid::doubleClicked);
-    applyStyleSheet(Global_Library ? Global_Library->Default() : GridStyleSheet());
+    applyStyleSheet(GridStyles::Default());
 }
 
 DataGrid::~DataGrid()

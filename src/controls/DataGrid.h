@@ -1,5 +1,6 @@
 #pragma once
 #include "dataset/filter.h"
+#include "controls/gridstyle.h"
 #include "frame/session.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 #include "dataset/dataset.h"
 #include "controls/DataGrid.h"
 #include "frame/session.h"
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -67,7 +67,7 @@ TF_PesquisaGlobal_sg::TF_PesquisaGlobal_sg(QWidget *parent)
     m_dataGrid->setObjectName(QStringLiteral("cxGrid1"));
     m_dataGrid->setDataSet(m_list);
     if (Global_Library)
-        m_dataGrid->applyStyleSheet(Global_Library->Default());
+        m_dataGrid->applyStyleSheet(GridStyles::Default());
     m_grid = m_dataGrid->view();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->installEventFilter(this); // after the grid's own filter: Enter means OK here

@@ -1,5 +1,5 @@
 #include "controls/TReconcileErrorForm.h"
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

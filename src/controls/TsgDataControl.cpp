@@ -1,9 +1,10 @@
 #include "controls/TsgDataControl.h"
 #include "controls/TCF_Global_Form7.h"
 #include "dataset/dataset.h"
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/session.h"
+#include "frame/transaction.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -167,17 +168,16 @@ void TsgDataControl::remove()
     if (!Dialogs::confirm(QStringLiteral("Deseja excluir registro?")))
         return;
     QSqlDatabase db = m_table->database();
-    if (!db.transaction())
-        throw TmError(dbErrorMessage(db.lastError()));
+    Transaction t(db);
     try {
-        execSqlOn(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        if (!t.isNested())
+            execSqlOn(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
         m_table->remove();
         if (m_table->applyUpdates() > 0)
             throw SilentAbort(); // the reconcile handler has spoken
-        if (!db.commit())
-            throw TmError(dbErrorMessage(db.lastError()));
+        t.commit();
     } catch (...) {
-        db.rollback();
+        t.rollback();
         m_table->cancelUpdates();
         throw;
     }

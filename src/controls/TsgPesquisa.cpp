@@ -2,7 +2,7 @@
 #include "controls/lookupsql.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/format.h"
 #include "frame/session.h"

@@ -1,4 +1,5 @@
 #include "desk/desklogic.h"
+#include "rules/colors.h"
 #include "frame/format.h"
 
 namespace DeskLogic {

@@ -1,9 +1,10 @@
 #include "desk/reabrepedido.h"
 #include "dataset/dataset.h"
-#include "frame/dialogs.h"
+#include "frame/notices.h"
 #include "frame/errors.h"
 #include "frame/session.h"
 #include "frame/sqlres.h"
+#include "frame/transaction.h"
 
 namespace ReabrePedido {
 
@@ -32,28 +33,12 @@ bool possuiPedidosDistribuidos(const Pedido &p)
     return countOf("desk/q_pedidos_distribuidos", p.sequencialPedido) > 0;
 }
 
-// Statements that must succeed together, committed as one.
-static void inTransaction(const std::function<void()> &work)
-{
-    QSqlDatabase db = Global_Library->DBXConnection();
-    if (!db.transaction())
-        throw TmError(dbErrorMessage(db.lastError()));
-    try {
-        work();
-        if (!db.commit())
-            throw TmError(dbErrorMessage(db.lastError()));
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
-
 bool reabrir(const Pedido &p)
 {
     if (p.situacaoPedFiltro != QLatin1String("I")) {
         QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_permite_reabrir")));
         if (!q.next() || q.value(0).toInt() != 1) {
-            Dialogs::warning(QStringLiteral("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!"));
+            Notices::warning(QStringLiteral("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!"));
             return false;
         }
     }
@@ -61,27 +46,31 @@ bool reabrir(const Pedido &p)
         QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_especie_cobranca")),
                               {{QStringLiteral("ID_ESPECIE_COBRANCA"), p.idEspecieCobranca.toDouble()}});
         if (q.next() && q.value(0).toString() == QLatin1String("CT") && !p.cartaoSituacao.isEmpty()) {
-            Dialogs::error(QStringLiteral(
+            Notices::error(QStringLiteral(
                 "Operação não permitida! Não é permitido Reabrir e/ou Alterar um Pedido que possui Pagamento por meio "
                 "de Cartão de Crédito, porque já foi enviado Requisição de Pré-Autorização para a Operadora do Cartão!"));
             return false;
         }
     }
     if (countOf("desk/q_ordem_transferencia", p.sequencialPedido) > 0) {
-        Dialogs::error(QStringLiteral("Operação não permitida! O Pedido selecionado é proveniente de uma transferência "
+        Notices::error(QStringLiteral("Operação não permitida! O Pedido selecionado é proveniente de uma transferência "
                                       "e não pode ser alterado nesta tela."));
         return false;
     }
     const QVariantMap key{{QStringLiteral("SEQUENCIAL_PEDIDO"), p.sequencialPedido}};
     if (possuiPedidosDistribuidos(p)) {
-        inTransaction([&] {
-            execSql(sqlStatement(QStringLiteral("desk/upd_reabre_distribuido")), key);
-            execSql(sqlStatement(QStringLiteral("desk/desfaz_distribuicao")), key);
-        });
+        Transaction t;
+        execSql(sqlStatement(QStringLiteral("desk/upd_reabre_distribuido")), key);
+        execSql(sqlStatement(QStringLiteral("desk/desfaz_distribuicao")), key);
+        t.commit();
     } else {
-        inTransaction([&] { execSql(sqlStatement(QStringLiteral("desk/upd_reabre")), key); });
+        Transaction t;
+        execSql(sqlStatement(QStringLiteral("desk/upd_reabre")), key);
+        t.commit();
     }
-    inTransaction([&] { execSql(sqlStatement(QStringLiteral("desk/upd_revalidar")), key); });
+    Transaction t;
+    execSql(sqlStatement(QStringLiteral("desk/upd_revalidar")), key);
+    t.commit();
     return true;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <QColor>
 #include <QDateTime>
 #include <QString>
 
@@ -18,9 +17,3 @@ QString formatFloat(const QString &format, double value);
 // Number typed by an operator: accepts "1.234,5" and "1234.5".
 bool parseNumber(const QString &text, double *value);
 } // namespace Fmt
-
-// Colour written as a 24-bit value in blue-green-red byte order (0x0000FF is red).
-inline QColor bgrColor(quint32 v)
-{
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}

@@ -5,9 +5,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QWidget;
-class QObject;
-class QCheckBox;
 
 // Small lookups on the main connection; each runs one statement and raises the
 // database error unchanged unless stated otherwise.
@@ -27,14 +24,6 @@ void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const QVariant &value);
 int EntidadeAtiva(double idEntidade);
 
-// Controls and text.
-void HabilitaControles(QWidget *container, bool enable);
-void MarcaSemEvento(bool checked, QObject *component);
+// Text.
 QString SubstituiTexto(const QString &text, const QString &search, const QString &replacement);
 int LocalizaLinha(const QStringList &lines, const QString &text, int first, int last);
-
-// Folder of the filter-state file, private to the user, with its trailing separator.
-QString PastaTemporaria();
-// Saves (mode 'E'/'e') or loads (any other mode) the states of the check boxes in the
-// filter-state file "FiltrosTelemarketing.ini". Never raises.
-bool GravaCarregaFiltros(QChar mode, QWidget *screen, const QList<QCheckBox *> &boxes);

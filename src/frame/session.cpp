@@ -13,33 +13,9 @@
 
 TGlobal_Library *Global_Library = nullptr;
 
-static GridStyleSheet makeSheet(bool banded)
-{
-    GridStyleSheet s;
-    s.caption = QStringLiteral("Windows Standard");
-    s.banded = banded;
-    s.content = Qt::white;
-    s.contentText = Qt::black;
-    s.contentEven = bgrColor(0xEDF0F1);
-    s.contentOdd = Qt::white;
-    s.inactive = bgrColor(0x6A240A);
-    s.inactiveText = Qt::white;
-    s.selection = bgrColor(0x6A240A);
-    s.selectionText = Qt::white;
-    s.footer = bgrColor(0xC8D0D4);
-    s.footerText = Qt::black;
-    s.header = bgrColor(0xBCDEDE);
-    s.indicator = bgrColor(0xC8D0D4);
-    s.bandHeader = bgrColor(0xC8D0D4);
-    s.bandHeaderText = Qt::black;
-    return s;
-}
-
 TGlobal_Library::TGlobal_Library(QObject *parent)
     : QObject(parent),
-      m_connectionName(QStringLiteral("telemarketing-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      m_default(makeSheet(false)),
-      m_default2(makeSheet(true))
+      m_connectionName(QStringLiteral("telemarketing-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     setObjectName(QStringLiteral("Global_Library"));
 }

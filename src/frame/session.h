@@ -1,24 +1,9 @@
 #pragma once
-#include <QColor>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-// Colours of a grid style sheet (the shared "Windows Standard" sheets).
-struct GridStyleSheet {
-    QString caption;
-    QColor content, contentText;
-    QColor contentEven, contentOdd;
-    QColor selection, selectionText;
-    QColor inactive, inactiveText;
-    QColor footer, footerText;
-    QColor header;
-    QColor indicator;
-    QColor bandHeader, bandHeaderText; // banded sheet only
-    bool banded = false;
-};
 
 // The session component: owns the one database connection of the module.
 class TGlobal_Library : public QObject {
@@ -45,16 +30,12 @@ public:
 
     void SetEmpresa(double codigo_empresa);
 
-    const GridStyleSheet &Default() const { return m_default; }
-    const GridStyleSheet &Default2() const { return m_default2; }
 
 private:
     void sessionSetup();
 
     QString m_connectionName;
     QString m_defaultCompany;
-    GridStyleSheet m_default;
-    GridStyleSheet m_default2;
 };
 
 // Module-wide reference to the session component.

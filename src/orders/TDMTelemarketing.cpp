@@ -108,3 +108,21 @@ AttendanceEvents *TDMTelemarketing::receiver() const
 {
     return m_attendance && m_attendance == AttendanceEvents::open() ? m_attendance : nullptr;
 }
+
+namespace {
+TDMTelemarketing::ReconcileHandler &installedReconcileHandler()
+{
+    static TDMTelemarketing::ReconcileHandler handler;
+    return handler;
+}
+} // namespace
+
+void TDMTelemarketing::setReconcileHandler(ReconcileHandler handler)
+{
+    installedReconcileHandler() = std::move(handler);
+}
+
+const TDMTelemarketing::ReconcileHandler &TDMTelemarketing::reconcileHandler()
+{
+    return installedReconcileHandler();
+}

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // Handlers of the attendance screen for the datasets of its order data module.
 // The attendance screen implements them and registers itself with setOpen while
@@ -51,6 +52,12 @@ class TDMTelemarketing : public QObject {
 public:
     explicit TDMTelemarketing(QObject *owner = nullptr);
     ~TDMTelemarketing() override;
+
+    // Where refused writes of the editable sets go: the reconcile dialog, which the
+    // user interface installs. Modules created without one raise the write's error.
+    using ReconcileHandler = std::function<ReconcileAction(DataSet &, UpdateKind, ReconcileError &)>;
+    static void setReconcileHandler(ReconcileHandler handler);
+    static const ReconcileHandler &reconcileHandler();
 
     // The attendance screen that owns the module, nullptr for the application.
     AttendanceEvents *attendance() const { return m_attendance; }

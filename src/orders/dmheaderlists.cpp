@@ -1,6 +1,6 @@
 // Header lists of the order data module: the lists and parameters the order's
 // header is filled from.
-#include "frame/dialogs.h"
+#include "frame/notices.h"
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
@@ -64,7 +64,7 @@ double TDMTelemarketing::buscaCategoriasPedido(double cliente, double agente, do
                        {QStringLiteral("CODIGO_CLIENTE"), cliente}});
     ds->open();
     if (ds->isEmpty()) {
-        Dialogs::aviso(QStringLiteral("Categoria de Pedido não localizada! \rVerifique: \r1) Se a Categoria está ativa\r"
+        Notices::aviso(QStringLiteral("Categoria de Pedido não localizada! \rVerifique: \r1) Se a Categoria está ativa\r"
                                       "2) Se existe Categoria parametrizada para o ")
                        + vinculo
                        + QStringLiteral("\r3) Se a Categoria é permitida para a empresa do Pedido"));

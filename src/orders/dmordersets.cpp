@@ -1,6 +1,5 @@
 // Order sets of the order data module: the editable order, item and
 // distribution sets, the price row, the distribution slots and the item rules.
-#include "controls/TReconcileErrorForm.h"
 #include "dataset/flags.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
@@ -99,7 +98,8 @@ void editavel(DataSet &ds, const QString &table)
     ds.setUpdateTable(table);
     ds.events.afterPost = [](DataSet &d) { d.applyUpdates(); };
     ds.events.afterDelete = [](DataSet &d) { d.applyUpdates(); };
-    ds.events.reconcileError = TrataErroReconciliacao;
+    if (const auto &handler = TDMTelemarketing::reconcileHandler())
+        ds.events.reconcileError = handler;
 }
 
 // --- the order

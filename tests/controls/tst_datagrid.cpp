@@ -1,3 +1,4 @@
+#include "rules/colors.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "dataset/flags.h"
@@ -28,7 +29,7 @@ class TestDataGrid : public QObject {
         g->addColumn(QStringLiteral("FLAG"), QStringLiteral("..."), 30, valores);
         g->setCheckColumn(5);
         g->setColumnEditable(5, true);
-        g->applyStyleSheet(Global_Library->Default2());
+        g->applyStyleSheet(GridStyles::Default2());
         g->setDataSet(ds);
         return g;
     }

@@ -1,6 +1,6 @@
-#include "dataset/databinder.h"
+#include "controls/databinder.h"
 #include "dataset/dataset.h"
-#include "dataset/datasetmodel.h"
+#include "controls/datasetmodel.h"
 #include "frame/session.h"
 #include "support/testdb.h"
 

@@ -1,3 +1,4 @@
+#include "controls/widgethelpers.h"
 #include "frame/helpers.h"
 #include "support/testdb.h"
 

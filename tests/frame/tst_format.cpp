@@ -1,3 +1,4 @@
+#include "rules/colors.h"
 #include "frame/format.h"
 #include "support/testdb.h"
 

@@ -1,4 +1,5 @@
 #include "frame/errors.h"
+#include "controls/widgethelpers.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
 #include "frame/sqlres.h"

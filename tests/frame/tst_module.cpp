@@ -1,6 +1,6 @@
-#include "desk/TF_Telemarketing.h"
+#include "desk/screens/TF_Telemarketing.h"
 #include "frame/helpers.h"
-#include "frame/module.h"
+#include "module/module.h"
 #include "frame/session.h"
 #include "support/dialogscript.h"
 #include "support/testdb.h"

@@ -1,4 +1,5 @@
 #include "support/dialogscript.h"
+#include "controls/uiservices.h"
 
 static QString kindName(Dialogs::Kind k)
 {
@@ -48,6 +49,7 @@ StrictHandler strict;
 
 void installStrictDialogs()
 {
+    installUserInterfaceServices();
     Dialogs::setHandler(&strict);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,5 @@
-#include "desk/DayPanel.h"
+#include "desk/screens/DayPanel.h"
+#include "rules/colors.h"
 #include "desk/desklogic.h"
 #include "frame/format.h"
 

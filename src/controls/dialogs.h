@@ -1,4 +1,6 @@
 #pragma once
+#include "frame/notices.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <functional>
@@ -9,14 +11,9 @@ class QWidget;
 // tests can replace them with a script.
 namespace Dialogs {
 
-enum class Kind {
-    Warning,      // toolkit message dialog, warning icon
-    Error,        // error icon
-    Information,  // information icon
-    Confirmation, // yes/no question
-    Aviso,        // ".:Aviso:." topmost warning box of the order rules
-    Erro,         // ".:Erro:." topmost box of the stock check
-};
+// The kinds of message, shared with the code below the screens (frame/notices.h),
+// whose messages this service answers once installed.
+using Kind = Notices::Kind;
 
 struct Message {
     Kind kind;
@@ -36,6 +33,9 @@ public:
 
 // The handler in use; nullptr restores the real one.
 void setHandler(Handler *handler);
+// Makes this service answer the messages of the code below the screens. Done by the
+// module's load step and by every handler change; safe to repeat.
+void install();
 Handler *handler();
 
 // A host that runs without an operator (the shell's screenshot mode) sets this

@@ -1,6 +1,6 @@
-#include "dataset/databinder.h"
+#include "controls/databinder.h"
 #include "dataset/dataset.h"
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "desk/TF_TelemarketingDiaCompra.h"
-#include "dataset/databinder.h"
+#include "desk/screens/TF_TelemarketingDiaCompra.h"
+#include "controls/databinder.h"
 #include "dataset/dataset.h"
 #include "dataset/flags.h"
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/sqlres.h"
 

@@ -1,4 +1,4 @@
-#include "desk/TF_TelemarketingFinalizar.h"
+#include "desk/screens/TF_TelemarketingFinalizar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

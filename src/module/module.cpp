@@ -1,6 +1,7 @@
-#include "frame/module.h"
-#include "desk/TF_Telemarketing.h"
-#include "frame/dialogs.h"
+#include "module/module.h"
+#include "controls/uiservices.h"
+#include "desk/screens/TF_Telemarketing.h"
+#include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
@@ -42,6 +43,7 @@ void releaseDesk()
 
 void load()
 {
+    installUserInterfaceServices();
     if (!Global_Library)
         Global_Library = new TGlobal_Library();
 }

@@ -1,8 +1,8 @@
-#include "desk/TF_TelemarketingSelecionaAgente.h"
-#include "dataset/databinder.h"
+#include "desk/screens/TF_TelemarketingSelecionaAgente.h"
+#include "controls/databinder.h"
 #include "dataset/dataset.h"
 #include "desk/desklogic.h"
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 #include "frame/sqlres.h"
 
 #include <QComboBox>

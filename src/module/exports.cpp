@@ -1,6 +1,6 @@
 // The four entry points the host calls (C linkage; the C calling convention of
 // this platform). Errors are not caught here: they reach the host.
-#include "frame/module.h"
+#include "module/module.h"
 
 #define TM_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,13 +1,15 @@
-#include "desk/TF_Telemarketing.h"
+#include "desk/screens/TF_Telemarketing.h"
+#include "rules/colors.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
-#include "desk/DayPanel.h"
-#include "desk/TF_TelemarketingDiaCompra.h"
-#include "desk/TF_TelemarketingFinalizar.h"
-#include "desk/TF_TelemarketingSelecionaAgente.h"
-#include "frame/dialogs.h"
+#include "desk/screens/DayPanel.h"
+#include "desk/screens/TF_TelemarketingDiaCompra.h"
+#include "desk/screens/TF_TelemarketingFinalizar.h"
+#include "desk/screens/TF_TelemarketingSelecionaAgente.h"
+#include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/format.h"
+#include "controls/widgethelpers.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
 #include "frame/sqlres.h"
@@ -382,7 +384,7 @@ void TF_Telemarketing::buildGrid()
     m_grid->setFixedFirstBand(true);
     m_grid->setBandWidth(legend, 24);
     if (Global_Library)
-        m_grid->applyStyleSheet(Global_Library->Default2());
+        m_grid->applyStyleSheet(GridStyles::Default2());
     m_grid->setCellColor([](const GridCell &cell, GridCellStyle &style) {
         if (cell.isSelected()) {
             style.text = selectedRowText();

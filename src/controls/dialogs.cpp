@@ -1,4 +1,4 @@
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 #include "frame/errors.h"
 
 #include <QApplication>
@@ -109,7 +109,18 @@ QObject *hostSink()
 
 } // namespace
 
-void setHandler(Handler *h) { current = h; }
+void install()
+{
+    Notices::setSink([](Kind kind, const QString &text, int buttons) {
+        return int(ask(kind, text, QMessageBox::StandardButtons(buttons)));
+    });
+}
+
+void setHandler(Handler *h)
+{
+    current = h;
+    install();
+}
 Handler *handler()
 {
     if (current)

@@ -1,6 +1,6 @@
-#include "dataset/datasetmodel.h"
+#include "controls/datasetmodel.h"
 #include "dataset/dataset.h"
-#include "frame/dialogs.h"
+#include "controls/dialogs.h"
 
 DataSetModel::DataSetModel(DataSet *ds, QObject *parent)
     : QAbstractTableModel(parent), m_dataSet(ds)

@@ -1,0 +1,1 @@
+// Empty: the layer check links one layer's archive whole, nothing else.

@@ -1,0 +1,10 @@
+#include "controls/uiservices.h"
+#include "controls/TReconcileErrorForm.h"
+#include "controls/dialogs.h"
+#include "orders/TDMTelemarketing.h"
+
+void installUserInterfaceServices()
+{
+    Dialogs::install();
+    TDMTelemarketing::setReconcileHandler(TrataErroReconciliacao);
+}
