@@ -187,12 +187,12 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 2")), 1);
         QSqlQuery q = db.exec(QStringLiteral("SELECT id_agenda_callcenter, nome_contato, codigo_empresa FROM"
                                              " vanto_crm.atendimento_callcenter WHERE id_atendimento_callcenter = :id"),
-                              {{QStringLiteral("id"), desk.id_atendimento_callcenter}});
+                              {{QStringLiteral("id"), desk.context.id_atendimento_callcenter}});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 53);
         QCOMPARE(q.value(1).toString(), QStringLiteral("ANA"));
         QCOMPARE(q.value(2).toInt(), 1);
-        QVERIFY(desk.inicio_atendimento.isValid());
+        QVERIFY(desk.context.inicio_atendimento.isValid());
         db.exec(QStringLiteral("DELETE FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 27;"
                                "DELETE FROM vanto_crm.agenda_callcenter WHERE codigo_cliente = 27;"));
     }

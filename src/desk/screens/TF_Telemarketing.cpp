@@ -3,6 +3,7 @@
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "desk/screens/DayPanel.h"
+#include "desk/worklist.h"
 #include "desk/screens/TF_TelemarketingDiaCompra.h"
 #include "desk/screens/TF_TelemarketingFinalizar.h"
 #include "desk/screens/TF_TelemarketingSelecionaAgente.h"
@@ -12,8 +13,6 @@
 #include "controls/widgethelpers.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
-#include "frame/sqlres.h"
-#include "orders/TDMTelemarketing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,20 +82,10 @@ TF_Telemarketing::TF_Telemarketing(QWidget *parent)
     setWindowTitle(QStringLiteral("Telemarketing"));
     resize(1366, 768);
 
-    m_worklist = new DataSet(QStringLiteral("CDS_Telemarketing"), this);
-    m_worklist->setSql(sqlStatement(QStringLiteral("desk/q_telemarketing")));
-    m_worklist->events.afterOpen = [](DataSet &ds) {
-        if (Field *f = ds.findField(QStringLiteral("LIMITE_CREDITO")))
-            f->setDisplayFormat(QStringLiteral("#,###,###,##0.00"));
-        if (Field *f = ds.findField(QStringLiteral("DATA_AGENDA")))
-            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        if (Field *f = ds.findField(QStringLiteral("ULTIMA_COMPRA")))
-            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    };
-    m_empresas = new DataSet(QStringLiteral("CDS_Empresa"), this);
-    m_empresas->setSql(sqlStatement(QStringLiteral("desk/q_empresa")));
-    m_parametros = new DataSet(QStringLiteral("Q_parametroCRM"), this);
-    m_parametros->setSql(sqlStatement(QStringLiteral("desk/q_parametro_crm")));
+    m_list = new Worklist(this);
+    m_worklist = m_list->clients();
+    m_empresas = m_list->companies();
+    m_parametros = m_list->parameters();
 
     // toolbar strip
     auto *central = new QWidget(this);
@@ -447,20 +436,15 @@ void TF_Telemarketing::FormShow()
 {
     // credit request button
     const double empresaSessao = RetornaEmpresa().toDouble();
-    {
-        QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_valida_usuario")),
-                              {{QStringLiteral("CODIGO_EMPRESA"), empresaSessao}});
-        const bool row = q.next();
-        m_bCredito->setVisible(row && q.value(0).toInt() == 1);
-        m_bCredito->setEnabled(row && q.value(1).toInt() == 1);
-    }
+    const Worklist::CreditRequest credito = Worklist::creditRequest(empresaSessao);
+    m_bCredito->setVisible(credito.visible);
+    m_bCredito->setEnabled(credito.enabled);
     MarcaSemEvento(true, m_meus);
     MarcaSemEvento(false, m_todos);
     dataAtual = DataHoraServidor().date();
     diaSemanaAtual = weekdayNumber(dataAtual);
     m_tabs->setCurrentIndex(0);
-    m_empresas->close();
-    m_empresas->open();
+    m_list->openCompanies();
     m_empresa->clear();
     for (m_empresas->first(); !m_empresas->eof(); m_empresas->next())
         m_empresa->addItem(m_empresas->value(QStringLiteral("Razão Social")).toString(),
@@ -475,11 +459,7 @@ void TF_Telemarketing::FormShow()
     MontaSemana(0);
     AtualizaListaClientes();
     V_SemanaSelecionada = diaSemanaAtual;
-    {
-        QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_permissao_cancelar")),
-                              {{QStringLiteral("USUARIO"), RetornaUsuario()}});
-        permissao_cancelar_pedido = q.next() && q.value(0).toInt() == 1;
-    }
+    context.permissao_cancelar_pedido = Worklist::permissaoCancelarPedido();
 }
 
 void TF_Telemarketing::closeEvent(QCloseEvent *event)
@@ -503,32 +483,17 @@ double TF_Telemarketing::empresaSelecionada() const
 
 QString TF_Telemarketing::tipoNomeCliente() const
 {
-    if (m_empresas->isActive() && m_empresas->locate(QStringLiteral("CODIGO_EMPRESA"), empresaSelecionada()))
-        return m_empresas->value(QStringLiteral("TIPO_NOME_CLIENTE")).toString();
-    return QStringLiteral("F");
-}
-
-void TF_Telemarketing::abreParametros()
-{
-    m_parametros->close();
-    m_parametros->setNumber(QStringLiteral("p_codigo_empresa"), empresaSelecionada());
-    m_parametros->open();
+    return m_list->tipoNomeCliente(empresaSelecionada());
 }
 
 QString TF_Telemarketing::ParametroCallcenterTipoVisualizacao()
 {
-    abreParametros();
-    if (m_parametros->isEmpty())
-        return QStringLiteral("T");
-    const QString t = m_parametros->value(QStringLiteral("TIPO_VISUALIZACAO")).toString();
-    return t.isEmpty() ? QStringLiteral("T") : t;
+    return m_list->tipoVisualizacao(empresaSelecionada());
 }
 
 void TF_Telemarketing::AplicaParametroVisualizacao()
 {
-    abreParametros();
-    const bool todos = !m_parametros->isEmpty()
-                       && m_parametros->value(QStringLiteral("VISUALIZAR_TODOS_CLIENTES")).toDouble() != 0;
+    const bool todos = m_list->visualizarTodosClientes(empresaSelecionada());
     m_todos->setVisible(todos);
     m_meus->setEnabled(todos);
     if (!todos) {
@@ -550,21 +515,17 @@ void TF_Telemarketing::AtualizaListaClientes()
 {
     const QDate monday = dayPanel(2)->date();
     V_DataInicioSemana = monday.isValid() ? monday : dataAtual;
-    m_worklist->close();
     const bool meus = m_meus->isChecked();
-    m_worklist->setNumber(QStringLiteral("MEUS_CLIENTES"), meus ? 1 : 0);
-    m_worklist->setText(QStringLiteral("P_TIPO_VISUALIZACAO"), ParametroCallcenterTipoVisualizacao());
-    m_worklist->setDate(QStringLiteral("P_DATA_INICIO_SEMANA"), V_DataInicioSemana);
+    const QString tipo = ParametroCallcenterTipoVisualizacao();
     m_gridStack->setCurrentIndex(0);
     m_gridStack->repaint();
     try {
-        m_worklist->open();
+        m_list->load(meus, tipo, V_DataInicioSemana);
     } catch (...) {
         m_gridStack->setCurrentIndex(1);
         throw;
     }
     m_gridStack->setCurrentIndex(1);
-    m_worklist->clearFilter();
     m_loadedMeus = meus;
     const bool rows = !m_worklist->isEmpty();
     m_bPerfil->setEnabled(rows);
@@ -619,27 +580,7 @@ void TF_Telemarketing::AtualizaContadores()
     // the grid hears of the rows once, after the day filter is back
     ControlsFreezer freeze(m_worklist);
     m_worklist->setFiltered(false);
-    QList<DayRow> firstRows;
-    {
-        const int fDate = m_worklist->fieldByName(QStringLiteral("DATA_AGENDA_FILTRO"))->index();
-        auto num = [&](int row, const char *name) {
-            return m_worklist->rowValue(row, m_worklist->fieldByName(QLatin1String(name))->index()).toDouble();
-        };
-        QSet<QDate> seen;
-        for (int r = 0; r < m_worklist->recordCount(); ++r) {
-            const QDate d = m_worklist->rowValue(r, fDate).toDateTime().date();
-            if (seen.contains(d))
-                continue;
-            seen.insert(d);
-            DayRow row;
-            row.dataAgendaFiltro = d;
-            row.own = {num(r, "QTDE_AGENDAMENTO_DATA"), num(r, "FALTA_ATENDER"), num(r, "QTDE_ATRASADOS_DATA"),
-                       num(r, "QTDE_NEGATIVADOS_DATA")};
-            row.all = {num(r, "T_QTDE_AGENDAMENTO_DATA"), num(r, "T_FALTA_ATENDER"), num(r, "T_QTDE_ATRASADOS_DATA"),
-                       num(r, "T_QTDE_NEGATIVADOS_DATA")};
-            firstRows << row;
-        }
-    }
+    const QList<DayRow> firstRows = m_list->dayRows();
     QList<QDate> week;
     for (DayPanel *p : m_days)
         week << p->date();
@@ -704,9 +645,7 @@ void TF_Telemarketing::FiltraDia(const QDate &data)
 
 void TF_Telemarketing::AtualizaVendasHoje()
 {
-    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_card_hoje")),
-                          {{QStringLiteral("CODIGO_EMPRESA"), empresaSelecionada()}});
-    m_vendasHoje = q.next() ? q.value(0).toDouble() : 0;
+    m_vendasHoje = Worklist::vendasHoje(empresaSelecionada());
     m_lblVendas->setText(QString::number(m_vendasHoje, 'f', 0));
 }
 
@@ -865,71 +804,31 @@ void TF_Telemarketing::showPending(const QString &screen, const QString &what)
 
 bool TF_Telemarketing::ValidaEntidades(bool onlyInform)
 {
-    bool ok = true;
-    const double cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
-    if (cliente != 0) {
-        const QVariant ent = BuscaValor(QStringLiteral("VANTO_FIN.Cliente"), QStringLiteral("id_entidade"),
-                                        QStringLiteral("codigo_cliente"), cliente);
-        // no client row counts as inactive
-        if (ent.isNull() || EntidadeAtiva(ent.toDouble()) == 0) {
-            Dialogs::error(QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-            ok = false;
-        }
-    }
-    const double agente = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
-    // when the messages only inform, the agent is checked after an inactive client too
-    if ((ok || onlyInform) && agente != 0) {
-        const QVariant ent = BuscaValor(QStringLiteral("VANTO_FIN.representante"), QStringLiteral("id_entidade"),
-                                        QStringLiteral("codigo_representante"), agente);
-        if (ent.isNull() || EntidadeAtiva(ent.toDouble()) == 0) {
-            Dialogs::error(QStringLiteral("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-            ok = false;
-        }
-    }
-    return ok || onlyInform;
+    return AttendanceStart(context).ValidaEntidades(WorklistRow::current(*m_worklist), onlyInform);
 }
 
 bool TF_Telemarketing::selecionaAgente(double ultimaCompra, double &agente, QString &nome)
 {
     TF_TelemarketingSelecionaAgente dialog(this);
     bool cancelar = false;
-    dialog.selecionarRepresentante(agente, nome, cancelar, ultimaCompra, codigo_cliente);
+    dialog.selecionarRepresentante(agente, nome, cancelar, ultimaCompra, context.codigo_cliente);
     return !cancelar;
 }
 
-void TF_Telemarketing::avisaAtendimentoAnterior()
+AgentPicker TF_Telemarketing::agentPicker()
 {
-    const QVariant agenda = m_worklist->value(QStringLiteral("ID_AGENDA_CALLCENTER"));
-    if (agenda.isNull())
-        return;
-    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_atendimento_agenda")),
-                          {{QStringLiteral("ID_AGENDA_CALLCENTER"), agenda.toDouble()}});
-    if (q.next())
-        Dialogs::warning(QStringLiteral("Este Cliente já foi Atendido pelo Agente de Vendas \"%1\" !")
-                             .arg(q.value(0).toString()));
+    return [this](double, double agente, double ultimaCompra) -> std::optional<double> {
+        QString nome;
+        if (!selecionaAgente(ultimaCompra, agente, nome))
+            return std::nullopt;
+        return agente;
+    };
 }
 
 void TF_Telemarketing::GravaAtendimento(const QString &contato, const QString &telefone, bool abrirTela,
                                         double agente, double cliente, const QVariant &idAgenda)
 {
-    const double id = ProximoSequencial(QStringLiteral("VANTO_CRM.SQ_ATENDIMENTO_CALLCENTER"));
-    const QDateTime inicio = DataHoraServidor();
-    const bool comAgenda = !idAgenda.isNull() && idAgenda.toDouble() > 0;
-    QVariantMap p{{QStringLiteral("ID_ATENDIMENTO_CALLCENTER"), id},
-                  {QStringLiteral("CODIGO_EMPRESA"), RetornaEmpresa()},
-                  {QStringLiteral("CODIGO_CLIENTE"), cliente},
-                  {QStringLiteral("ID_AGENTE_VENDAS"), agente},
-                  {QStringLiteral("INICIO_ATENDIMENTO"), inicio},
-                  {QStringLiteral("NOME_CONTATO"), contato.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : contato},
-                  {QStringLiteral("TELEFONE"), telefone.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : telefone}};
-    if (comAgenda)
-        p.insert(QStringLiteral("ID_AGENDA_CALLCENTER"), idAgenda.toDouble());
-    execSql(sqlStatement(comAgenda ? QStringLiteral("desk/ins_atendimento") : QStringLiteral("desk/ins_atendimento_sem_agenda")), p);
-    id_atendimento_callcenter = id;
-    inicio_atendimento = inicio;
-    if (comAgenda)
-        execSql(sqlStatement(QStringLiteral("desk/del_agendas_vencidas")),
-                {{QStringLiteral("codigo_cliente"), cliente}, {QStringLiteral("id_agenda_callcenter"), idAgenda.toDouble()}});
+    AttendanceStart(context).GravaAtendimento(contato, telefone, agente, cliente, idAgenda);
     if (abrirTela)
         showPending(QStringLiteral("TF_TelemarketingAtendimento"), QStringLiteral("Atendimento"));
 }
@@ -938,36 +837,10 @@ void TF_Telemarketing::B_IniciarClick()
 {
     if (!hasWorklistRow())
         return;
-    codigo_cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
-    codigoRepresentante = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
-    {
-        QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_especie_ct_cliente")),
-                              {{QStringLiteral("CODIGO_CLIENTE"), codigo_cliente}});
-        const bool cartao = q.next() && q.value(0).toInt() > 0;
-        if (!cartao && m_worklist->value(QStringLiteral("STATUS")).toString().toUpper() == QLatin1String("BLOQUEADO")) {
-            Dialogs::error(QStringLiteral("Atenção! Esse Cliente encontra-se bloqueado no Sistema.Por favor verifique! "));
-            return;
-        }
-    }
-    if (!ValidaEntidades(false))
+    if (!AttendanceStart(context).startAttendance(WorklistRow::current(*m_worklist), agentPicker()))
         return;
-    QString nome;
-    if (!selecionaAgente(m_worklist->value(QStringLiteral("CODIGO_AGENTE_ULTIMA_COMPRA")).toDouble(),
-                         codigoRepresentante, nome))
-        return;
-    cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
-    razao_social_cliente = m_worklist->value(QStringLiteral("NOME_FANTASIA")).toString();
-    avisaAtendimentoAnterior();
-    {
-        // a short-lived order module checks the categories the order may take
-        TDMTelemarketing categorias;
-        if (categorias.buscaCategoriasPedido(codigo_cliente, codigoRepresentante, RetornaEmpresa().toDouble()) == 0)
-            return; // the module showed the reason
-    }
-    GravaAtendimento(m_worklist->value(QStringLiteral("NOME_CONTATO")).toString(),
-                     m_worklist->value(QStringLiteral("TELEFONE")).toString(), true, codigoRepresentante,
-                     codigo_cliente, m_worklist->value(QStringLiteral("ID_AGENDA_CALLCENTER")));
-    locateClient(codigo_cliente);
+    showPending(QStringLiteral("TF_TelemarketingAtendimento"), QStringLiteral("Atendimento"));
+    locateClient(context.codigo_cliente);
     AtualizaListaClientes();
 }
 
@@ -975,65 +848,29 @@ void TF_Telemarketing::B_RegistrarOcorrenciaClick()
 {
     if (!hasWorklistRow())
         return;
-    if (m_worklist->value(QStringLiteral("DATA_AGENDA")).isNull()) {
-        Dialogs::warning(QStringLiteral("Atenção! Não é permitido registrar Ocorrências para Clientes sem Agendamento! "));
-        return;
-    }
-    QSqlDatabase db = Global_Library->DBXConnection();
-    // one transaction: the finish dialog's answer keeps or undoes everything
-    if (!db.transaction())
-        throw TmError(dbErrorMessage(db.lastError()));
-    bool confirmed = false;
-    try {
-        codigo_cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
-        codigoRepresentante = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
-        ValidaEntidades(true);
-        QString nome;
-        if (!selecionaAgente(m_worklist->value(QStringLiteral("CODIGO_AGENTE_ULTIMA_COMPRA")).toDouble(),
-                             codigoRepresentante, nome)) {
-            db.rollback();
-            return;
-        }
-        cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
-        razao_social_cliente = m_worklist->value(QStringLiteral("NOME_FANTASIA")).toString();
-        avisaAtendimentoAnterior();
-        const QVariant agenda = m_worklist->value(QStringLiteral("ID_AGENDA_CALLCENTER"));
-        GravaAtendimento(m_worklist->value(QStringLiteral("NOME_CONTATO")).toString(),
-                         m_worklist->value(QStringLiteral("TELEFONE")).toString(), false,
-                         m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble(), codigo_cliente, agenda);
-        locateClient(codigo_cliente);
-        TF_TelemarketingFinalizar finalizar(this);
-        finalizar.finalizar = false;
-        finalizar.sequencial_pedido = 0;
-        finalizar.lblTipo->setVisible(true);
-        finalizar.cbxTipo->setVisible(true);
-        execSql(sqlStatement(QStringLiteral("desk/upd_final_atendimento")),
-                {{QStringLiteral("FINAL_ATENDIMENTO"), DataHoraServidor()},
-                 {QStringLiteral("ID_ATENDIMENTO_CALLCENTER"), id_atendimento_callcenter}});
-        confirmed = Dialogs::execModal(&finalizar) == QDialog::Accepted;
-        if (confirmed) {
-            if (!db.commit())
-                throw TmError(dbErrorMessage(db.lastError()));
-        } else {
-            db.rollback();
-        }
-    } catch (...) {
-        // nothing of the registration stays behind; the error is shown at the boundary
-        db.rollback();
-        throw;
-    }
-    AtualizaListaClientes();
+    const auto outcome = AttendanceStart(context).registerOccurrence(
+        WorklistRow::current(*m_worklist), agentPicker(), [this] {
+            locateClient(context.codigo_cliente);
+            TF_TelemarketingFinalizar finalizar(this);
+            finalizar.finalizar = false;
+            finalizar.sequencial_pedido = 0;
+            finalizar.lblTipo->setVisible(true);
+            finalizar.cbxTipo->setVisible(true);
+            return Dialogs::execModal(&finalizar) == QDialog::Accepted;
+        });
+    if (outcome == AttendanceStart::Registration::Kept || outcome == AttendanceStart::Registration::Undone)
+        AtualizaListaClientes();
 }
 
 void TF_Telemarketing::B_NovoAgendamentoClick()
 {
     if (!hasWorklistRow())
         return;
-    codigo_cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
-    codigoRepresentante = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
+    context.codigo_cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
+    context.codigoRepresentante = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
     QString nome;
     if (!selecionaAgente(m_worklist->value(QStringLiteral("CODIGO_AGENTE_ULTIMA_COMPRA")).toDouble(),
-                         codigoRepresentante, nome))
+                         context.codigoRepresentante, nome))
         return;
     showPending(QStringLiteral("TF_AgendamentoTelemarketing"), QStringLiteral("Agendamento"));
     AtualizaListaClientes();
@@ -1043,7 +880,7 @@ void TF_Telemarketing::B_PerfilClick()
 {
     if (!hasWorklistRow())
         return;
-    cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
+    context.cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
     showPending(QStringLiteral("TF_TelemarketingPerfilCliente"), QStringLiteral("Perfil do Cliente"));
 }
 
@@ -1075,10 +912,7 @@ void TF_Telemarketing::B_ConsultaAgendamentosClick()
     const double agente = m_meus->isChecked() && hasWorklistRow()
                               ? m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble()
                               : 0;
-    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_agendamentos_futuros")),
-                          {{QStringLiteral("CODIGO_EMPRESA"), empresaSelecionada()},
-                           {QStringLiteral("CODIGO_REPRESENTANTE"), agente}});
-    if (!q.next() || q.value(0).toInt() == 0) {
+    if (!Worklist::hasFutureSchedules(empresaSelecionada(), agente)) {
         Dialogs::information(QStringLiteral("Não existe(m) agendamento(s) para a empresa selecionada! "));
         return;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "desk/attendancestart.h"
 #include "desk/desklogic.h"
 
 #include <QDate>
@@ -20,6 +21,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class Worklist;
 
 // The telemarketing desk: the operator's worklist of clients by week and day,
 // and the actions that start work with a client.
@@ -30,17 +32,7 @@ public:
     ~TF_Telemarketing() override;
 
     // --- attendance context read by the screens an action opens
-    double codigo_cliente = 0;
-    double codigoRepresentante = 0;
-    double id_atendimento_callcenter = 0;
-    QDateTime inicio_atendimento;
-    QString cgc_matriz;
-    QString razao_social_cliente;
-    double cond_pagamento = 0;
-    double tab_preco = 0;
-    double cat_pedido = 0;
-    double empresa_selecionada = 0;
-    bool permissao_cancelar_pedido = false;
+    AttendanceContext context;
 
     // --- week state
     QDate dataAtual;
@@ -131,10 +123,10 @@ private:
     void locateClient(double codigo);
     void showPending(const QString &screen, const QString &what);
     bool selecionaAgente(double ultimaCompra, double &agente, QString &nome);
-    void avisaAtendimentoAnterior();
+    AgentPicker agentPicker();
     QString tipoNomeCliente() const;
-    void abreParametros();
 
+    Worklist *m_list;
     DataSet *m_worklist;
     DataSet *m_empresas;
     DataSet *m_parametros;

@@ -1,0 +1,127 @@
+#include "desk/worklist.h"
+#include "dataset/dataset.h"
+#include "frame/helpers.h"
+#include "frame/session.h"
+#include "frame/sqlres.h"
+
+#include <QSet>
+
+Worklist::Worklist(QObject *parent) : QObject(parent)
+{
+    m_clients = new DataSet(QStringLiteral("CDS_Telemarketing"), this);
+    m_clients->setSql(sqlStatement(QStringLiteral("desk/q_telemarketing")));
+    m_clients->events.afterOpen = [](DataSet &ds) {
+        if (Field *f = ds.findField(QStringLiteral("LIMITE_CREDITO")))
+            f->setDisplayFormat(QStringLiteral("#,###,###,##0.00"));
+        if (Field *f = ds.findField(QStringLiteral("DATA_AGENDA")))
+            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        if (Field *f = ds.findField(QStringLiteral("ULTIMA_COMPRA")))
+            f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    };
+    m_companies = new DataSet(QStringLiteral("CDS_Empresa"), this);
+    m_companies->setSql(sqlStatement(QStringLiteral("desk/q_empresa")));
+    m_parameters = new DataSet(QStringLiteral("Q_parametroCRM"), this);
+    m_parameters->setSql(sqlStatement(QStringLiteral("desk/q_parametro_crm")));
+}
+
+void Worklist::openCompanies()
+{
+    m_companies->close();
+    m_companies->open();
+}
+
+QString Worklist::tipoNomeCliente(double empresa) const
+{
+    if (m_companies->isActive() && m_companies->locate(QStringLiteral("CODIGO_EMPRESA"), empresa))
+        return m_companies->value(QStringLiteral("TIPO_NOME_CLIENTE")).toString();
+    return QStringLiteral("F");
+}
+
+void Worklist::openParameters(double empresa)
+{
+    m_parameters->close();
+    m_parameters->setNumber(QStringLiteral("p_codigo_empresa"), empresa);
+    m_parameters->open();
+}
+
+QString Worklist::tipoVisualizacao(double empresa)
+{
+    openParameters(empresa);
+    if (m_parameters->isEmpty())
+        return QStringLiteral("T");
+    const QString t = m_parameters->value(QStringLiteral("TIPO_VISUALIZACAO")).toString();
+    return t.isEmpty() ? QStringLiteral("T") : t;
+}
+
+bool Worklist::visualizarTodosClientes(double empresa)
+{
+    openParameters(empresa);
+    return !m_parameters->isEmpty()
+           && m_parameters->value(QStringLiteral("VISUALIZAR_TODOS_CLIENTES")).toDouble() != 0;
+}
+
+void Worklist::load(bool meusClientes, const QString &tipoVisualizacao, const QDate &inicioSemana)
+{
+    m_clients->close();
+    m_clients->setNumber(QStringLiteral("MEUS_CLIENTES"), meusClientes ? 1 : 0);
+    m_clients->setText(QStringLiteral("P_TIPO_VISUALIZACAO"), tipoVisualizacao);
+    m_clients->setDate(QStringLiteral("P_DATA_INICIO_SEMANA"), inicioSemana);
+    m_clients->open();
+    m_clients->clearFilter();
+}
+
+QList<DeskLogic::DayRow> Worklist::dayRows() const
+{
+    QList<DeskLogic::DayRow> firstRows;
+    const DataSet *w = m_clients;
+    const int fDate = w->fieldByName(QStringLiteral("DATA_AGENDA_FILTRO"))->index();
+    auto num = [&](int row, const char *name) {
+        return w->rowValue(row, w->fieldByName(QLatin1String(name))->index()).toDouble();
+    };
+    QSet<QDate> seen;
+    for (int r = 0; r < w->recordCount(); ++r) {
+        const QDate d = w->rowValue(r, fDate).toDateTime().date();
+        if (seen.contains(d))
+            continue;
+        seen.insert(d);
+        DeskLogic::DayRow row;
+        row.dataAgendaFiltro = d;
+        row.own = {num(r, "QTDE_AGENDAMENTO_DATA"), num(r, "FALTA_ATENDER"), num(r, "QTDE_ATRASADOS_DATA"),
+                   num(r, "QTDE_NEGATIVADOS_DATA")};
+        row.all = {num(r, "T_QTDE_AGENDAMENTO_DATA"), num(r, "T_FALTA_ATENDER"), num(r, "T_QTDE_ATRASADOS_DATA"),
+                   num(r, "T_QTDE_NEGATIVADOS_DATA")};
+        firstRows << row;
+    }
+    return firstRows;
+}
+
+double Worklist::vendasHoje(double empresa)
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_card_hoje")), {{QStringLiteral("CODIGO_EMPRESA"), empresa}});
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+Worklist::CreditRequest Worklist::creditRequest(double empresa)
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_valida_usuario")), {{QStringLiteral("CODIGO_EMPRESA"), empresa}});
+    CreditRequest r;
+    if (q.next()) {
+        r.visible = q.value(0).toInt() == 1;
+        r.enabled = q.value(1).toInt() == 1;
+    }
+    return r;
+}
+
+bool Worklist::permissaoCancelarPedido()
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_permissao_cancelar")),
+                          {{QStringLiteral("USUARIO"), RetornaUsuario()}});
+    return q.next() && q.value(0).toInt() == 1;
+}
+
+bool Worklist::hasFutureSchedules(double empresa, double agente)
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_agendamentos_futuros")),
+                          {{QStringLiteral("CODIGO_EMPRESA"), empresa}, {QStringLiteral("CODIGO_REPRESENTANTE"), agente}});
+    return q.next() && q.value(0).toInt() != 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include "desk/desklogic.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class DataSet;
+
+// The desk's worklist without its window: the clients of the week, the companies
+// and the call-centre parameters, with the statements the desk reads around them.
+class Worklist : public QObject {
+public:
+    explicit Worklist(QObject *parent = nullptr);
+
+    DataSet *clients() const { return m_clients; }       // CDS_Telemarketing
+    DataSet *companies() const { return m_companies; }   // CDS_Empresa
+    DataSet *parameters() const { return m_parameters; } // Q_parametroCRM
+
+    void openCompanies();
+    // The company's type of client name ("F" trade name, "R" legal name).
+    QString tipoNomeCliente(double empresa) const;
+
+    // The company's call-centre parameters: the kinds shown ("T" when none) and
+    // whether the operator may list every client.
+    QString tipoVisualizacao(double empresa);
+    bool visualizarTodosClientes(double empresa);
+
+    // Reloads the clients of the week starting at `inicioSemana`.
+    void load(bool meusClientes, const QString &tipoVisualizacao, const QDate &inicioSemana);
+    // The counters of the first row of each date, over every loaded row.
+    QList<DeskLogic::DayRow> dayRows() const;
+
+    // Orders of the day that count as sales for the company and the login.
+    static double vendasHoje(double empresa);
+    // The credit request button: shown by the company's credit analysis, enabled
+    // by the login's permission.
+    struct CreditRequest {
+        bool visible = false;
+        bool enabled = false;
+    };
+    static CreditRequest creditRequest(double empresa);
+    static bool permissaoCancelarPedido();
+    // Future schedules of the company, of one agent or of all (0).
+    static bool hasFutureSchedules(double empresa, double agente);
+
+private:
+    void openParameters(double empresa);
+
+    DataSet *m_clients;
+    DataSet *m_companies;
+    DataSet *m_parameters;
+};
