@@ -162,7 +162,7 @@ private slots:
         ds.edit();
         ds.setValue(QStringLiteral("LIMITE"), -5);
         ds.post(); // refused; corrected in the dialog
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(ds.changeCount(), 1);
         QCOMPARE(ds.value(QStringLiteral("LIMITE")).toDouble(), 750.5);
         QCOMPARE(ds.applyUpdates(), 0);
@@ -188,7 +188,7 @@ private slots:
             return form->result();
         });
         QCOMPARE(ds.applyUpdates(), 1); // one dialog, then nothing more
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(ds.changeCount(), 2);
     }
 
@@ -226,7 +226,7 @@ private slots:
             script.expect(Dialogs::Kind::Error, error);
         ds.locate(QStringLiteral("CODIGO"), codigo);
         del.click();
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_rec.cliente")).toInt(), rowsInDb);
         QCOMPARE(ds.recordCount(), rowsInDb);
         QCOMPARE(ds.changeCount(), 0);
@@ -294,7 +294,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         insert.click();
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(ds.recordCount(), 2);
         QVERIFY(screen);
     }

@@ -454,7 +454,7 @@ private slots:
             ds.setValue(QStringLiteral("PRECO"), -1);
             ds.post();
         }));
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(ds.changeCount(), 1);
         QCOMPARE(ds.value(QStringLiteral("PRECO")).toDouble(), -1.0);
     }

@@ -210,7 +210,7 @@ private slots:
             DialogScript script;
             script.onModal([](QWidget *) { return int(QDialog::Rejected); });
             desk->B_RegistrarOcorrenciaClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         QCOMPARE(count(attended), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 70")), 1);
@@ -219,7 +219,7 @@ private slots:
             DialogScript script;
             script.onModal([](QWidget *) { return int(QDialog::Accepted); });
             desk->B_RegistrarOcorrenciaClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         QCOMPARE(count(attended), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 20"
@@ -231,7 +231,7 @@ private slots:
         script.expect(Dialogs::Kind::Warning,
                       QStringLiteral("Atenção! Não é permitido registrar Ocorrências para Clientes sem Agendamento! "));
         desk->B_RegistrarOcorrenciaClick();
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
     }
 
     void startAttendanceChecks()
@@ -244,7 +244,7 @@ private slots:
             script.expect(Dialogs::Kind::Error,
                           QStringLiteral("Atenção! Esse Cliente encontra-se bloqueado no Sistema.Por favor verifique! "));
             desk->B_IniciarClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         // with a card charge kind it is attended
         TestDatabase::instance().exec(
@@ -259,7 +259,7 @@ private slots:
                                          "2) Se existe Categoria parametrizada para o Agente.\r"
                                          "3) Se a Categoria é permitida para a empresa do Pedido"));
             desk->B_IniciarClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28")), 0);
         TestDatabase::instance().exec(QStringLiteral("INSERT INTO vanto_ven.categoria_pedido_representante"
@@ -269,7 +269,7 @@ private slots:
             DialogScript script;
             script.expect(Dialogs::Kind::Information, pending(QStringLiteral("Atendimento"), QStringLiteral("TF_TelemarketingAtendimento")));
             desk->B_IniciarClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28"
                                       " AND id_agente_vendas = 100 AND id_agenda_callcenter IS NULL")), 1);
@@ -281,7 +281,7 @@ private slots:
             script.expect(Dialogs::Kind::Error, QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. "
                                                                "Verificar o Cadastro de Entidades! "));
             desk->B_IniciarClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 1 WHERE id_entidade = 27"));
     }
@@ -322,7 +322,7 @@ private slots:
             for (const QString &m : messages)
                 script.expect(Dialogs::Kind::Error, m);
             ok = desk->ValidaEntidades(onlyInform);
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         db.exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 1 WHERE id_entidade IN (12, 100)"));
         QCOMPARE(ok, result);
@@ -367,7 +367,7 @@ private slots:
         QString nome;
         bool cancelar = false;
         dlg.selecionarRepresentante(chosen, nome, cancelar, ultimaVenda, cliente);
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(int(chosen), agente);
         QCOMPARE(cancelar, cancelled);
         if (dialog)
@@ -384,7 +384,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         QVERIFY(dlg.setarDiaCompra(12));
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(count(QStringLiteral("SELECT compra_qua FROM vanto_fin.cliente WHERE codigo_cliente = 12")), 1);
         // a refused write is shown and nothing counts as changed
         TestDatabase::instance().exec(QStringLiteral(
@@ -399,7 +399,7 @@ private slots:
         });
         script2.expect(Dialogs::Kind::Error, QStringLiteral("new row for relation \"cliente\" violates check constraint \"sem_sexta\""));
         QVERIFY(!refused.setarDiaCompra(12));
-        QVERIFY2(script2.done(), qPrintable(script2.report()));
+        VERIFY_SCRIPT(script2);
         TestDatabase::instance().exec(QStringLiteral("ALTER TABLE vanto_fin.cliente DROP CONSTRAINT sem_sexta"));
         QCOMPARE(count(QStringLiteral("SELECT compra_sex FROM vanto_fin.cliente WHERE codigo_cliente = 12")), 0);
     }
@@ -411,7 +411,7 @@ private slots:
             DialogScript quiet;
             desk.show();
             QVERIFY(QTest::qWaitForWindowExposed(&desk));
-            QVERIFY2(quiet.done(), qPrintable(quiet.report()));
+            VERIFY_SCRIPT(quiet);
         }
         const QDate sunday = desk.dayPanel(1)->date();
         QVERIFY(!desk.btnSemanaAnterior()->isEnabled());
@@ -444,7 +444,7 @@ private slots:
         QVERIFY(!desk.ckbSemAgenda()->isChecked());
         DialogScript quiet;
         desk.close();
-        QVERIFY2(quiet.done(), qPrintable(quiet.report()));
+        VERIFY_SCRIPT(quiet);
     }
 };
 

@@ -69,7 +69,7 @@ private slots:
         if (kind >= 0)
             script.expect(Dialogs::Kind(kind), message);
         QCOMPARE(ReabrePedido::reabrir(p), kind < 0);
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(one(QStringLiteral("SELECT fechado FROM vanto_ven.pedido WHERE sequencial_pedido = 2")).toInt(), kind < 0 ? 0 : 1);
         QCOMPARE(one(QStringLiteral("SELECT revalidar_pedido FROM vanto_ven.pedido WHERE sequencial_pedido = 2")).toInt(), kind < 0 ? 1 : 0);
     }
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(!ReabrePedido::possuiPedidosDistribuidos(store));
         DialogScript script;
         QVERIFY(ReabrePedido::reabrir(p));
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(one(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 0);
         QCOMPARE(one(QStringLiteral("SELECT situacao || fechado || revalidar_pedido FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
                  QStringLiteral("A01"));
@@ -124,7 +124,7 @@ private slots:
         } catch (const TmError &e) {
             message = e.message();
         }
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(message, QStringLiteral("O pedido 310 da rede de lojas já foi faturado. A distribuição do pedido 7 não pode ser desfeita."));
         QCOMPARE(one(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 1);
         QCOMPARE(one(QStringLiteral("SELECT situacao || sequencial_motivo_cancelamento || fechado || revalidar_pedido"

@@ -372,7 +372,7 @@ private slots:
         p->edit();
         p->setValue(QStringLiteral("SITUACAO"), QStringLiteral("X")); // refused by the table's check
         p->post();
-        QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+        VERIFY_SCRIPT(*m_script);
         QVERIFY2(error.contains(QStringLiteral("pedido_situacao_check")), qPrintable(error));
         QCOMPARE(p->changeCount(), 1); // kept pending
         QCOMPARE(dbValue(QStringLiteral("SELECT situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("A"));
