@@ -14,17 +14,9 @@
 
 namespace {
 
-QVariant dbValue(const QString &sql, const QVariantMap &params = {})
-{
-    QSqlQuery q = TestDatabase::instance().exec(sql, params);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 int tempRowsOf(const QSqlDatabase &db)
 {
-    QSqlQuery q = execSqlOn(db, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido"));
-    q.next();
-    return q.value(0).toInt();
+    return sqlValueOn(db, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt();
 }
 
 void addTempItem(const QSqlDatabase &db, int produto, double quantidade)
@@ -318,10 +310,10 @@ private slots:
         p->setValue(campo, valor);
         p->post();
         QCOMPARE(p->changeCount(), 0);
-        QCOMPARE(dbValue(QStringLiteral("SELECT observacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("NOVA"));
-        QCOMPARE(dbValue(QStringLiteral("SELECT observacao_nota FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("DE OUTRO"));
-        QVERIFY(dbValue(QStringLiteral("SELECT cartao_situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).isNull());
-        QVERIFY(dbValue(QStringLiteral("SELECT comissao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).isNull());
+        QCOMPARE(adminValue(QStringLiteral("SELECT observacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("NOVA"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT observacao_nota FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("DE OUTRO"));
+        QVERIFY(adminValue(QStringLiteral("SELECT cartao_situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).isNull());
+        QVERIFY(adminValue(QStringLiteral("SELECT comissao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).isNull());
     }
 
     // Item sets: the note goes to its column, new rows get their key and defaults, deletes are written.
@@ -339,7 +331,7 @@ private slots:
         i->setValue(QStringLiteral("OBSERVACAO_ITEM"), QStringLiteral("SEM GELO"));
         i->setValue(QStringLiteral("QUANTIDADE"), 3.0);
         i->post();
-        QCOMPARE(dbValue(QStringLiteral("SELECT observacao || '/' || quantidade::int FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1")).toString(),
+        QCOMPARE(adminValue(QStringLiteral("SELECT observacao || '/' || quantidade::int FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1")).toString(),
                  QStringLiteral("SEM GELO/3"));
 
         i->append();
@@ -351,10 +343,10 @@ private slots:
         i->setValue(QStringLiteral("FORMA_EXPEDICAO_PADRAO"), QStringLiteral("C"));
         i->setValue(QStringLiteral("QUANTIDADE"), 1.0);
         i->post();
-        QCOMPARE(dbValue(QStringLiteral("SELECT tipo_acrescimo_desconto FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1001")).toString(),
+        QCOMPARE(adminValue(QStringLiteral("SELECT tipo_acrescimo_desconto FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1001")).toString(),
                  QStringLiteral("DV"));
         i->remove();
-        QVERIFY(!dbValue(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1001")).toBool());
+        QVERIFY(!adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 1001")).toBool());
     }
 
     void refusedRowReachesReconcileDialog()
@@ -375,7 +367,7 @@ private slots:
         VERIFY_SCRIPT(*m_script);
         QVERIFY2(error.contains(QStringLiteral("pedido_situacao_check")), qPrintable(error));
         QCOMPARE(p->changeCount(), 1); // kept pending
-        QCOMPARE(dbValue(QStringLiteral("SELECT situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("A"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("A"));
     }
 
     void itemSetFollowsMode_data()
@@ -459,7 +451,7 @@ private slots:
         dm->CDS_Pedido->setValue(QStringLiteral("OBSERVACAO"), QStringLiteral("RECUSADA"));
         QVERIFY_THROWS_EXCEPTION(SilentAbort, dm->CDS_Pedido->post());
         QVERIFY(dm->CDS_Pedido->isEditing()); // nothing written
-        QCOMPARE(dbValue(QStringLiteral("SELECT observacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("X"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT observacao FROM vanto_ven.pedido WHERE sequencial_pedido = 1")).toString(), QStringLiteral("X"));
         dm->CDS_Pedido->cancel();
 
         addTempItem(Global_Library->DBXConnection(), 1, 2);
@@ -476,7 +468,7 @@ private slots:
                                                 QStringLiteral("CDS_TempItemPedidoBeforePost"),
                                                 QStringLiteral("CDS_TempItemPedidoBeforePost"),
                                                 QStringLiteral("CDS_TempItemPedidoAfterPost")}));
-        QCOMPARE(dbValue(QStringLiteral("SELECT quantidade::int FROM vanto_crm.temp_item_pedido_sessao")).toInt(), 5);
+        QCOMPARE(adminValue(QStringLiteral("SELECT quantidade::int FROM vanto_crm.temp_item_pedido_sessao")).toInt(), 5);
     }
 
     // Lists, parameters and client sets open with bound parameters ('text', numbers).
@@ -765,7 +757,7 @@ private slots:
         d->edit();
         d->setValue(QStringLiteral("QUANTIDADE_2"), 2.0);
         d->post();
-        QCOMPARE(dbValue(QStringLiteral("SELECT quantidade_2 FROM vanto_ven.pedido_distribuicao_rede")).toDouble(), 2.0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT quantidade_2 FROM vanto_ven.pedido_distribuicao_rede")).toDouble(), 2.0);
 
         DataSet *i = dm.CDS_ItemPedidoEdicao;
         i->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), 1);

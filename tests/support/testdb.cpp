@@ -186,3 +186,23 @@ std::unique_ptr<TGlobal_Library> TestDatabase::openOtherSession(const QString &d
     other->open();
     return other;
 }
+
+static QVariant firstValue(QSqlQuery &&q)
+{
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant adminValue(const QString &sql, const QVariantMap &params)
+{
+    return firstValue(TestDatabase::instance().exec(sql, params));
+}
+
+QVariant sqlValue(const QString &sql, const QVariantMap &params)
+{
+    return firstValue(execSql(sql, params));
+}
+
+QVariant sqlValueOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params)
+{
+    return firstValue(execSqlOn(db, sql, params));
+}

@@ -45,6 +45,14 @@ private:
     QString m_name;
 };
 
+// The first column of the first row a statement returns, null when it returns none.
+// As superuser on this program's database, through TestDatabase::exec:
+QVariant adminValue(const QString &sql, const QVariantMap &params = {});
+// On the module's connection and role, through execSql:
+QVariant sqlValue(const QString &sql, const QVariantMap &params = {});
+// On a given session's connection, through execSqlOn:
+QVariant sqlValueOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params = {});
+
 // Gives the program private cache and configuration folders.
 void usePrivateUserFolders();
 
