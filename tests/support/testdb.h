@@ -34,6 +34,8 @@ public:
     QSqlDatabase admin() const;
     // Runs fixture SQL as superuser (several statements allowed when params is empty).
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {}) const;
+    // Runs tests/db/<name>.sql as superuser.
+    void loadFixture(const QString &name) const;
     // The small data set of tests/db/fixture.sql, with the login as the employee of agent 100.
     void loadSmallFixture() const;
     // A second, independent session on this database, set up as the module's is.
