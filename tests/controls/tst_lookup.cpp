@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(s.button->validar(), !description.isEmpty());
         QCOMPARE(s.description->text(), description.isEmpty() ? QStringLiteral("Cliente Não Encontrado") : description);
         QCOMPARE(params.count(), 1);
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
     }
 
     void parameterValueReachesEveryReference()
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(!s.button->validar());
         s.code->setText(QStringLiteral("5"));
         QVERIFY(s.button->validar());
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
     }
 
     void leavingTheEditValidates()
@@ -187,7 +187,7 @@ private slots:
             return d->result();
         });
         s.button->pesquisar();
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(headers, (QStringList{QStringLiteral("Código"), QStringLiteral("Nome")}));
         std::sort(seen.begin(), seen.end());
         QCOMPARE(seen, codes);
@@ -220,7 +220,7 @@ private slots:
             return d->result();
         });
         QTest::keyClick(s.code, Qt::Key_F3);
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(agenda.state(), DataSetState::Edit);
         QCOMPARE(agenda.value(QStringLiteral("codigo_cliente")).toInt(), 1);
         QCOMPARE(s.code->text(), QStringLiteral("1"));

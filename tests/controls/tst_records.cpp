@@ -21,12 +21,6 @@ Q_DECLARE_METATYPE(UpdateKind)
 
 namespace {
 
-QVariant dbValue(const QString &sql)
-{
-    QSqlQuery q = TestDatabase::instance().exec(sql);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 // Cliente rows as an order data module keeps them: key, a joined description
 // left out of writes, changes written at each post and delete.
 void prepare(DataSet &ds)
@@ -162,11 +156,11 @@ private slots:
         ds.edit();
         ds.setValue(QStringLiteral("LIMITE"), -5);
         ds.post(); // refused; corrected in the dialog
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(ds.changeCount(), 1);
         QCOMPARE(ds.value(QStringLiteral("LIMITE")).toDouble(), 750.5);
         QCOMPARE(ds.applyUpdates(), 0);
-        QCOMPARE(dbValue(QStringLiteral("SELECT limite FROM tst_rec.cliente WHERE codigo = 2")).toDouble(), 750.5);
+        QCOMPARE(adminValue(QStringLiteral("SELECT limite FROM tst_rec.cliente WHERE codigo = 2")).toDouble(), 750.5);
     }
 
     void cancelButtonAbortsTheWholeApply()
@@ -188,7 +182,7 @@ private slots:
             return form->result();
         });
         QCOMPARE(ds.applyUpdates(), 1); // one dialog, then nothing more
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(ds.changeCount(), 2);
     }
 
@@ -226,13 +220,13 @@ private slots:
             script.expect(Dialogs::Kind::Error, error);
         ds.locate(QStringLiteral("CODIGO"), codigo);
         del.click();
-        QVERIFY2(script.done(), qPrintable(script.report()));
-        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_rec.cliente")).toInt(), rowsInDb);
+        VERIFY_SCRIPT(script);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM tst_rec.cliente")).toInt(), rowsInDb);
         QCOMPARE(ds.recordCount(), rowsInDb);
         QCOMPARE(ds.changeCount(), 0);
         QCOMPARE(own, error.isEmpty() ? 1 : 0);
         // the connection is usable again: no transaction left open
-        QCOMPARE(dbValue(QStringLiteral("SELECT 1")).toInt(), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT 1")).toInt(), 1);
         QVERIFY(execSql(QStringLiteral("SELECT transaction_timestamp() = statement_timestamp()")).next());
     }
 
@@ -246,7 +240,7 @@ private slots:
         QString seenState;
         control.setButtonPostInsert(&postInsert, [&] {
             seenState = ds.state() == DataSetState::Insert ? QStringLiteral("insert") : QStringLiteral("other");
-            QCOMPARE(dbValue(QStringLiteral("SELECT nome FROM tst_rec.cliente WHERE codigo = 2")).toString(), QStringLiteral("PADARIA NOVA"));
+            QCOMPARE(adminValue(QStringLiteral("SELECT nome FROM tst_rec.cliente WHERE codigo = 2")).toString(), QStringLiteral("PADARIA NOVA"));
         });
         ds.locate(QStringLiteral("CODIGO"), 2);
         ds.edit();
@@ -259,7 +253,7 @@ private slots:
         ds.setValue(QStringLiteral("NOME_REGIAO"), QStringLiteral("não é coluna"));
         ds.setValue(QStringLiteral("OBS"), QString()); // empty text is NULL
         postInsert.click();
-        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_rec.cliente WHERE codigo = 3 AND obs IS NULL")).toInt(), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM tst_rec.cliente WHERE codigo = 3 AND obs IS NULL")).toInt(), 1);
         ds.cancel();
     }
 
@@ -294,7 +288,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         insert.click();
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(ds.recordCount(), 2);
         QVERIFY(screen);
     }

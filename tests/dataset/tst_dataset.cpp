@@ -17,12 +17,6 @@ const char *const kProdutos = "SELECT p.seq, p.codigo, p.descricao, p.preco, p.q
                               "FROM tst_ds.produto p LEFT JOIN tst_ds.categoria c ON c.id = p.id_categoria "
                               "ORDER BY p.seq";
 
-QVariant dbValue(const QString &sql, const QVariantMap &params = {})
-{
-    QSqlQuery q = TestDatabase::instance().exec(sql, params);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 // The order of a dataset's visible rows, by one field.
 QVariantList column(DataSet &ds, const QString &field)
 {
@@ -399,9 +393,9 @@ private slots:
         ds.post();
         QCOMPARE(ds.applyUpdates(), 0);
         QCOMPARE(ds.changeCount(), 0);
-        QCOMPARE(dbValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 20")).toDouble(), 95.5);
-        QCOMPARE(dbValue(QStringLiteral("SELECT quantidade FROM tst_ds.produto WHERE seq = 20")).toInt(), 99);
-        QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM tst_ds.categoria WHERE id = 2")).toString(), QStringLiteral("Carnes"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 20")).toDouble(), 95.5);
+        QCOMPARE(adminValue(QStringLiteral("SELECT quantidade FROM tst_ds.produto WHERE seq = 20")).toInt(), 99);
+        QCOMPARE(adminValue(QStringLiteral("SELECT descricao FROM tst_ds.categoria WHERE id = 2")).toString(), QStringLiteral("Carnes"));
     }
 
     void insertSkipsExcludedAndEmptyColumns()
@@ -418,15 +412,15 @@ private slots:
         ds.setValue(QStringLiteral("DESC_CATEGORIA"), QStringLiteral("não é coluna da tabela"));
         ds.post();
         QCOMPARE(ds.changeCount(), 0);
-        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 60 AND codigo IS NULL")).toInt(), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 60 AND codigo IS NULL")).toInt(), 1);
         // empty text replaces a value with NULL
         ds.locate(QStringLiteral("SEQ"), 10);
         ds.edit();
         ds.fieldByName(QStringLiteral("CODIGO"))->setAsString(QString());
         ds.post();
-        QVERIFY(dbValue(QStringLiteral("SELECT codigo FROM tst_ds.produto WHERE seq = 10")).isNull());
+        QVERIFY(adminValue(QStringLiteral("SELECT codigo FROM tst_ds.produto WHERE seq = 10")).isNull());
         ds.remove();
-        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 10")).toInt(), 0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 10")).toInt(), 0);
     }
 
     void failureWithoutHandlerIsReportedAndKept_data()
@@ -454,7 +448,7 @@ private slots:
             ds.setValue(QStringLiteral("PRECO"), -1);
             ds.post();
         }));
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(ds.changeCount(), 1);
         QCOMPARE(ds.value(QStringLiteral("PRECO")).toDouble(), -1.0);
     }
@@ -536,13 +530,13 @@ private slots:
         QVERIFY(ds.locate(QStringLiteral("SEQ"), 12));
         QCOMPARE(ds.value(QStringLiteral("PRECO")).toDouble(), localPreco);
         QCOMPARE(ds.value(QStringLiteral("DESCRICAO")).toString(), localDescricao);
-        QCOMPARE(dbValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 20")).toDouble(), otherRowInDb);
+        QCOMPARE(adminValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 20")).toDouble(), otherRowInDb);
 
         if (action == ReconcileAction::Correct) { // the corrected value goes on the next apply
             ds.events.reconcileError = nullptr;
             QCOMPARE(ds.applyUpdates(), 0);
-            QCOMPARE(dbValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 12")).toDouble(), 7.0);
-            QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM tst_ds.produto WHERE seq = 12")).toString(),
+            QCOMPARE(adminValue(QStringLiteral("SELECT preco FROM tst_ds.produto WHERE seq = 12")).toDouble(), 7.0);
+            QCOMPARE(adminValue(QStringLiteral("SELECT descricao FROM tst_ds.produto WHERE seq = 12")).toString(),
                      QStringLiteral("SALAME ITALIANO"));
         }
     }
@@ -578,7 +572,7 @@ private slots:
         QCOMPARE(ds.recNo(), 4);
         QCOMPARE(ds.value(QStringLiteral("SEQ")).toDouble(), 30.0);
         QCOMPARE(column(ds, QStringLiteral("SEQ")), (QVariantList{10.0, 12.0, 20.0, 21.0, 30.0}));
-        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 60")).toInt(), 0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM tst_ds.produto WHERE seq = 60")).toInt(), 0);
     }
 
     void failedRowsInsideTransactionKeepTheOthers()
@@ -595,7 +589,7 @@ private slots:
         QVERIFY(db.transaction());
         QCOMPARE(ds.applyUpdates(), 1);
         QVERIFY(db.commit());
-        QCOMPARE(dbValue(QStringLiteral("SELECT string_agg(seq::text, ',' ORDER BY seq) FROM tst_ds.produto")).toString(),
+        QCOMPARE(adminValue(QStringLiteral("SELECT string_agg(seq::text, ',' ORDER BY seq) FROM tst_ds.produto")).toString(),
                  QStringLiteral("12,20,21,30"));
         QCOMPARE(ds.changeCount(), 1);
     }

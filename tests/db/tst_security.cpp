@@ -41,18 +41,6 @@ QSqlDatabase moduleDb()
     return Global_Library->DBXConnection();
 }
 
-QVariant adminValue(const QString &sql, const QVariantMap &params = {})
-{
-    QSqlQuery q = TestDatabase::instance().exec(sql, params);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-QVariant value(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q = execSqlOn(db, sql);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 const QString secret = QStringLiteral("SEGREDO");
 
 } // namespace
@@ -161,7 +149,7 @@ private slots:
     void integrationLogRowOfThisSession()
     {
         QSqlDatabase db = moduleDb();
-        const int id = value(db, QStringLiteral("SELECT nextval('vanto_mat.sq_integracao_log')")).toInt();
+        const int id = sqlValueOn(db, QStringLiteral("SELECT nextval('vanto_mat.sq_integracao_log')")).toInt();
         execSqlOn(db, QStringLiteral("INSERT INTO vanto_mat.integracao_log (id_integracao_log, chave) VALUES (:id, '7')"),
                   {{QStringLiteral("id"), id}});
         QSqlQuery q = execSqlOn(db,
@@ -201,11 +189,11 @@ private slots:
                                      {QStringLiteral("senha"), ini.value(QStringLiteral("role/password"))}});
         Q_UNUSED(check);
         // the identity is still the backend's own
-        const int pid = value(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        const int pid = sqlValueOn(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
         const QString expected = adminValue(
             QStringLiteral("SELECT md5(pid || ':' || extract(epoch FROM backend_start))::uuid::text "
                            "FROM pg_stat_activity WHERE pid = :pid"), {{QStringLiteral("pid"), pid}}).toString();
-        QCOMPARE(value(db, QStringLiteral("SELECT vanto.sessao_id()::text")).toString(), expected);
+        QCOMPARE(sqlValueOn(db, QStringLiteral("SELECT vanto.sessao_id()::text")).toString(), expected);
         execSqlOn(db, QStringLiteral("DROP VIEW pg_temp.pg_stat_activity"));
         execSqlOn(db, QStringLiteral("DROP FUNCTION pg_temp.espia()"));
     }
@@ -253,7 +241,7 @@ private slots:
                   {{QStringLiteral("s"), secret}});
         execSqlOn(first, QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, observacao) "
                                         "VALUES (1, :s)"), {{QStringLiteral("s"), secret}});
-        const QString firstId = value(first, QStringLiteral("SELECT vanto.sessao_id()::text")).toString();
+        const QString firstId = sqlValueOn(first, QStringLiteral("SELECT vanto.sessao_id()::text")).toString();
 
         std::unique_ptr<TGlobal_Library> other = TestDatabase::instance().openOtherSession();
         QSqlDatabase second = other->DBXConnection();
@@ -264,9 +252,9 @@ private slots:
         QVERIFY2(!o.text.contains(secret), qPrintable(o.text));
         other->close();
 
-        QCOMPARE(value(first, QStringLiteral("SELECT string_agg(caracter, ',') FROM vanto.clausula_in WHERE chave = 7")).toString(),
+        QCOMPARE(sqlValueOn(first, QStringLiteral("SELECT string_agg(caracter, ',') FROM vanto.clausula_in WHERE chave = 7")).toString(),
                  secret);
-        QCOMPARE(value(first, QStringLiteral("SELECT string_agg(observacao, ',') FROM vanto_crm.temp_item_pedido")).toString(),
+        QCOMPARE(sqlValueOn(first, QStringLiteral("SELECT string_agg(observacao, ',') FROM vanto_crm.temp_item_pedido")).toString(),
                  secret);
     }
 
@@ -278,7 +266,7 @@ private slots:
         QSqlDatabase first = moduleDb();
         QVERIFY(first.transaction());
         // the transaction has read the live sessions before the second one starts
-        value(first, QStringLiteral("SELECT count(*) FROM pg_stat_activity"));
+        sqlValueOn(first, QStringLiteral("SELECT count(*) FROM pg_stat_activity"));
 
         std::unique_ptr<TGlobal_Library> other = tdb.openOtherSession();
         QSqlDatabase second = other->DBXConnection();
@@ -293,8 +281,8 @@ private slots:
         execSqlOn(first, QStringLiteral("SELECT vanto.limpa_sessoes_encerradas()"));
         QVERIFY(first.commit());
 
-        QCOMPARE(value(second, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 9")).toInt(), 1);
-        QCOMPARE(value(second, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 1);
+        QCOMPARE(sqlValueOn(second, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 9")).toInt(), 1);
+        QCOMPARE(sqlValueOn(second, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 1);
         QCOMPARE(adminValue(QStringLiteral(
                      "SELECT (SELECT count(*) FROM vanto.clausula_in_sessao WHERE sessao = '00000000-0000-0000-0000-0000000000e1')"
                      "     + (SELECT count(*) FROM vanto_crm.temp_item_pedido_sessao WHERE sessao = '00000000-0000-0000-0000-0000000000e1')"))
@@ -365,8 +353,8 @@ private slots:
     void serverLogsNoBoundValues()
     {
         QSqlDatabase db = moduleDb();
-        QCOMPARE(value(db, QStringLiteral("SHOW log_parameter_max_length")).toString(), QStringLiteral("0"));
-        QCOMPARE(value(db, QStringLiteral("SHOW log_parameter_max_length_on_error")).toString(), QStringLiteral("0"));
+        QCOMPARE(sqlValueOn(db, QStringLiteral("SHOW log_parameter_max_length")).toString(), QStringLiteral("0"));
+        QCOMPARE(sqlValueOn(db, QStringLiteral("SHOW log_parameter_max_length_on_error")).toString(), QStringLiteral("0"));
     }
 
     // Files of the private cluster that hold a secret are the owner's alone.

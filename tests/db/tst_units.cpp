@@ -9,12 +9,6 @@
 
 namespace {
 
-QVariant value(const QString &sql, const QVariantMap &params = {})
-{
-    QSqlQuery q = execSql(sql, params);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 // Runs a statement that must fail; returns the error.
 TmError failure(const QString &sql, const QVariantMap &params = {})
 {
@@ -59,8 +53,8 @@ private slots:
         QFETCH(double, limite);
         QFETCH(double, debito);
         const QVariantMap p{{QStringLiteral("c"), cliente}};
-        QCOMPARE(value(QStringLiteral("SELECT vanto_fin_pkg_cliente.limite_credito(:c)"), p).toDouble(), limite);
-        QCOMPARE(value(QStringLiteral("SELECT vanto_fin_pkg_cliente.valor_debito(:c)"), p).toDouble(), debito);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT vanto_fin_pkg_cliente.limite_credito(:c)"), p).toDouble(), limite);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT vanto_fin_pkg_cliente.valor_debito(:c)"), p).toDouble(), debito);
     }
 
     void pendingOrders_data()
@@ -82,8 +76,8 @@ private slots:
         QFETCH(int, empresa);
         QFETCH(int, fora);
         QFETCH(double, valor);
-        QCOMPARE(value(QStringLiteral("SELECT vanto_fin_pkg_cliente.pedidos_pendentes(:c, :e, :p)"),
-                       {{QStringLiteral("c"), cliente}, {QStringLiteral("e"), empresa}, {QStringLiteral("p"), fora}})
+        QCOMPARE(sqlValue(QStringLiteral("SELECT vanto_fin_pkg_cliente.pedidos_pendentes(:c, :e, :p)"),
+                          {{QStringLiteral("c"), cliente}, {QStringLiteral("e"), empresa}, {QStringLiteral("p"), fora}})
                      .toDouble(),
                  valor);
     }
@@ -107,8 +101,8 @@ private slots:
         QFETCH(int, especie);
         QFETCH(int, condicao);
         QFETCH(int, permitida);
-        QCOMPARE(value(QStringLiteral("SELECT vanto_fin_pkg_especie_cobranca.especie_cobranca_permitida(:e, :c)"),
-                       {{QStringLiteral("e"), especie}, {QStringLiteral("c"), condicao}})
+        QCOMPARE(sqlValue(QStringLiteral("SELECT vanto_fin_pkg_especie_cobranca.especie_cobranca_permitida(:e, :c)"),
+                          {{QStringLiteral("e"), especie}, {QStringLiteral("c"), condicao}})
                      .toInt(),
                  permitida);
     }
@@ -194,11 +188,11 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 1);
             QCOMPARE(q.value(1).toDouble(), double(qtde));
         }
-        QCOMPARE(value(QStringLiteral("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido "
-                                      "WHERE sequencial_pedido = 4 AND sequencial_produto = 1"))
+        QCOMPARE(sqlValue(QStringLiteral("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido "
+                                         "WHERE sequencial_pedido = 4 AND sequencial_produto = 1"))
                      .toInt(),
                  50); // the existing item keeps its key
-        QCOMPARE(value(QStringLiteral("SELECT valor_unitario_tabela FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 50"))
+        QCOMPARE(sqlValue(QStringLiteral("SELECT valor_unitario_tabela FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 50"))
                      .toDouble(),
                  10.0);
     }
@@ -221,9 +215,9 @@ private slots:
         const QString prefix = QStringLiteral("ATENÇÃO: A quantidade informada do produto");
         QVERIFY2(e.message().startsWith(prefix), qPrintable(e.message()));
         QCOMPARE(e.message().mid(prefix.size(), 11), QStringLiteral(" 1001      "));
-        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = 4 "
-                                      "AND sequencial_produto = 1 AND quantidade = :q"),
-                       {{QStringLiteral("q"), qtde}})
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = 4 "
+                                         "AND sequencial_produto = 1 AND quantidade = :q"),
+                          {{QStringLiteral("q"), qtde}})
                      .toInt(),
                  0);
         // the product code also comes alone in the error's detail
@@ -270,8 +264,8 @@ private slots:
     {
         QFETCH(int, pedido);
         QFETCH(QVariant, resposta);
-        const QVariant v = value(QStringLiteral("SELECT vanto_ven_pkg_pedido.validar_pedido(:p, 0)"),
-                                 {{QStringLiteral("p"), pedido}});
+        const QVariant v = sqlValue(QStringLiteral("SELECT vanto_ven_pkg_pedido.validar_pedido(:p, 0)"),
+                                    {{QStringLiteral("p"), pedido}});
         QCOMPARE(v.isNull(), resposta.isNull());
         if (!resposta.isNull())
             QCOMPARE(v.toString(), resposta.toString());
@@ -281,14 +275,14 @@ private slots:
     {
         const QString validar = QStringLiteral("SELECT vanto_ven_pkg_pedido.validar_pedido(:p)");
         const QVariantMap p{{QStringLiteral("p"), 6}};
-        QCOMPARE(value(validar, p).toString(), QStringLiteral("SETAR_INCOMPLETO"));
+        QCOMPARE(sqlValue(validar, p).toString(), QStringLiteral("SETAR_INCOMPLETO"));
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = 1"));
-        QVERIFY(value(validar, p).isNull());
+        QVERIFY(sqlValue(validar, p).isNull());
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = 0"));
         TestDatabase::instance().exec(QStringLiteral(
             "INSERT INTO vanto_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo) "
             "VALUES (60, 11, now() + interval '1 minute', 'B')"));
-        QCOMPARE(value(validar, {{QStringLiteral("p"), 2}}).toString(),
+        QCOMPARE(sqlValue(validar, {{QStringLiteral("p"), 2}}).toString(),
                  QStringLiteral("Cliente 11 bloqueado. O pedido não pode ser fechado."));
         TestDatabase::instance().exec(QStringLiteral("DELETE FROM vanto_fin.historico_bloqueio_cliente WHERE id_historico_bloqueio = 60"));
     }
@@ -325,20 +319,20 @@ private slots:
             "JOIN vanto_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido WHERE p.sequencial_pedido_origem = 7");
         for (int vez = 0; vez < 2; ++vez) {
             execSql(QStringLiteral("SELECT vanto_ven_pkg_pedido.gera_pedido_distribuicao_rede(7)"));
-            QCOMPARE(value(lojas).toString(), QStringLiteral("10:1x3 11:1x5 14:1x4 14:2x10"));
-            QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 3);
+            QCOMPARE(sqlValue(lojas).toString(), QStringLiteral("10:1x3 11:1x5 14:1x4 14:2x10"));
+            QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 3);
         }
-        QCOMPARE(value(QStringLiteral("SELECT situacao || sequencial_motivo_cancelamento FROM vanto_ven.pedido "
-                                      "WHERE sequencial_pedido = 7")).toString(),
+        QCOMPARE(sqlValue(QStringLiteral("SELECT situacao || sequencial_motivo_cancelamento FROM vanto_ven.pedido "
+                                         "WHERE sequencial_pedido = 7")).toString(),
                  QStringLiteral("C1"));
         // reopening undoes the store orders and the order is approved again
         execSql(QStringLiteral("SELECT vanto_ven_pkg_pedido.desfaz_pedido_distrib_rede(7)"));
-        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 0);
-        QCOMPARE(value(QStringLiteral("SELECT situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 0);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
                  QStringLiteral("A"));
         // an order without distribution has no store orders
         execSql(QStringLiteral("SELECT vanto_ven_pkg_pedido.gera_pedido_distribuicao_rede(2)"));
-        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 2")).toInt(), 0);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 2")).toInt(), 0);
     }
 
     void cancel()
@@ -405,10 +399,10 @@ private slots:
             " WHERE sequencial_pedido = 7) || ' ' || (SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = 301)");
         if (message.isEmpty()) {
             execSql(call);
-            QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido = 301")).toInt(), 0);
+            QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido = 301")).toInt(), 0);
         } else {
             QCOMPARE(failure(call).message(), message);
-            QCOMPARE(value(state).toString(), QStringLiteral("C1 1"));
+            QCOMPARE(sqlValue(state).toString(), QStringLiteral("C1 1"));
         }
         db.exec(QStringLiteral("DELETE FROM vanto_mat.nota_saida WHERE sequencial_nota_saida = 301;"
                                "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7;"
@@ -426,7 +420,7 @@ private slots:
             " sequencial_pedido_origem) VALUES (302, '302', 1, 11, 'A', 'T', 7);"));
         QCOMPARE(failure(QStringLiteral("SELECT vanto_ven_pkg_pedido.cancelar(7, vanto.sysdate(), 3)")).message(),
                  QStringLiteral("Pedido 7 já está cancelado."));
-        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 1);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 1);
         db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7;"
                                "UPDATE vanto_ven.pedido SET situacao = 'A', sequencial_motivo_cancelamento = NULL"
                                " WHERE sequencial_pedido = 7;"));
@@ -473,8 +467,8 @@ private slots:
         QCOMPARE(s.value(0).toDateTime(), proxima);
         QCOMPARE(s.value(1).toString(), QStringLiteral("ANA"));
         execSql(incluir, a);
-        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE codigo_cliente = 12 "
-                                      "AND data_agenda >= date_trunc('day', vanto.sysdate())")).toInt(),
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE codigo_cliente = 12 "
+                                         "AND data_agenda >= date_trunc('day', vanto.sysdate())")).toInt(),
                  1);
         // without a future date the ERP refuses; a type without scheduling needs none
         a[QStringLiteral("data")] = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 0));
@@ -487,7 +481,7 @@ private slots:
 
     void proposedCallDate()
     {
-        const QDateTime d = value(QStringLiteral("SELECT vanto_crm_pkg_historico_ocorrencia.retorna_data_agendamento(2, 26)"))
+        const QDateTime d = sqlValue(QStringLiteral("SELECT vanto_crm_pkg_historico_ocorrencia.retorna_data_agendamento(2, 26)"))
                                 .toDateTime();
         QVERIFY(d > QDateTime::currentDateTime());
         QCOMPARE(d.time(), QTime(9, 0));
@@ -502,9 +496,9 @@ private slots:
             "SELECT tipo FROM vanto_fin.historico_bloqueio_cliente WHERE codigo_cliente = 12 "
             "ORDER BY data DESC, id_historico_bloqueio DESC LIMIT 1");
         execSql(bloquear, {{QStringLiteral("t"), QStringLiteral("B")}});
-        QCOMPARE(value(ultimo).toString(), QStringLiteral("B"));
+        QCOMPARE(sqlValue(ultimo).toString(), QStringLiteral("B"));
         execSql(bloquear, {{QStringLiteral("t"), QStringLiteral("D")}}); // same second: the later entry wins
-        QCOMPARE(value(ultimo).toString(), QStringLiteral("D"));
+        QCOMPARE(sqlValue(ultimo).toString(), QStringLiteral("D"));
         QVERIFY(failure(bloquear, {{QStringLiteral("t"), QStringLiteral("X")}}).message().startsWith(QStringLiteral("Tipo de bloqueio inválido")));
     }
 
@@ -554,10 +548,6 @@ private slots:
         auto other = TestDatabase::instance().openOtherSession();
         const QSqlDatabase mine = Global_Library->DBXConnection();
         const QSqlDatabase theirs = other->DBXConnection();
-        const auto count = [](const QSqlDatabase &db, const QString &sql) {
-            QSqlQuery q = execSqlOn(db, sql);
-            return q.next() ? q.value(0).toInt() : -1;
-        };
         for (const QSqlDatabase &db : {mine, theirs}) {
             execSqlOn(db, QStringLiteral("DELETE FROM vanto.clausula_in WHERE chave = 91"));
             execSqlOn(db, QStringLiteral("DELETE FROM vanto_crm.temp_item_pedido"));
@@ -569,22 +559,22 @@ private slots:
             execSqlOn(db, QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, quantidade) VALUES (1, 6)"));
         execSqlOn(theirs, QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, quantidade) VALUES (2, 1)"));
         // every statement was committed; each session sees its own rows only
-        QCOMPARE(count(mine, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 91")), 2);
-        QCOMPARE(count(theirs, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 91")), 1);
-        QCOMPARE(count(mine, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")), 1);
-        QCOMPARE(count(theirs, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")), 2);
+        QCOMPARE(sqlValueOn(mine, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 91")).toInt(), 2);
+        QCOMPARE(sqlValueOn(theirs, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 91")).toInt(), 1);
+        QCOMPARE(sqlValueOn(mine, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 1);
+        QCOMPARE(sqlValueOn(theirs, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 2);
         // another session's set-up clears only rows of sessions that ended
         execSqlOn(mine, QStringLiteral("SELECT vanto.set_nls_parameters()"));
-        QCOMPARE(count(theirs, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")), 2);
+        QCOMPARE(sqlValueOn(theirs, QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 2);
         // emptying one session's rows leaves the other's
         execSqlOn(theirs, QStringLiteral("DELETE FROM vanto.clausula_in WHERE chave = 91"));
         execSqlOn(theirs, QStringLiteral("DELETE FROM vanto_crm.temp_item_pedido"));
         execSqlOn(theirs, QStringLiteral("UPDATE vanto_crm.temp_item_pedido SET quantidade = 0"));
-        QCOMPARE(count(mine, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 91")), 2);
-        QCOMPARE(count(mine, QStringLiteral("SELECT sum(quantidade) FROM vanto_crm.temp_item_pedido")), 6);
+        QCOMPARE(sqlValueOn(mine, QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 91")).toInt(), 2);
+        QCOMPARE(sqlValueOn(mine, QStringLiteral("SELECT sum(quantidade) FROM vanto_crm.temp_item_pedido")).toInt(), 6);
         // a reconnected session starts empty
         other->open();
-        QCOMPARE(count(other->DBXConnection(), QStringLiteral("SELECT count(*) FROM vanto.clausula_in")), 0);
+        QCOMPARE(sqlValueOn(other->DBXConnection(), QStringLiteral("SELECT count(*) FROM vanto.clausula_in")).toInt(), 0);
     }
 };
 

@@ -17,13 +17,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-static int count(const QString &sql)
-{
-    QSqlQuery q = TestDatabase::instance().exec(sql);
-    q.next();
-    return q.value(0).toInt();
-}
-
 static QString pending(const QString &what, const QString &screen)
 {
     return QStringLiteral("A tela \"%1\" (%2) ainda não está disponível nesta versão do módulo.").arg(what, screen);
@@ -182,9 +175,9 @@ private slots:
             " id_agenda_callcenter, codigo_cliente, id_agente_vendas, inicio_atendimento) VALUES (60, 1, 51, 27, 100, now());"));
         TF_Telemarketing desk;
         desk.GravaAtendimento(QStringLiteral("ANA"), QStringLiteral("(11) 1234"), false, 100, 27, 53);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 50")), 0);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter IN (51, 52, 53)")), 3);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 2")), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 50")).toInt(), 0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter IN (51, 52, 53)")).toInt(), 3);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 2")).toInt(), 1);
         QSqlQuery q = db.exec(QStringLiteral("SELECT id_agenda_callcenter, nome_contato, codigo_empresa FROM"
                                              " vanto_crm.atendimento_callcenter WHERE id_atendimento_callcenter = :id"),
                               {{QStringLiteral("id"), desk.context.id_atendimento_callcenter}});
@@ -210,28 +203,28 @@ private slots:
             DialogScript script;
             script.onModal([](QWidget *) { return int(QDialog::Rejected); });
             desk->B_RegistrarOcorrenciaClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
-        QCOMPARE(count(attended), 0);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 70")), 1);
+        QCOMPARE(adminValue(attended).toInt(), 0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 70")).toInt(), 1);
         QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 20));
         {
             DialogScript script;
             script.onModal([](QWidget *) { return int(QDialog::Accepted); });
             desk->B_RegistrarOcorrenciaClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
-        QCOMPARE(count(attended), 1);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 20"
-                                      " AND final_atendimento IS NOT NULL")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 70")), 0);
+        QCOMPARE(adminValue(attended).toInt(), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 20"
+                                           " AND final_atendimento IS NOT NULL")).toInt(), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 70")).toInt(), 0);
         // a client without schedule is refused
         QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 27));
         DialogScript script;
         script.expect(Dialogs::Kind::Warning,
                       QStringLiteral("Atenção! Não é permitido registrar Ocorrências para Clientes sem Agendamento! "));
         desk->B_RegistrarOcorrenciaClick();
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
     }
 
     void startAttendanceChecks()
@@ -244,7 +237,7 @@ private slots:
             script.expect(Dialogs::Kind::Error,
                           QStringLiteral("Atenção! Esse Cliente encontra-se bloqueado no Sistema.Por favor verifique! "));
             desk->B_IniciarClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         // with a card charge kind it is attended
         TestDatabase::instance().exec(
@@ -259,9 +252,9 @@ private slots:
                                          "2) Se existe Categoria parametrizada para o Agente.\r"
                                          "3) Se a Categoria é permitida para a empresa do Pedido"));
             desk->B_IniciarClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28")), 0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28")).toInt(), 0);
         TestDatabase::instance().exec(QStringLiteral("INSERT INTO vanto_ven.categoria_pedido_representante"
                                                      " (sequencial_categoria_pedido, codigo_representante) VALUES (1, 100)"));
         QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 28));
@@ -269,10 +262,10 @@ private slots:
             DialogScript script;
             script.expect(Dialogs::Kind::Information, pending(QStringLiteral("Atendimento"), QStringLiteral("TF_TelemarketingAtendimento")));
             desk->B_IniciarClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28"
-                                      " AND id_agente_vendas = 100 AND id_agenda_callcenter IS NULL")), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28"
+                                           " AND id_agente_vendas = 100 AND id_agenda_callcenter IS NULL")).toInt(), 1);
         // an inactive client stops the start
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 0 WHERE id_entidade = 27"));
         QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 27));
@@ -281,7 +274,7 @@ private slots:
             script.expect(Dialogs::Kind::Error, QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. "
                                                                "Verificar o Cadastro de Entidades! "));
             desk->B_IniciarClick();
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 1 WHERE id_entidade = 27"));
     }
@@ -322,7 +315,7 @@ private slots:
             for (const QString &m : messages)
                 script.expect(Dialogs::Kind::Error, m);
             ok = desk->ValidaEntidades(onlyInform);
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
         }
         db.exec(QStringLiteral("UPDATE vanto_ven.entidade SET ativa = 1 WHERE id_entidade IN (12, 100)"));
         QCOMPARE(ok, result);
@@ -348,7 +341,7 @@ private slots:
         QFETCH(int, agente);
         QFETCH(bool, cancelled);
         TestDatabase &db = TestDatabase::instance();
-        if (count(QStringLiteral("SELECT count(*) FROM vanto_fin.cliente WHERE codigo_cliente = 40")) == 0)
+        if (adminValue(QStringLiteral("SELECT count(*) FROM vanto_fin.cliente WHERE codigo_cliente = 40")).toInt() == 0)
             db.exec(QStringLiteral(
                 "INSERT INTO vanto_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (40, 40, 'C40'), (41, 41, 'C41');"
                 "INSERT INTO vanto_fin.cliente (codigo_cliente, id_entidade, razao_social) VALUES (40, 40, 'C40'), (41, 41, 'C41');"
@@ -367,7 +360,7 @@ private slots:
         QString nome;
         bool cancelar = false;
         dlg.selecionarRepresentante(chosen, nome, cancelar, ultimaVenda, cliente);
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(int(chosen), agente);
         QCOMPARE(cancelar, cancelled);
         if (dialog)
@@ -384,8 +377,8 @@ private slots:
             return int(QDialog::Accepted);
         });
         QVERIFY(dlg.setarDiaCompra(12));
-        QVERIFY2(script.done(), qPrintable(script.report()));
-        QCOMPARE(count(QStringLiteral("SELECT compra_qua FROM vanto_fin.cliente WHERE codigo_cliente = 12")), 1);
+        VERIFY_SCRIPT(script);
+        QCOMPARE(adminValue(QStringLiteral("SELECT compra_qua FROM vanto_fin.cliente WHERE codigo_cliente = 12")).toInt(), 1);
         // a refused write is shown and nothing counts as changed
         TestDatabase::instance().exec(QStringLiteral(
             "ALTER TABLE vanto_fin.cliente ADD CONSTRAINT sem_sexta CHECK (compra_sex = 0) NOT VALID"));
@@ -399,9 +392,9 @@ private slots:
         });
         script2.expect(Dialogs::Kind::Error, QStringLiteral("new row for relation \"cliente\" violates check constraint \"sem_sexta\""));
         QVERIFY(!refused.setarDiaCompra(12));
-        QVERIFY2(script2.done(), qPrintable(script2.report()));
+        VERIFY_SCRIPT(script2);
         TestDatabase::instance().exec(QStringLiteral("ALTER TABLE vanto_fin.cliente DROP CONSTRAINT sem_sexta"));
-        QCOMPARE(count(QStringLiteral("SELECT compra_sex FROM vanto_fin.cliente WHERE codigo_cliente = 12")), 0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT compra_sex FROM vanto_fin.cliente WHERE codigo_cliente = 12")).toInt(), 0);
     }
 
     void weekButtonsAndTimers()
@@ -411,7 +404,7 @@ private slots:
             DialogScript quiet;
             desk.show();
             QVERIFY(QTest::qWaitForWindowExposed(&desk));
-            QVERIFY2(quiet.done(), qPrintable(quiet.report()));
+            VERIFY_SCRIPT(quiet);
         }
         const QDate sunday = desk.dayPanel(1)->date();
         QVERIFY(!desk.btnSemanaAnterior()->isEnabled());
@@ -444,7 +437,7 @@ private slots:
         QVERIFY(!desk.ckbSemAgenda()->isChecked());
         DialogScript quiet;
         desk.close();
-        QVERIFY2(quiet.done(), qPrintable(quiet.report()));
+        VERIFY_SCRIPT(quiet);
     }
 };
 

@@ -7,12 +7,6 @@
 
 using ReabrePedido::Pedido;
 
-static QVariant one(const QString &sql)
-{
-    QSqlQuery q = TestDatabase::instance().exec(sql);
-    return q.next() ? q.value(0) : QVariant();
-}
-
 class TestReabre : public QObject {
     Q_OBJECT
 private slots:
@@ -69,9 +63,9 @@ private slots:
         if (kind >= 0)
             script.expect(Dialogs::Kind(kind), message);
         QCOMPARE(ReabrePedido::reabrir(p), kind < 0);
-        QVERIFY2(script.done(), qPrintable(script.report()));
-        QCOMPARE(one(QStringLiteral("SELECT fechado FROM vanto_ven.pedido WHERE sequencial_pedido = 2")).toInt(), kind < 0 ? 0 : 1);
-        QCOMPARE(one(QStringLiteral("SELECT revalidar_pedido FROM vanto_ven.pedido WHERE sequencial_pedido = 2")).toInt(), kind < 0 ? 1 : 0);
+        VERIFY_SCRIPT(script);
+        QCOMPARE(adminValue(QStringLiteral("SELECT fechado FROM vanto_ven.pedido WHERE sequencial_pedido = 2")).toInt(), kind < 0 ? 0 : 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT revalidar_pedido FROM vanto_ven.pedido WHERE sequencial_pedido = 2")).toInt(), kind < 0 ? 1 : 0);
     }
 
     // Reopening an order that generated store orders undoes them and sets it back to 'A'.
@@ -83,7 +77,7 @@ private slots:
             " WHERE sequencial_pedido = 7;"
             "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, situacao,"
             " origem, sequencial_pedido_origem) VALUES (300, '300', 1, 11, 'A', 'T', 7);"));
-        QVERIFY(one(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt() > 0);
+        QVERIFY(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt() > 0);
         Pedido p;
         p.sequencialPedido = 7;
         p.situacaoPedFiltro = QStringLiteral("I");
@@ -95,9 +89,9 @@ private slots:
         QVERIFY(!ReabrePedido::possuiPedidosDistribuidos(store));
         DialogScript script;
         QVERIFY(ReabrePedido::reabrir(p));
-        QVERIFY2(script.done(), qPrintable(script.report()));
-        QCOMPARE(one(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 0);
-        QCOMPARE(one(QStringLiteral("SELECT situacao || fechado || revalidar_pedido FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
+        VERIFY_SCRIPT(script);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT situacao || fechado || revalidar_pedido FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
                  QStringLiteral("A01"));
         QVERIFY(!ReabrePedido::possuiPedidosDistribuidos(p));
     }
@@ -124,11 +118,11 @@ private slots:
         } catch (const TmError &e) {
             message = e.message();
         }
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(message, QStringLiteral("O pedido 310 da rede de lojas já foi faturado. A distribuição do pedido 7 não pode ser desfeita."));
-        QCOMPARE(one(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 1);
-        QCOMPARE(one(QStringLiteral("SELECT situacao || sequencial_motivo_cancelamento || fechado || revalidar_pedido"
-                                    " FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido_origem = 7")).toInt(), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT situacao || sequencial_motivo_cancelamento || fechado || revalidar_pedido"
+                                           " FROM vanto_ven.pedido WHERE sequencial_pedido = 7")).toString(),
                  QStringLiteral("C110"));
     }
 };

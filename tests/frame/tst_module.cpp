@@ -74,7 +74,7 @@ private slots:
             return 0;
         });
         Module::exTelemarketing(true);
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QVERIFY(seen.isNull()); // destroyed before returning
         QVERIFY(!F_Telemarketing);
     }
@@ -116,13 +116,13 @@ private slots:
             DialogScript script;
             script.expect(Dialogs::Kind::Warning, QString::fromUtf8(Module::ClockWarning));
             Module::exTelemarketing(true);
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
             QVERIFY(!F_Telemarketing);
         }
         {
             DialogScript script; // nothing shown
             Module::exTelemarketing(false);
-            QVERIFY2(script.done(), qPrintable(script.report()));
+            VERIFY_SCRIPT(script);
             QVERIFY(F_Telemarketing && F_Telemarketing->isVisible());
         }
         TestDatabase::instance().connectModule();

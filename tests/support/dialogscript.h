@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 
 // Replaces message boxes and modal screens with a script of expected texts and
@@ -38,6 +39,10 @@ private:
     QStringList m_failures;
     Dialogs::Handler *m_previous = nullptr;
 };
+
+// Fails the calling test, at this line, with the script's report unless every
+// expectation was met and nothing unexpected seen.
+#define VERIFY_SCRIPT(script) QVERIFY2((script).done(), qPrintable((script).report()))
 
 // Installed by every test program: messages and modal screens outside a script
 // are logged as failures and answered at once, never shown.

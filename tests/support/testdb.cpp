@@ -145,12 +145,18 @@ void TestDatabase::connectModule(const QString &defaultCompany)
     }
 }
 
+void TestDatabase::loadFixture(const QString &name) const
+{
+    const QString path = QStringLiteral(TM_SOURCE_DIR "/tests/db/") + name + QStringLiteral(".sql");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    exec(QString::fromUtf8(f.readAll()));
+}
+
 void TestDatabase::loadSmallFixture() const
 {
-    QFile f(QStringLiteral(TM_SOURCE_DIR "/tests/db/fixture.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read tests/db/fixture.sql");
-    exec(QString::fromUtf8(f.readAll()));
+    loadFixture(QStringLiteral("fixture"));
     exec(QStringLiteral("INSERT INTO vanto_rh.funcionario (username, id_entidade) VALUES (upper(:login), 100)"),
          {{QStringLiteral("login"), TestCluster::get().login}});
 }
@@ -185,4 +191,24 @@ std::unique_ptr<TGlobal_Library> TestDatabase::openOtherSession(const QString &d
                                  c.loginPassword, defaultCompany);
     other->open();
     return other;
+}
+
+static QVariant firstValue(QSqlQuery &&q)
+{
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant adminValue(const QString &sql, const QVariantMap &params)
+{
+    return firstValue(TestDatabase::instance().exec(sql, params));
+}
+
+QVariant sqlValue(const QString &sql, const QVariantMap &params)
+{
+    return firstValue(execSql(sql, params));
+}
+
+QVariant sqlValueOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params)
+{
+    return firstValue(execSqlOn(db, sql, params));
 }

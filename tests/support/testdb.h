@@ -34,6 +34,8 @@ public:
     QSqlDatabase admin() const;
     // Runs fixture SQL as superuser (several statements allowed when params is empty).
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {}) const;
+    // Runs tests/db/<name>.sql as superuser.
+    void loadFixture(const QString &name) const;
     // The small data set of tests/db/fixture.sql, with the login as the employee of agent 100.
     void loadSmallFixture() const;
     // A second, independent session on this database, set up as the module's is.
@@ -44,6 +46,14 @@ private:
     ~TestDatabase();
     QString m_name;
 };
+
+// The first column of the first row a statement returns, null when it returns none.
+// As superuser on this program's database, through TestDatabase::exec:
+QVariant adminValue(const QString &sql, const QVariantMap &params = {});
+// On the module's connection and role, through execSql:
+QVariant sqlValue(const QString &sql, const QVariantMap &params = {});
+// On a given session's connection, through execSqlOn:
+QVariant sqlValueOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params = {});
 
 // Gives the program private cache and configuration folders.
 void usePrivateUserFolders();
