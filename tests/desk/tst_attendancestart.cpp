@@ -9,8 +9,7 @@ namespace {
 
 int count(const QString &sql)
 {
-    QSqlQuery q = TestDatabase::instance().exec(sql);
-    return q.next() ? q.value(0).toInt() : -1;
+    return adminValue(sql).toInt();
 }
 
 const QString attendances = QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = %1");
@@ -103,7 +102,7 @@ private slots:
         if (kind >= 0)
             script.expect(Dialogs::Kind(kind), message);
         const bool started = AttendanceStart(context).startAttendance(row, picker);
-        QVERIFY2(script.done(), qPrintable(script.report()));
+        VERIFY_SCRIPT(script);
         QCOMPARE(started, writtenAgent != 0);
         QCOMPARE(count(attendances.arg(cliente)), writtenAgent != 0 ? 1 : 0);
         if (writtenAgent) {
