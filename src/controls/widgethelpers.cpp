@@ -124,7 +124,7 @@ QString PastaTemporaria()
     return base + QStringLiteral("/telemarketing/");
 }
 
-bool GravaCarregaFiltros(QChar mode, QWidget *screen, const QList<QCheckBox *> &boxes)
+bool GravaCarregaFiltros(FilterState mode, QWidget *screen, const QList<QCheckBox *> &boxes)
 {
     if (boxes.isEmpty() || !screen)
         return false;
@@ -157,7 +157,7 @@ bool GravaCarregaFiltros(QChar mode, QWidget *screen, const QList<QCheckBox *> &
         if (h >= 0 && ft < 0)
             ft = int(lines.size());
 
-        if (mode.toUpper() == QLatin1Char('E')) {
+        if (mode == FilterState::Save) {
             if (h < 0) {
                 lines << header << QStringLiteral("<componentes>");
                 for (QCheckBox *b : boxes)

@@ -1,5 +1,4 @@
 #pragma once
-#include <QChar>
 #include <QList>
 #include <QString>
 
@@ -13,6 +12,7 @@ void MarcaSemEvento(bool checked, QObject *component);
 
 // Folder of the filter-state file, private to the user, with its trailing separator.
 QString PastaTemporaria();
-// Saves (mode 'E'/'e') or loads (any other mode) the states of the check boxes in the
-// filter-state file "FiltrosTelemarketing.ini". Never raises.
-bool GravaCarregaFiltros(QChar mode, QWidget *screen, const QList<QCheckBox *> &boxes);
+enum class FilterState { Save, Load };
+// Saves or loads the states of the check boxes in the filter-state file
+// "FiltrosTelemarketing.ini". Never raises.
+bool GravaCarregaFiltros(FilterState mode, QWidget *screen, const QList<QCheckBox *> &boxes);

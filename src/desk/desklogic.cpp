@@ -35,17 +35,17 @@ static QList<QDate> shifted(const QList<QDate> &dates, int days)
     return out;
 }
 
-WeekStrip montaSemana(int modo, const QDate &today, const QList<QDate> &shown)
+WeekStrip montaSemana(WeekMove move, const QDate &today, const QList<QDate> &shown)
 {
     WeekStrip w;
-    if (modo == 1 && shown.size() == 7) {
+    if (move == WeekMove::Next && shown.size() == 7) {
         w.dates = shifted(shown, 7);
         w.previousEnabled = true;
         w.selectToday = false;
         w.emptyList = true;
         return w;
     }
-    if (modo == 2 && shown.size() == 7) {
+    if (move == WeekMove::Previous && shown.size() == 7) {
         w.dates = shifted(shown, -7);
         if (w.dates.first() > currentWeek(today).first()) {
             w.previousEnabled = true;
@@ -62,29 +62,49 @@ WeekStrip montaSemana(int modo, const QDate &today, const QList<QDate> &shown)
     return w;
 }
 
-void keepOneScheduleBox(KindBoxes &b, ScheduleBox unchecked)
+bool KindBoxes::checked(WorklistKinds::Box box) const
+{
+    switch (box) {
+    case WorklistKinds::Box::Agendados: return agendados;
+    case WorklistKinds::Box::Atrasados: return atrasados;
+    case WorklistKinds::Box::SemAgenda: return semAgenda;
+    case WorklistKinds::Box::Vendas: return vendas;
+    case WorklistKinds::Box::SemVendas: return semVendas;
+    }
+    return false;
+}
+
+void KindBoxes::setChecked(WorklistKinds::Box box, bool on)
+{
+    switch (box) {
+    case WorklistKinds::Box::Agendados: agendados = on; break;
+    case WorklistKinds::Box::Atrasados: atrasados = on; break;
+    case WorklistKinds::Box::SemAgenda: semAgenda = on; break;
+    case WorklistKinds::Box::Vendas: vendas = on; break;
+    case WorklistKinds::Box::SemVendas: semVendas = on; break;
+    }
+}
+
+KindBoxes keepOneScheduleBox(KindBoxes b, ScheduleBox unchecked)
 {
     if (b.agendados || b.atrasados || b.semAgenda)
-        return;
+        return b;
     if (unchecked == ScheduleBox::SemAgenda)
         b.agendados = true;
     else
         b.semAgenda = true;
+    return b;
 }
 
 QStringList kindsFor(const KindBoxes &b)
 {
     QStringList k;
-    if (b.agendados)
-        k << QStringLiteral("A");
-    if (b.atrasados)
-        k << QStringLiteral("B");
-    if (b.semAgenda)
-        k << QStringLiteral("N") << QStringLiteral("C");
-    if (b.vendas)
-        k << QStringLiteral("M") << QStringLiteral("X") << QStringLiteral("Z");
-    if (b.semVendas)
-        k << QStringLiteral("L");
+    for (WorklistKinds::Box box : WorklistKinds::allBoxes) {
+        if (b.checked(box)) {
+            for (char letter : WorklistKinds::byBox(box).boxLetters)
+                k << QString(QLatin1Char(letter));
+        }
+    }
     if (k.isEmpty())
         k << QStringLiteral("0");
     return k;
@@ -102,41 +122,17 @@ DayFilter filtraDia(const KindBoxes &boxes, const QDate &day, bool searchEmpty, 
 
 QString legenda(const QString &tipo, const QString &status)
 {
-    if (tipo != QLatin1String("L") && tipo != QLatin1String("M") && status == QLatin1String("Bloqueado"))
-        return QStringLiteral("BL");
-    if (tipo == QLatin1String("A") || tipo == QLatin1String("C"))
-        return QStringLiteral("AG");
-    if (tipo == QLatin1String("B"))
-        return QStringLiteral("AT");
-    if (tipo == QLatin1String("L"))
-        return QStringLiteral("SV");
-    if (tipo == QLatin1String("M"))
-        return QStringLiteral("VR");
-    return QStringLiteral("NH");
+    return WorklistKinds::ofRow(tipo, status).code;
 }
 
 int legendImage(const QString &code)
 {
-    static const QStringList order{QStringLiteral("VR"), QStringLiteral("SV"), QStringLiteral("AT"),
-                                   QStringLiteral("AG"), QStringLiteral("BL"), QStringLiteral("NH")};
-    const int i = int(order.indexOf(code));
-    return i < 0 ? 5 : i;
+    return WorklistKinds::imageOf(WorklistKinds::byCode(code));
 }
 
 QColor rowTextColor(const QString &tipo, const QString &status)
 {
-    QColor c = Qt::black;
-    if (tipo == QLatin1String("A") || tipo == QLatin1String("C"))
-        c = bgrColor(0x006200);
-    else if (tipo == QLatin1String("B"))
-        c = bgrColor(0xFF0080);
-    else if (tipo == QLatin1String("L"))
-        c = bgrColor(0x0196C0);
-    else if (tipo == QLatin1String("M"))
-        c = Qt::blue;
-    if (tipo != QLatin1String("L") && tipo != QLatin1String("M") && status == QLatin1String("Bloqueado"))
-        c = Qt::red;
-    return c;
+    return WorklistKinds::ofRow(tipo, status).color;
 }
 
 QColor selectedRowBackground() { return bgrColor(0x6A240A); }

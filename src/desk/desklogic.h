@@ -1,4 +1,6 @@
 #pragma once
+#include "desk/worklistkinds.h"
+
 #include <QColor>
 #include <QDate>
 #include <QList>
@@ -24,8 +26,8 @@ struct WeekStrip {
     bool selectToday;        // today's panel is selected (current week)
     bool emptyList;          // no day selected: nothing is listed until a click
 };
-// Mode 0: current week; 1: next week; 2: previous week (never before the current one).
-WeekStrip montaSemana(int modo, const QDate &today, const QList<QDate> &shown);
+enum class WeekMove { Current, Next, Previous }; // the previous week is never before the current one
+WeekStrip montaSemana(WeekMove move, const QDate &today, const QList<QDate> &shown);
 bool isCurrentWeek(const QList<QDate> &shown, const QDate &today);
 
 // ---- kind boxes and the day filter ----
@@ -35,11 +37,13 @@ struct KindBoxes {
     bool semAgenda = true;
     bool vendas = true;
     bool semVendas = true;
+    bool checked(WorklistKinds::Box box) const;
+    void setChecked(WorklistKinds::Box box, bool checked);
 };
 enum class ScheduleBox { Agendados, Atrasados, SemAgenda };
-// After one of the three schedule boxes was unchecked: at least one stays checked
-// ("Sem Agenda" again, or "Agendados" when "Sem Agenda" was the one unchecked).
-void keepOneScheduleBox(KindBoxes &boxes, ScheduleBox unchecked);
+// The boxes after one of the three schedule boxes was unchecked: at least one stays
+// checked ("Sem Agenda" again, or "Agendados" when "Sem Agenda" was the one unchecked).
+KindBoxes keepOneScheduleBox(KindBoxes boxes, ScheduleBox unchecked);
 // Kinds listed for the checked boxes; {"0"} (nothing matches) when none is checked.
 QStringList kindsFor(const KindBoxes &boxes);
 
@@ -105,6 +109,10 @@ bool showTradeName(int item, const QString &tipoNomeCliente);
 
 // ---- agent selection ----
 enum class AgentChoice { None, Single, Choose };
+struct ChosenAgent {
+    double codigo = 0; // CODIGO_REPRESENTANTE
+    QString nome;
+};
 AgentChoice agentChoice(int agentRows);
 extern const char *const NoAgentMessage;
 

@@ -356,15 +356,12 @@ private slots:
             });
         if (cancelled)
             script.expect(Dialogs::Kind::Warning, QString::fromUtf8(DeskLogic::NoAgentMessage));
-        double chosen = -1;
-        QString nome;
-        bool cancelar = false;
-        dlg.selecionarRepresentante(chosen, nome, cancelar, ultimaVenda, cliente);
+        const std::optional<DeskLogic::ChosenAgent> chosen = dlg.selecionarRepresentante(ultimaVenda, cliente);
         VERIFY_SCRIPT(script);
-        QCOMPARE(int(chosen), agente);
-        QCOMPARE(cancelar, cancelled);
+        QCOMPARE(int(chosen ? chosen->codigo : 0), agente);
+        QCOMPARE(!chosen, cancelled);
         if (dialog)
-            QCOMPARE(shown, nome);
+            QCOMPARE(shown, chosen->nome);
     }
 
     void purchaseDaySaveAndRefusal()

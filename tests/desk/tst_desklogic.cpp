@@ -36,19 +36,19 @@ private slots:
     void weekNavigation()
     {
         const QDate today(2026, 12, 31); // Thursday, the year turns inside the next week
-        WeekStrip w = montaSemana(0, today, {});
+        WeekStrip w = montaSemana(WeekMove::Current, today, {});
         QVERIFY(!w.previousEnabled && w.selectToday && !w.emptyList);
-        w = montaSemana(1, today, w.dates);
+        w = montaSemana(WeekMove::Next, today, w.dates);
         QCOMPARE(w.dates.first(), QDate(2027, 1, 3));
         QVERIFY(w.previousEnabled && !w.selectToday && w.emptyList);
-        w = montaSemana(1, today, w.dates);
-        w = montaSemana(2, today, w.dates);
+        w = montaSemana(WeekMove::Next, today, w.dates);
+        w = montaSemana(WeekMove::Previous, today, w.dates);
         QCOMPARE(w.dates.first(), QDate(2027, 1, 3));
         QVERIFY(w.previousEnabled && w.emptyList);
-        w = montaSemana(2, today, w.dates); // back to the current week: today selected again
+        w = montaSemana(WeekMove::Previous, today, w.dates); // back to the current week: today selected again
         QCOMPARE(w.dates, currentWeek(today));
         QVERIFY(!w.previousEnabled && w.selectToday);
-        w = montaSemana(2, today, w.dates); // never before the current week
+        w = montaSemana(WeekMove::Previous, today, w.dates); // never before the current week
         QCOMPARE(w.dates, currentWeek(today));
         QVERIFY(isCurrentWeek(w.dates, today));
     }
@@ -69,13 +69,13 @@ private slots:
         QFETCH(bool, semAgenda);
         KindBoxes b;
         b.agendados = b.atrasados = b.semAgenda = false;
-        keepOneScheduleBox(b, ScheduleBox(unchecked));
+        b = keepOneScheduleBox(b, ScheduleBox(unchecked));
         QCOMPARE(b.agendados, agendados);
         QCOMPARE(b.semAgenda, semAgenda);
         QVERIFY(!b.atrasados);
         KindBoxes two;
         two.agendados = false; // others still checked: nothing changes
-        keepOneScheduleBox(two, ScheduleBox::Agendados);
+        two = keepOneScheduleBox(two, ScheduleBox::Agendados);
         QVERIFY(!two.agendados && two.atrasados && two.semAgenda);
     }
 
@@ -143,6 +143,32 @@ private slots:
         QCOMPARE(legendImage(legend), int(QStringList({"VR", "SV", "AT", "AG", "BL", "NH"}).indexOf(legend)));
     }
 
+    void kindTableHangsTogether()
+    {
+        using namespace WorklistKinds;
+        // every letter drawn as a kind is listed by exactly one box
+        QString drawn, listed;
+        for (const Kind &k : kinds()) {
+            QCOMPARE(byCode(QString(k.code)).code, k.code);
+            for (char letter : k.letters)
+                QCOMPARE(byLetter(QString(QLatin1Char(letter))).code, k.code);
+            drawn += k.letters;
+        }
+        for (Box box : allBoxes)
+            listed += byBox(box).boxLetters;
+        std::sort(drawn.begin(), drawn.end());
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, drawn);
+        QCOMPARE(byLetter(QStringLiteral("AC")).code, QLatin1String("NH")); // one letter, not a list
+        QCOMPARE(byLetter(QString()).code, QLatin1String("NH"));
+        // each strip has one item per place, left to right
+        for (const QList<Item> &strip : {boxItems(), counterItems(), legendItems()}) {
+            QCOMPARE(strip.size(), 5);
+            for (int i = 0; i < strip.size(); ++i)
+                QCOMPARE(strip[i].at, i);
+        }
+    }
+
     void countersFollowMineOrAll()
     {
         const QDate today(2026, 12, 15);
@@ -164,10 +190,10 @@ private slots:
         QCOMPARE(all.dayCounts[2], 30.0);
         QCOMPARE(all.dashboard.semVendas, 40.0);
         // another week: the dashboard still comes from today's row
-        CounterResult next = atualizaContadores(rows, montaSemana(1, today, week).dates, today, true, previous);
+        CounterResult next = atualizaContadores(rows, montaSemana(WeekMove::Next, today, week).dates, today, true, previous);
         QCOMPARE(next.dashboard.agendados, 3.0);
         // no row for today: the dashboard keeps its values; an empty list zeroes it
-        CounterResult none = atualizaContadores({rows[1]}, montaSemana(1, today, week).dates, today, true, previous);
+        CounterResult none = atualizaContadores({rows[1]}, montaSemana(WeekMove::Next, today, week).dates, today, true, previous);
         QCOMPARE(none.dashboard.agendados, 9.0);
         QCOMPARE(atualizaContadores({}, week, today, true, previous).dashboard.agendados, 0.0);
         QCOMPARE(countColor(0), bgrColor(0xC0C0C0));

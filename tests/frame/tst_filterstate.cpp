@@ -71,9 +71,9 @@ private slots:
     {
         TF_Primeira desk;
         desk.boxes[0]->setChecked(true);
-        QVERIFY(!GravaCarregaFiltros(QLatin1Char('L'), &desk, desk.boxes));
+        QVERIFY(!GravaCarregaFiltros(FilterState::Load, &desk, desk.boxes));
         QVERIFY(desk.boxes[0]->isChecked());
-        QVERIFY(!GravaCarregaFiltros(QLatin1Char('E'), &desk, {}));
+        QVERIFY(!GravaCarregaFiltros(FilterState::Save, &desk, {}));
     }
 
     void roundTripAndExactLines()
@@ -81,7 +81,7 @@ private slots:
         TF_Primeira desk;
         desk.boxes[0]->setChecked(true);
         desk.boxes[2]->setChecked(true);
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('e'), &desk, desk.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &desk, desk.boxes));
         const QStringList expected{
             QStringLiteral("<TF_Primeira>"),
             QStringLiteral("<componentes>"),
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(lines(), expected);
 
         TF_Primeira other;
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &other, other.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Load, &other, other.boxes));
         QVERIFY(other.boxes[0]->isChecked());
         QVERIFY(!other.boxes[1]->isChecked());
         QVERIFY(other.boxes[2]->isChecked());
@@ -105,12 +105,12 @@ private slots:
     {
         TF_Primeira desk;
         desk.boxes[2]->setChecked(true); // ckbSemVendas
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &desk, desk.boxes));
         desk.boxes[1]->setChecked(true); // ckbVendas
         desk.boxes[2]->setChecked(false);
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &desk, desk.boxes));
         TF_Primeira loaded;
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &loaded, loaded.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Load, &loaded, loaded.boxes));
         QVERIFY(loaded.boxes[1]->isChecked());
         QVERIFY(!loaded.boxes[2]->isChecked());
         QCOMPARE(lines().size(), 7);
@@ -120,10 +120,10 @@ private slots:
     {
         TF_Primeira desk;
         desk.boxes[0]->setChecked(true);
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &desk, desk.boxes));
         TF_Outra outra;
         outra.box->setChecked(false);
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &outra, {outra.box}));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &outra, {outra.box}));
         // the new section comes after the existing one
         QCOMPARE(lines().at(7), QStringLiteral("<TF_Outra>"));
         QCOMPARE(lines().last(), QStringLiteral("</TF_Outra>"));
@@ -131,8 +131,8 @@ private slots:
         TF_Primeira desk2;
         TF_Outra outra2;
         outra2.box->setChecked(true);
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &desk2, desk2.boxes));
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &outra2, {outra2.box}));
+        QVERIFY(GravaCarregaFiltros(FilterState::Load, &desk2, desk2.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Load, &outra2, {outra2.box}));
         QVERIFY(desk2.boxes[0]->isChecked());
         QVERIFY(!outra2.box->isChecked());
     }
@@ -141,23 +141,23 @@ private slots:
     void boxAddedToExistingSection()
     {
         TF_Primeira desk;
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, {desk.boxes[0]}));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &desk, {desk.boxes[0]}));
         TF_Outra outra;
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &outra, {outra.box}));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &outra, {outra.box}));
         desk.boxes[1]->setChecked(true);
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &desk, desk.boxes));
         const QStringList l = lines();
         QCOMPARE(l.indexOf(QStringLiteral("componente valor=\"-1\">ckbVendas</componente>")),
                  l.indexOf(QStringLiteral("</componentes>")) - 2);
         TF_Primeira loaded;
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('L'), &loaded, loaded.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Load, &loaded, loaded.boxes));
         QVERIFY(loaded.boxes[1]->isChecked());
     }
 
     void fileIsPrivateAndLinksAreNotFollowed()
     {
         TF_Primeira desk;
-        QVERIFY(GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QVERIFY(GravaCarregaFiltros(FilterState::Save, &desk, desk.boxes));
         QCOMPARE(QFile::permissions(fileName()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
         QCOMPARE(QFile::permissions(PastaTemporaria()) & (QFileDevice::ReadOther | QFileDevice::ExeOther),
@@ -171,7 +171,7 @@ private slots:
         t.close();
         QFile::remove(fileName());
         QVERIFY(QFile::link(target, fileName()));
-        QVERIFY(!GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
+        QVERIFY(!GravaCarregaFiltros(FilterState::Save, &desk, desk.boxes));
         QFile check(target);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("intacto"));
@@ -216,8 +216,8 @@ private slots:
 
         TF_Primeira desk;
         desk.boxes[0]->setChecked(true);
-        QVERIFY(!GravaCarregaFiltros(QLatin1Char('E'), &desk, desk.boxes));
-        QVERIFY(!GravaCarregaFiltros(QLatin1Char('L'), &desk, desk.boxes));
+        QVERIFY(!GravaCarregaFiltros(FilterState::Save, &desk, desk.boxes));
+        QVERIFY(!GravaCarregaFiltros(FilterState::Load, &desk, desk.boxes));
         struct stat st;
         QCOMPARE(::lstat(native.constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777), mode);

@@ -1,5 +1,4 @@
 #include "desk/screens/TF_Telemarketing.h"
-#include "rules/colors.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "desk/screens/DayPanel.h"
@@ -163,7 +162,7 @@ TF_Telemarketing::TF_Telemarketing(QWidget *parent)
     m_timerControlaClick->setInterval(800);
     connect(m_timerControlaClick, &QTimer::timeout, this, [this] { m_clickTag = 1; });
 
-    listaDeComponentesFiltro = {m_agendados, m_atrasados, m_semAgenda, m_vendas, m_semVendas};
+    listaDeComponentesFiltro = QList<QCheckBox *>(m_kindBoxes.begin(), m_kindBoxes.end());
     try {
         LimpaClausulaIn(91);
         statusBar()->showMessage(
@@ -200,22 +199,17 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     auto *kinds = new QGroupBox(tab);
     auto *kl = new QHBoxLayout(kinds);
     kl->setContentsMargins(6, 2, 6, 2);
-    auto kindBox = [&](const QString &caption, const QString &name, const QColor &color) {
-        auto *b = new QCheckBox(caption, kinds);
-        b->setObjectName(name);
+    for (const WorklistKinds::Item &item : WorklistKinds::boxItems()) {
+        auto *b = new QCheckBox(item.caption, kinds);
+        b->setObjectName(item.name);
         b->setChecked(true);
         QPalette p = b->palette();
-        p.setColor(QPalette::WindowText, color);
+        p.setColor(QPalette::WindowText, item.color);
         b->setPalette(p);
         kl->addWidget(b);
         connect(b, &QCheckBox::clicked, this, [this, b] { kindBoxClicked(b); });
-        return b;
-    };
-    m_agendados = kindBox(QStringLiteral("Agendados"), QStringLiteral("ckbAgendados"), bgrColor(0x006200));
-    m_atrasados = kindBox(QStringLiteral("Atrasados"), QStringLiteral("ckbAtrasados"), bgrColor(0xFF0080));
-    m_semAgenda = kindBox(QStringLiteral("Sem Agenda"), QStringLiteral("ckbSemAgenda"), Qt::black);
-    m_vendas = kindBox(QStringLiteral("Vendas"), QStringLiteral("ckbVendas"), Qt::blue);
-    m_semVendas = kindBox(QStringLiteral("Sem Vendas"), QStringLiteral("ckbSemVendas"), bgrColor(0x0196C0));
+        m_kindBoxes[size_t(item.at)] = b;
+    }
     top->addWidget(kinds);
     top->addStretch();
     top->addWidget(new QLabel(QStringLiteral("Pesquisar por"), tab));
@@ -268,23 +262,20 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     connect(m_anterior, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { btnSemanaAnteriorClick(); }); });
     connect(m_proxima, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { btnProximaSemanaClick(); }); });
     wl->addSpacing(16);
-    auto counter = [&](const QString &caption, const QString &name, const QColor &color) {
-        auto *box = new QGroupBox(caption, m_weekStrip);
+    // by WorklistKinds::Counter
+    QLabel **const counters[] = {&m_lblAtrasados, &m_lblAgendados, &m_lblSemVendas, &m_lblFaltaAtender, &m_lblVendas};
+    for (const WorklistKinds::Item &item : WorklistKinds::counterItems()) {
+        auto *box = new QGroupBox(item.caption, m_weekStrip);
         auto *bl = new QVBoxLayout(box);
-        auto *l = counterLabel(box, name);
+        auto *l = counterLabel(box, item.name);
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, color);
+        p.setColor(QPalette::WindowText, item.color);
         l->setPalette(p);
         bl->addWidget(l);
         box->setMinimumWidth(96);
         wl->addWidget(box);
-        return l;
-    };
-    m_lblAtrasados = counter(QStringLiteral("Atrasados"), QStringLiteral("lblAtrasados"), bgrColor(0xFF0080));
-    m_lblAgendados = counter(QStringLiteral("Agendados"), QStringLiteral("lblAgendados"), bgrColor(0x006200));
-    m_lblSemVendas = counter(QStringLiteral("Sem Vendas"), QStringLiteral("lblSemVendas"), bgrColor(0x0196C0));
-    m_lblFaltaAtender = counter(QStringLiteral("Falta Atender"), QStringLiteral("lblFaltaAtender"), Qt::black);
-    m_lblVendas = counter(QStringLiteral("Vendas"), QStringLiteral("lblVendas"), Qt::blue);
+        *counters[item.at] = l;
+    }
     wl->addStretch();
     lay->addWidget(m_weekStrip);
 
@@ -315,7 +306,7 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
         Dialogs::guarded([this] {
             m_busca->clear();
             m_grid->clearFilter();
-            MontaSemana(0);
+            MontaSemana(WeekMove::Current);
             AtualizaContadores();
         });
     });
@@ -345,13 +336,12 @@ void TF_Telemarketing::buildGrid()
     const int contato = m_grid->addBand(QStringLiteral("Contato"));
     const int compra = m_grid->addBand(QStringLiteral("Última Compra"));
     const int legendCol = m_grid->addColumn(QStringLiteral("LEGENDA"), QString(), 24, legend);
-    const QList<QIcon> images{legendIcon(QStringLiteral("VR"), Qt::blue), legendIcon(QStringLiteral("SV"), bgrColor(0x0196C0)),
-                              legendIcon(QStringLiteral("AT"), bgrColor(0xFF0080)), legendIcon(QStringLiteral("AG"), bgrColor(0x006200)),
-                              legendIcon(QStringLiteral("BL"), Qt::red), legendIcon(QStringLiteral("NH"), Qt::gray)};
+    QList<QIcon> images;
     QHash<QString, int> index;
-    for (const QString &code : {QStringLiteral("VR"), QStringLiteral("SV"), QStringLiteral("AT"), QStringLiteral("AG"),
-                                QStringLiteral("BL"), QStringLiteral("NH")})
-        index.insert(code, legendImage(code));
+    for (const WorklistKinds::Kind &kind : WorklistKinds::kinds()) {
+        images << legendIcon(kind.code, kind.imageColor);
+        index.insert(kind.code, WorklistKinds::imageOf(kind));
+    }
     m_grid->setImageColumn(legendCol, images, index);
     m_grid->addColumn(QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("Código"), 60, cliente);
     m_colNomeFantasia = m_grid->addColumn(QStringLiteral("NOME_FANTASIA"), QStringLiteral("Nome Fantasia"), 220, cliente);
@@ -399,23 +389,18 @@ void TF_Telemarketing::buildGrid()
 void TF_Telemarketing::buildLegend(QWidget *parent, QBoxLayout *into)
 {
     auto *legend = new QHBoxLayout;
-    auto item = [&](const QString &text, const QColor &color) {
+    for (const WorklistKinds::Item &item : WorklistKinds::legendItems()) {
         auto *swatch = new QLabel(parent);
         swatch->setFixedSize(14, 14);
         swatch->setAutoFillBackground(true);
         QPalette p = swatch->palette();
-        p.setColor(QPalette::Window, color);
+        p.setColor(QPalette::Window, item.color);
         swatch->setPalette(p);
-        auto *l = new QLabel(text, parent);
+        auto *l = new QLabel(item.caption, parent);
         legend->addWidget(swatch);
         legend->addWidget(l);
         legend->addSpacing(12);
-    };
-    item(QStringLiteral("Agendamento Atrasado"), bgrColor(0xFF0080));
-    item(QStringLiteral("Agendados"), bgrColor(0x006200));
-    item(QStringLiteral("Venda Realizada"), Qt::blue);
-    item(QStringLiteral("Atendimento / SEM VENDA"), bgrColor(0x0196C0));
-    item(QStringLiteral("Clientes Bloqueados"), Qt::red);
+    }
     legend->addStretch();
     legend->addWidget(new QLabel(QStringLiteral("(F5) Alterar Dia de Compra"), parent));
     into->addLayout(legend);
@@ -454,9 +439,9 @@ void TF_Telemarketing::FormShow()
         m_empresa->setCurrentIndex(idx);
     m_pesquisa->setCurrentIndex(Data);
     AplicaParametroVisualizacao();
-    GravaCarregaFiltros(QLatin1Char('L'), this, listaDeComponentesFiltro);
+    GravaCarregaFiltros(FilterState::Load, this, listaDeComponentesFiltro);
     AjustaColunaNome(Data);
-    MontaSemana(0);
+    MontaSemana(WeekMove::Current);
     AtualizaListaClientes();
     V_SemanaSelecionada = diaSemanaAtual;
     context.permissao_cancelar_pedido = Worklist::permissaoCancelarPedido();
@@ -466,7 +451,7 @@ void TF_Telemarketing::closeEvent(QCloseEvent *event)
 {
     m_worklist->close();
     m_shown = false;
-    if (!GravaCarregaFiltros(QLatin1Char('E'), this, listaDeComponentesFiltro))
+    if (!GravaCarregaFiltros(FilterState::Save, this, listaDeComponentesFiltro))
         Dialogs::error(QStringLiteral("Erro ao gravar os filtros padrões do Telemarketing"));
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
@@ -538,12 +523,12 @@ void TF_Telemarketing::AtualizaListaClientes()
     AtualizaVendasHoje();
 }
 
-void TF_Telemarketing::MontaSemana(int modo)
+void TF_Telemarketing::MontaSemana(WeekMove move)
 {
     QList<QDate> shown;
     for (DayPanel *p : m_days)
         shown << p->date();
-    const WeekStrip w = montaSemana(modo, dataAtual, shown);
+    const WeekStrip w = montaSemana(move, dataAtual, shown);
     for (int i = 0; i < 7; ++i)
         m_days[i]->setDate(w.dates[i]);
     m_anterior->setEnabled(w.previousEnabled);
@@ -614,11 +599,8 @@ void TF_Telemarketing::SelecionaDia(DayPanel *painel)
 KindBoxes TF_Telemarketing::kindBoxes() const
 {
     KindBoxes b;
-    b.agendados = m_agendados->isChecked();
-    b.atrasados = m_atrasados->isChecked();
-    b.semAgenda = m_semAgenda->isChecked();
-    b.vendas = m_vendas->isChecked();
-    b.semVendas = m_semVendas->isChecked();
+    for (WorklistKinds::Box box : WorklistKinds::allBoxes)
+        b.setChecked(box, kindBox(box)->isChecked());
     return b;
 }
 
@@ -669,14 +651,13 @@ void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, c
 
 void TF_Telemarketing::kindBoxClicked(QCheckBox *box)
 {
-    KindBoxes b = kindBoxes();
-    if (box == m_agendados || box == m_atrasados || box == m_semAgenda) {
-        const ScheduleBox which = box == m_agendados   ? ScheduleBox::Agendados
-                                  : box == m_atrasados ? ScheduleBox::Atrasados
-                                                       : ScheduleBox::SemAgenda;
-        keepOneScheduleBox(b, which);
-        MarcaSemEvento(b.agendados, m_agendados);
-        MarcaSemEvento(b.semAgenda, m_semAgenda);
+    if (box == ckbAgendados() || box == ckbAtrasados() || box == ckbSemAgenda()) {
+        const ScheduleBox which = box == ckbAgendados()   ? ScheduleBox::Agendados
+                                  : box == ckbAtrasados() ? ScheduleBox::Atrasados
+                                                          : ScheduleBox::SemAgenda;
+        const KindBoxes b = keepOneScheduleBox(kindBoxes(), which);
+        MarcaSemEvento(b.agendados, ckbAgendados());
+        MarcaSemEvento(b.semAgenda, ckbSemAgenda());
     }
     m_timerConsulta->start(); // quick successive clicks apply once
 }
@@ -691,25 +672,25 @@ void TF_Telemarketing::meusTodosClicked(QCheckBox *box)
 }
 
 // A week button acts once per click-guard period.
-bool TF_Telemarketing::moveWeek(QToolButton *button, int modo)
+bool TF_Telemarketing::moveWeek(QToolButton *button, WeekMove move)
 {
     if (!button->isEnabled() || m_clickTag != 1)
         return false;
     m_clickTag = 2;
     m_timerControlaClick->start();
-    MontaSemana(modo);
+    MontaSemana(move);
     AtualizaListaClientes();
     return true;
 }
 
 void TF_Telemarketing::btnProximaSemanaClick()
 {
-    moveWeek(m_proxima, 1);
+    moveWeek(m_proxima, WeekMove::Next);
 }
 
 void TF_Telemarketing::btnSemanaAnteriorClick()
 {
-    if (moveWeek(m_anterior, 2))
+    if (moveWeek(m_anterior, WeekMove::Previous))
         V_SemanaSelecionada = diaSemanaAtual;
 }
 
@@ -720,7 +701,7 @@ void TF_Telemarketing::ComboBoxPesquisaChange()
         m_weekStrip->show();
         m_searchBar->hide();
         m_busca->clear();
-        MontaSemana(0);
+        MontaSemana(WeekMove::Current);
         AtualizaContadores();
         AjustaColunaNome(item);
         m_grid->clearFilter();
@@ -807,21 +788,19 @@ bool TF_Telemarketing::ValidaEntidades(bool onlyInform)
     return AttendanceStart(context).ValidaEntidades(WorklistRow::current(*m_worklist), onlyInform);
 }
 
-bool TF_Telemarketing::selecionaAgente(double ultimaCompra, double &agente, QString &nome)
+std::optional<ChosenAgent> TF_Telemarketing::selecionaAgente(double ultimaCompra)
 {
     TF_TelemarketingSelecionaAgente dialog(this);
-    bool cancelar = false;
-    dialog.selecionarRepresentante(agente, nome, cancelar, ultimaCompra, context.codigo_cliente);
-    return !cancelar;
+    return dialog.selecionarRepresentante(ultimaCompra, context.codigo_cliente);
 }
 
 AgentPicker TF_Telemarketing::agentPicker()
 {
-    return [this](double, double agente, double ultimaCompra) -> std::optional<double> {
-        QString nome;
-        if (!selecionaAgente(ultimaCompra, agente, nome))
+    return [this](double, double, double ultimaCompra) -> std::optional<double> {
+        const auto agente = selecionaAgente(ultimaCompra);
+        if (!agente)
             return std::nullopt;
-        return agente;
+        return agente->codigo;
     };
 }
 
@@ -868,10 +847,10 @@ void TF_Telemarketing::B_NovoAgendamentoClick()
         return;
     context.codigo_cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
     context.codigoRepresentante = m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble();
-    QString nome;
-    if (!selecionaAgente(m_worklist->value(QStringLiteral("CODIGO_AGENTE_ULTIMA_COMPRA")).toDouble(),
-                         context.codigoRepresentante, nome))
+    const auto agente = selecionaAgente(m_worklist->value(QStringLiteral("CODIGO_AGENTE_ULTIMA_COMPRA")).toDouble());
+    if (!agente)
         return;
+    context.codigoRepresentante = agente->codigo;
     showPending(QStringLiteral("TF_AgendamentoTelemarketing"), QStringLiteral("Agendamento"));
     AtualizaListaClientes();
 }

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <functional>
+#include <optional>
 
 class DataGrid;
 class DataSet;
@@ -51,7 +53,7 @@ public:
     // --- routines of the worklist
     void FormShow();
     void AtualizaListaClientes();
-    void MontaSemana(int modo);
+    void MontaSemana(DeskLogic::WeekMove move);
     void AtualizaContadores();
     void SelecionaDia(DayPanel *painel);
     void FiltraDia(const QDate &data);
@@ -78,11 +80,12 @@ public:
     DayPanel *dayPanel(int tag) const { return m_days.value(tag - 1); }
     QCheckBox *ckbMeusClientes() const { return m_meus; }
     QCheckBox *ckbTodos() const { return m_todos; }
-    QCheckBox *ckbAgendados() const { return m_agendados; }
-    QCheckBox *ckbAtrasados() const { return m_atrasados; }
-    QCheckBox *ckbSemAgenda() const { return m_semAgenda; }
-    QCheckBox *ckbVendas() const { return m_vendas; }
-    QCheckBox *ckbSemVendas() const { return m_semVendas; }
+    QCheckBox *kindBox(WorklistKinds::Box box) const { return m_kindBoxes[size_t(box)]; }
+    QCheckBox *ckbAgendados() const { return kindBox(WorklistKinds::Box::Agendados); }
+    QCheckBox *ckbAtrasados() const { return kindBox(WorklistKinds::Box::Atrasados); }
+    QCheckBox *ckbSemAgenda() const { return kindBox(WorklistKinds::Box::SemAgenda); }
+    QCheckBox *ckbVendas() const { return kindBox(WorklistKinds::Box::Vendas); }
+    QCheckBox *ckbSemVendas() const { return kindBox(WorklistKinds::Box::SemVendas); }
     QComboBox *ComboBoxPesquisa() const { return m_pesquisa; }
     QLineEdit *Edit2() const { return m_busca; }
     QToolButton *btnProximaSemana() const { return m_proxima; }
@@ -112,7 +115,7 @@ private:
     void buildLegend(QWidget *parent, class QBoxLayout *into);
     void kindBoxClicked(QCheckBox *box);
     void meusTodosClicked(QCheckBox *box);
-    bool moveWeek(QToolButton *button, int modo);
+    bool moveWeek(QToolButton *button, DeskLogic::WeekMove move);
     void ComboBoxPesquisaChange();
     void Edit2Change();
     void selecionaData();
@@ -122,7 +125,7 @@ private:
     bool hasWorklistRow() const;
     void locateClient(double codigo);
     void showPending(const QString &screen, const QString &what);
-    bool selecionaAgente(double ultimaCompra, double &agente, QString &nome);
+    std::optional<DeskLogic::ChosenAgent> selecionaAgente(double ultimaCompra);
     AgentPicker agentPicker();
     QString tipoNomeCliente() const;
 
@@ -135,7 +138,7 @@ private:
     QStackedWidget *m_gridStack;
     QComboBox *m_empresa;
     QCheckBox *m_meus, *m_todos;
-    QCheckBox *m_agendados, *m_atrasados, *m_semAgenda, *m_vendas, *m_semVendas;
+    std::array<QCheckBox *, WorklistKinds::allBoxes.size()> m_kindBoxes{};
     QComboBox *m_pesquisa;
     QLineEdit *m_busca;
     QToolButton *m_voltar;

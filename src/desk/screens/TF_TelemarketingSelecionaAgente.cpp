@@ -1,7 +1,6 @@
 #include "desk/screens/TF_TelemarketingSelecionaAgente.h"
 #include "controls/databinder.h"
 #include "dataset/dataset.h"
-#include "desk/desklogic.h"
 #include "controls/dialogs.h"
 #include "frame/sqlres.h"
 
@@ -55,24 +54,18 @@ void TF_TelemarketingSelecionaAgente::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TF_TelemarketingSelecionaAgente::selecionarRepresentante(double &codigoRepresentanteSelecionado,
-                                                              QString &nomeRepresentanteSelecionado, bool &cancelar,
-                                                              double codigoRepresentanteUltimaVenda,
-                                                              double codigoCliente)
+std::optional<DeskLogic::ChosenAgent>
+TF_TelemarketingSelecionaAgente::selecionarRepresentante(double codigoRepresentanteUltimaVenda, double codigoCliente)
 {
     m_agentes->close();
     m_agentes->setNumber(QStringLiteral("codigo_cliente"), codigoCliente);
     m_agentes->setNumber(QStringLiteral("codigo_agente_ultima_venda"), codigoRepresentanteUltimaVenda);
     m_agentes->open();
-    cancelar = cancelarOperacao;
     switch (DeskLogic::agentChoice(m_agentes->recordCount())) {
     case DeskLogic::AgentChoice::None:
-        codigoRepresentanteSelecionado = 0;
-        nomeRepresentanteSelecionado.clear();
         Dialogs::handler()->message({Dialogs::Kind::Warning, QStringLiteral("Atenção"),
                                      QString::fromUtf8(DeskLogic::NoAgentMessage), QMessageBox::Ok});
-        cancelar = true;
-        return;
+        return std::nullopt;
     case DeskLogic::AgentChoice::Single:
         m_agentes->first();
         break;
@@ -83,10 +76,11 @@ void TF_TelemarketingSelecionaAgente::selecionarRepresentante(double &codigoRepr
         m_agentes->first();
         m_combo->setCurrentIndex(0);
         Dialogs::execModal(this); // the close box counts as OK with the agent shown
-        cancelar = cancelarOperacao;
         break;
     }
     }
-    codigoRepresentanteSelecionado = m_agentes->value(QStringLiteral("CODIGO_REPRESENTANTE")).toDouble();
-    nomeRepresentanteSelecionado = m_agentes->value(QStringLiteral("NOME_FANTASIA")).toString();
+    if (cancelarOperacao)
+        return std::nullopt;
+    return DeskLogic::ChosenAgent{m_agentes->value(QStringLiteral("CODIGO_REPRESENTANTE")).toDouble(),
+                                  m_agentes->value(QStringLiteral("NOME_FANTASIA")).toString()};
 }

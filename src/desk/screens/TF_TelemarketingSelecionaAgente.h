@@ -1,5 +1,8 @@
 #pragma once
+#include "desk/desklogic.h"
+
 #include <QDialog>
+#include <optional>
 
 class DataSet;
 class QComboBox;
@@ -10,10 +13,10 @@ class TF_TelemarketingSelecionaAgente : public QDialog {
 public:
     explicit TF_TelemarketingSelecionaAgente(QWidget *parent = nullptr);
 
-    // No agent: the message, cancelar = true. One: used silently. Several: the
-    // dialog with the highest priority preselected.
-    void selecionarRepresentante(double &codigoRepresentanteSelecionado, QString &nomeRepresentanteSelecionado,
-                                 bool &cancelar, double codigoRepresentanteUltimaVenda, double codigoCliente);
+    // No agent: the message, and none. One: used silently. Several: the dialog
+    // with the highest priority preselected; none when the operator cancels.
+    std::optional<DeskLogic::ChosenAgent> selecionarRepresentante(double codigoRepresentanteUltimaVenda,
+                                                                  double codigoCliente);
 
     DataSet *CDS_SelecionaAgente() const { return m_agentes; }
     QComboBox *DBLookupComboBoxSelecionaAgente() const { return m_combo; }
