@@ -414,7 +414,7 @@ private slots:
         QVERIFY(desk.dayPanel(5)->isMarked());
         QCOMPARE(desk.V_SemanaSelecionada, 5);
         QTRY_VERIFY_WITH_TIMEOUT(desk.btnSemanaAnterior()->isEnabled(), 2000);
-        QTest::qWait(900); // let the click guard pass
+        QTRY_VERIFY_WITH_TIMEOUT(!desk.TimerControlaClick()->isActive(), 2000); // the click guard has passed
         desk.btnSemanaAnterior()->click();
         QCOMPARE(desk.dayPanel(1)->date(), sunday);
         QVERIFY(desk.dayPanel(desk.diaSemanaAtual)->isMarked());
@@ -424,8 +424,7 @@ private slots:
         desk.ckbVendas()->click();
         desk.ckbSemVendas()->click();
         QTRY_COMPARE(fired.count(), 1);
-        QTest::qWait(600);
-        QCOMPARE(fired.count(), 1);
+        QVERIFY(!desk.TimerConsulta()->isActive()); // no second filtering pending
         // the last schedule box cannot be unchecked
         desk.ckbAgendados()->click();
         desk.ckbAtrasados()->click();

@@ -1,7 +1,8 @@
 #include "rules/colors.h"
 #include "desk/desklogic.h"
 #include "frame/format.h"
-#include "support/testdb.h"
+
+#include <QtTest>
 
 using namespace DeskLogic;
 
@@ -244,5 +245,6 @@ private slots:
     }
 };
 
-TM_TEST_MAIN(TestDeskLogic)
+// rules without widgets or a database: no application with a screen
+QTEST_GUILESS_MAIN(TestDeskLogic)
 #include "tst_desklogic.moc"

@@ -91,6 +91,7 @@ public:
     QToolButton *btnProximaSemana() const { return m_proxima; }
     QToolButton *btnSemanaAnterior() const { return m_anterior; }
     QTimer *TimerConsulta() const { return m_timerConsulta; }
+    QTimer *TimerControlaClick() const { return m_timerControlaClick; }
     QPushButton *B_Iniciar() const { return m_bIniciar; }
     QPushButton *B_Perfil() const { return m_bPerfil; }
     QPushButton *B_SolicitaCredito() const { return m_bCredito; }
