@@ -559,7 +559,7 @@ private slots:
             "codigo_representante, sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, "
             "id_especie_cobranca, situacao, fechado, origem, data_emissao) "
             "SELECT s, s::text, 1, 27, r, 1, 1, 2, 1, st, 1, 'T', date_trunc('day', vanto.sysdate()) - d * interval '1 day' "
-            "  FROM (VALUES (901, 101, 'F', 10), (903, 100, 'F', 3), (902, 101, 'F', 3), (904, 101, 'C', 1)) x(s, r, st, d)"));
+            "  FROM (VALUES (905, 101, 'F', 10), (903, 100, 'F', 3), (902, 101, 'F', 3), (904, 101, 'C', 1)) x(s, r, st, d)"));
         QSqlQuery q = execSql(QStringLiteral(
             "SELECT ultima_compra, dias_ultima_compra, codigo_agente_ultima_compra, nome_agente_ultima_compra "
             "  FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(0, 'T', NULL) WHERE codigo_cliente = 27"));
