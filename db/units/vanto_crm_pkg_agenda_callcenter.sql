@@ -106,6 +106,9 @@ BEGIN
     SELECT CASE WHEN v.direta THEN 'X' ELSE 'Z' END, v.codigo_cliente, NULL, NULL, NULL, NULL, NULL, NULL
       FROM vendas_hoje v
      WHERE NOT EXISTS (SELECT 1 FROM atendido t WHERE t.codigo_cliente = v.codigo_cliente)),
+  dias AS (       -- the days left in the week
+    SELECT g AS dia, extract(isodow FROM g)::integer AS isodow
+      FROM generate_series(GREATEST(v_ini, v_hoje), v_fim - interval '1 day', interval '1 day') g),
   compra AS (     -- purchase weekdays of clients without any row so far
     SELECT 'C' AS tipo, c.codigo_cliente,
            (d.dia + COALESCE(x.hora::time, time '09:00'))::timestamp AS data_agenda
@@ -114,8 +117,7 @@ BEGIN
       CROSS JOIN LATERAL (VALUES (1, c.compra_seg, c.compra_seg_horario), (2, c.compra_ter, c.compra_ter_horario),
                                  (3, c.compra_qua, c.compra_qua_horario), (4, c.compra_qui, c.compra_qui_horario),
                                  (5, c.compra_sex, c.compra_sex_horario), (6, c.compra_sab, c.compra_sab_horario)) x(isodow, flag, hora)
-      JOIN LATERAL (SELECT g AS dia FROM generate_series(GREATEST(v_ini, v_hoje), v_fim - interval '1 day', interval '1 day') g) d
-        ON extract(isodow FROM d.dia) = x.isodow
+      JOIN dias d ON d.isodow = x.isodow
      WHERE x.flag = 1
        AND NOT EXISTS (SELECT 1 FROM linhas l WHERE l.codigo_cliente = c.codigo_cliente)),
   todas AS (
@@ -128,16 +130,18 @@ BEGIN
      WHERE v_todos_tipos
        AND NOT EXISTS (SELECT 1 FROM linhas l WHERE l.codigo_cliente = u.codigo_cliente)
        AND NOT EXISTS (SELECT 1 FROM compra k WHERE k.codigo_cliente = u.codigo_cliente)),
-  ultima AS (
-    SELECT DISTINCT ON (p.codigo_cliente) p.codigo_cliente, p.data_emissao, p.codigo_representante
+  ultima AS (    -- last purchase per client (latest date, then latest order) in one pass
+    SELECT p.codigo_cliente, max(p.data_emissao) AS data_emissao,
+           (max(ARRAY[extract(epoch FROM p.data_emissao)::bigint, p.sequencial_pedido,
+                      p.codigo_representante]))[3]::integer AS codigo_representante
       FROM vanto_ven.pedido p
+      JOIN universo u ON u.codigo_cliente = p.codigo_cliente
      WHERE p.codigo_empresa = v_empresa AND p.situacao <> 'C'
-       AND p.codigo_cliente IN (SELECT t.codigo_cliente FROM todas t)
-     ORDER BY p.codigo_cliente, p.data_emissao DESC, p.sequencial_pedido DESC),
+     GROUP BY p.codigo_cliente),
   bloqueio AS (
     SELECT DISTINCT ON (h.codigo_cliente) h.codigo_cliente, h.tipo
       FROM vanto_fin.historico_bloqueio_cliente h
-     WHERE h.codigo_cliente IN (SELECT t.codigo_cliente FROM todas t)
+      JOIN universo u ON u.codigo_cliente = h.codigo_cliente
      ORDER BY h.codigo_cliente, h.data DESC, h.id_historico_bloqueio DESC),
   agente AS (
     SELECT cr.codigo_cliente, min(cr.codigo_representante) AS codigo_representante

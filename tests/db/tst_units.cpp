@@ -543,6 +543,32 @@ private slots:
         QCOMPARE(q.value(QStringLiteral("status")).toString(), QStringLiteral("Bloqueado"));
     }
 
+    // Latest date wins, then the latest order of that date; cancelled orders do not count.
+    void worklistLastPurchase()
+    {
+        QSqlDatabase db = Global_Library->DBXConnection();
+        QVERIFY(db.transaction());
+        execSql(QStringLiteral(
+            "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, "
+            "codigo_representante, sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, "
+            "id_especie_cobranca, situacao, fechado, origem, data_emissao) "
+            "SELECT s, s::text, 1, 27, r, 1, 1, 2, 1, st, 1, 'T', date_trunc('day', vanto.sysdate()) - d * interval '1 day' "
+            "  FROM (VALUES (905, 101, 'F', 10), (903, 100, 'F', 3), (902, 101, 'F', 3), (904, 101, 'C', 1)) x(s, r, st, d)"));
+        QSqlQuery q = execSql(QStringLiteral(
+            "SELECT ultima_compra, dias_ultima_compra, codigo_agente_ultima_compra, nome_agente_ultima_compra "
+            "  FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(0, 'T', NULL) WHERE codigo_cliente = 27"));
+        QVERIFY(q.next());
+        const QDate esperado = value(QStringLiteral("SELECT date_trunc('day', vanto.sysdate())")).toDate().addDays(-3);
+        const QDateTime ultima = q.value(0).toDateTime();
+        const int dias = q.value(1).toInt(), agente = q.value(2).toInt();
+        const QString nome = q.value(3).toString();
+        QVERIFY(db.rollback());
+        QCOMPARE(ultima, QDateTime(esperado, QTime(0, 0)));
+        QCOMPARE(dias, 3);
+        QCOMPARE(agente, 100);
+        QCOMPARE(nome, value(QStringLiteral("SELECT razao_social FROM vanto_fin.representante WHERE codigo_representante = 100")).toString());
+    }
+
     void sessionPrivateRows()
     {
         auto other = TestDatabase::instance().openOtherSession();
