@@ -2,6 +2,7 @@
 // module's connection and role, over the small data set of fixture.sql.
 #include "frame/errors.h"
 #include "frame/session.h"
+#include "frame/transaction.h"
 #include "support/testdb.h"
 
 #include <QFile>
@@ -546,8 +547,7 @@ private slots:
     // Latest date wins, then the latest order of that date; cancelled orders do not count.
     void worklistLastPurchase()
     {
-        QSqlDatabase db = Global_Library->DBXConnection();
-        QVERIFY(db.transaction());
+        Transaction t; // undone at the end
         execSql(QStringLiteral(
             "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, "
             "codigo_representante, sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, "
@@ -558,15 +558,15 @@ private slots:
             "SELECT ultima_compra, dias_ultima_compra, codigo_agente_ultima_compra, nome_agente_ultima_compra "
             "  FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(0, 'T', NULL) WHERE codigo_cliente = 27"));
         QVERIFY(q.next());
-        const QDate esperado = value(QStringLiteral("SELECT date_trunc('day', vanto.sysdate())")).toDate().addDays(-3);
+        const QDate esperado = sqlValue(QStringLiteral("SELECT date_trunc('day', vanto.sysdate())")).toDate().addDays(-3);
         const QDateTime ultima = q.value(0).toDateTime();
         const int dias = q.value(1).toInt(), agente = q.value(2).toInt();
         const QString nome = q.value(3).toString();
-        QVERIFY(db.rollback());
+        t.rollback();
         QCOMPARE(ultima, QDateTime(esperado, QTime(0, 0)));
         QCOMPARE(dias, 3);
         QCOMPARE(agente, 100);
-        QCOMPARE(nome, value(QStringLiteral("SELECT razao_social FROM vanto_fin.representante WHERE codigo_representante = 100")).toString());
+        QCOMPARE(nome, sqlValue(QStringLiteral("SELECT razao_social FROM vanto_fin.representante WHERE codigo_representante = 100")).toString());
     }
 
     void sessionPrivateRows()
