@@ -20,7 +20,7 @@ WITH PEDIDOS AS (
     JOIN VANTO_VEN.ENTIDADE EN_C ON EN_C.ID_ENTIDADE = C.ID_ENTIDADE
     JOIN VANTO_VEN.ENTIDADE EN_R ON EN_R.ID_ENTIDADE = R.ID_ENTIDADE
     LEFT JOIN VANTO_VEN.PARAMETROS PAR ON PAR.CODIGO_EMPRESA = P.CODIGO_EMPRESA
-    -- the items of today's orders only, not of every order
+    -- the items of the orders of the day only, not of every order
     LEFT JOIN LATERAL (
       SELECT COUNT(*) QTDE_ITENS,
              MIN(I.EXPEDIDO) MENOR_EXPEDIDO,
