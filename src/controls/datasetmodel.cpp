@@ -3,7 +3,6 @@
 #include "controls/dialogs.h"
 
 #include <QHash>
-#include <algorithm>
 
 DataSetModel::DataSetModel(DataSet *ds, QObject *parent)
     : QAbstractTableModel(parent), m_dataSet(ds)
@@ -60,24 +59,22 @@ void DataSetModel::refilter()
     for (const QModelIndex &i : from)
         keys.push_back(i.row() < m_rows ? m_keys[size_t(i.row())] : nullptr);
     takeRows();
+    // one scan of the rows for the few keys the indexes hold
     QHash<const void *, int> rowOf;
-    if (from.size() > 8) {
-        rowOf.reserve(m_rows);
-        for (int r = 0; r < m_rows; ++r)
-            rowOf.insert(m_keys[size_t(r)], r);
+    for (const void *k : keys)
+        if (k)
+            rowOf.insert(k, -1);
+    for (int r = 0, found = 0; r < m_rows && found < rowOf.size(); ++r) {
+        const auto it = rowOf.find(m_keys[size_t(r)]);
+        if (it != rowOf.end() && *it < 0) {
+            *it = r;
+            ++found;
+        }
     }
     QModelIndexList to;
     to.reserve(from.size());
     for (qsizetype k = 0; k < from.size(); ++k) {
-        int row = -1;
-        if (keys[size_t(k)]) {
-            if (from.size() > 8) {
-                row = rowOf.value(keys[size_t(k)], -1);
-            } else {
-                const auto it = std::find(m_keys.begin(), m_keys.end(), keys[size_t(k)]);
-                row = it == m_keys.end() ? -1 : int(it - m_keys.begin());
-            }
-        }
+        const int row = keys[size_t(k)] ? rowOf.value(keys[size_t(k)], -1) : -1;
         to << (row >= 0 ? index(row, from[k].column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
