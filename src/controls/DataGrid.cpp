@@ -23,11 +23,13 @@ class GridFilterProxy : public QSortFilterProxyModel {
 public:
     explicit GridFilterProxy(DataGrid *grid) : QSortFilterProxyModel(grid), m_grid(grid) {}
 
+    // A layout change, not row by row: scattered rows come and go at once and
+    // the current row stays when it passes.
     void setGridFilter(const Filter &f)
     {
         m_filter = f;
         rebind();
-        invalidateFilter();
+        invalidate();
     }
     const Filter &gridFilter() const { return m_filter; }
 
@@ -35,6 +37,7 @@ public:
     {
         DataSet *ds = m_grid->dataSet();
         m_bound = BoundFilter();
+        m_passValid = false;
         if (!ds || !ds->isActive() || m_filter.isEmpty())
             return;
         try {
@@ -42,12 +45,26 @@ public:
         } catch (const TmError &) {
             // a field the dataset does not have: no grid filter
         }
+        matchAll();
     }
+
+    // Every row tested at once before the rows are filtered again as a whole.
+    void matchAll()
+    {
+        DataSet *ds = m_grid->dataSet();
+        m_passValid = !m_bound.isEmpty() && ds && ds->isActive();
+        if (m_passValid)
+            ds->matchRows(m_bound, m_pass);
+    }
+    // Rows were added, removed or changed one by one: tested one by one.
+    void forgetMatches() { m_passValid = false; }
 
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
         if (m_bound.isEmpty())
             return true;
+        if (m_passValid && size_t(sourceRow) < m_pass.size())
+            return m_pass[size_t(sourceRow)];
         return m_grid->dataSet()->rowMatches(sourceRow, m_bound);
     }
 
@@ -81,6 +98,8 @@ private:
     DataGrid *m_grid;
     Filter m_filter;
     BoundFilter m_bound;
+    std::vector<quint8> m_pass; // per dataset row, while m_passValid
+    bool m_passValid = false;
 };
 
 // --- painting of cells
@@ -353,7 +372,12 @@ void DataGrid::setDataSet(DataSet *ds)
     delete m_model;
     m_model = new DataSetModel(ds, this);
     m_proxy = new GridFilterProxy(this);
+    // before the proxy hears of the model's changes
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_proxy->rebind(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_proxy->matchAll(); });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { m_proxy->forgetMatches(); });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_proxy->forgetMatches(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_proxy->forgetMatches(); });
     m_proxy->setSourceModel(m_model);
     m_view->setModel(m_proxy);
     rebuildModelColumns();

@@ -78,6 +78,7 @@ void DataBinder::bindLookup(QComboBox *combo, const QString &field, DataSet *lis
         }
     };
     connect(list, &DataSet::dataReset, this, refill);
+    connect(list, &DataSet::rowsFiltered, this, refill);
     connect(list, &DataSet::rowChanged, this, refill);
     Binding b{Kind::Lookup, combo, field, {}, {}, list, keyField, listField, false};
     m_bindings.append(b);

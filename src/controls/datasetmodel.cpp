@@ -2,13 +2,21 @@
 #include "dataset/dataset.h"
 #include "controls/dialogs.h"
 
+#include <QHash>
+
 DataSetModel::DataSetModel(DataSet *ds, QObject *parent)
     : QAbstractTableModel(parent), m_dataSet(ds)
 {
     connect(ds, &DataSet::dataReset, this, &DataSetModel::reset);
+    connect(ds, &DataSet::rowsFiltered, this, &DataSetModel::refilter);
     connect(ds, &DataSet::rowInserted, this, [this](int row) {
+        if (row < 0 || row > m_rows || row >= m_dataSet->recordCount()) {
+            reset();
+            return;
+        }
         beginInsertRows({}, row, row);
-        m_rows = m_dataSet->recordCount();
+        m_keys.insert(m_keys.begin() + row, m_dataSet->rowKey(row));
+        m_rows = int(m_keys.size());
         endInsertRows();
     });
     connect(ds, &DataSet::rowRemoved, this, [this](int row) {
@@ -17,7 +25,8 @@ DataSetModel::DataSetModel(DataSet *ds, QObject *parent)
             return;
         }
         beginRemoveRows({}, row, row);
-        m_rows = m_dataSet->recordCount();
+        m_keys.erase(m_keys.begin() + row);
+        m_rows = int(m_keys.size());
         endRemoveRows();
     });
     connect(ds, &DataSet::rowChanged, this, [this](int row) {
@@ -25,7 +34,51 @@ DataSetModel::DataSetModel(DataSet *ds, QObject *parent)
             emit dataChanged(index(row, 0), index(row, int(m_fieldIdx.size()) - 1));
     });
     resolve();
-    m_rows = ds->isActive() ? ds->recordCount() : 0;
+    takeRows();
+}
+
+void DataSetModel::takeRows()
+{
+    m_keys.clear();
+    if (m_dataSet && m_dataSet->isActive()) {
+        const int n = m_dataSet->recordCount();
+        m_keys.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_keys.push_back(m_dataSet->rowKey(i));
+    }
+    m_rows = int(m_keys.size());
+}
+
+// Other rows of the same dataset show: a layout change that moves the views'
+// indexes (the current one among them) to where their rows are now.
+void DataSetModel::refilter()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    std::vector<const void *> keys;
+    for (const QModelIndex &i : from)
+        keys.push_back(i.row() < m_rows ? m_keys[size_t(i.row())] : nullptr);
+    takeRows();
+    // one scan of the rows for the few keys the indexes hold
+    QHash<const void *, int> rowOf;
+    for (const void *k : keys)
+        if (k)
+            rowOf.insert(k, -1);
+    for (int r = 0, found = 0; r < m_rows && found < rowOf.size(); ++r) {
+        const auto it = rowOf.find(m_keys[size_t(r)]);
+        if (it != rowOf.end() && *it < 0) {
+            *it = r;
+            ++found;
+        }
+    }
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype k = 0; k < from.size(); ++k) {
+        const int row = keys[size_t(k)] ? rowOf.value(keys[size_t(k)], -1) : -1;
+        to << (row >= 0 ? index(row, from[k].column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void DataSetModel::setColumns(const QStringList &fieldNames)
@@ -57,7 +110,7 @@ void DataSetModel::reset()
 {
     beginResetModel();
     resolve();
-    m_rows = m_dataSet && m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
+    takeRows();
     endResetModel();
 }
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <vector>
 
 class DataSet;
 class Field;
@@ -36,10 +37,13 @@ public:
 private:
     void resolve();
     void reset();
+    void takeRows();
+    void refilter();
 
     QPointer<DataSet> m_dataSet;
     QStringList m_names;
     QList<int> m_fieldIdx; // per column, -1 when missing
     QSet<int> m_editable;
+    std::vector<const void *> m_keys; // the dataset's rows the model shows, in order
     int m_rows = 0;
 };

@@ -27,12 +27,12 @@ struct Freeze {
 } // namespace
 
 template <typename Emit>
-void DataSet::notify(Emit &&emitSignals)
+void DataSet::notify(Emit &&emitSignals, Missed missed)
 {
     if (m_frozen == 0)
         emitSignals();
     else
-        m_frozenDirty = true;
+        m_missed = std::max(m_missed, missed);
 }
 
 void DataSet::notifyReset()
@@ -283,6 +283,24 @@ bool DataSet::rowMatches(int row, const BoundFilter &filter) const
     return filter.matches(rowData(row));
 }
 
+FilterColumns &DataSet::filterColumns() const
+{
+    m_columns.sync(m_rows);
+    return m_columns;
+}
+
+void DataSet::matchRows(const BoundFilter &filter, std::vector<quint8> &out) const
+{
+    out.assign(m_view.size(), 1);
+    if (filter.isEmpty() || m_view.empty())
+        return;
+    filter.select(filterColumns(), m_pass);
+    for (size_t i = 0; i < m_view.size(); ++i)
+        out[i] = m_pass[m_view[i]->pos];
+    if (isEditing() && m_cur >= 0)
+        out[size_t(m_cur)] = filter.matches(m_buffer.data());
+}
+
 // --- states
 
 void DataSet::checkActive() const
@@ -296,7 +314,7 @@ void DataSet::setState(DataSetState s)
     if (m_state == s)
         return;
     m_state = s;
-    notify([&] { emit stateChanged(s); });
+    notify([&] { emit stateChanged(s); }, Missed::Current);
     run(events.stateChange);
 }
 
@@ -493,7 +511,7 @@ void DataSet::setCurrent(int row, bool scrollEvent)
     m_cur = row;
     if (currentRow() == before && before)
         return;
-    notify([this] { emit currentChanged(m_cur); });
+    notify([this] { emit currentChanged(m_cur); }, Missed::Current);
     if (scrollEvent)
         run(events.afterScroll);
 }
@@ -597,9 +615,13 @@ void DataSet::enableControls()
 {
     if (m_frozen == 0)
         return;
-    if (--m_frozen == 0 && m_frozenDirty) {
-        m_frozenDirty = false;
-        emit dataReset();
+    if (--m_frozen == 0 && m_missed != Missed::Nothing) {
+        const Missed missed = m_missed;
+        m_missed = Missed::Nothing;
+        if (missed == Missed::Filter)
+            emit rowsFiltered();
+        else
+            emit dataReset();
         emit currentChanged(m_cur);
         emit stateChanged(m_state);
     }
@@ -616,13 +638,42 @@ bool DataSet::passes(const Row *row) const
 // position is kept within the rows.
 void DataSet::rebuildView(const Row *keep)
 {
+    const RowStore::Rows &rows = m_rows.rows();
     m_view.clear();
-    m_view.reserve(m_rows.rows().size());
-    for (const auto &r : m_rows.rows())
-        if (r->status != UpdateStatus::Deleted && passes(r.get()))
-            m_view.push_back(r.get());
+    m_view.reserve(rows.size());
+    if (m_filtered && !m_bound.isEmpty()) {
+        m_bound.select(filterColumns(), m_pass);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (m_pass[i] && rows[i]->status != UpdateStatus::Deleted)
+                m_view.push_back(rows[i].get());
+    } else {
+        for (const auto &r : rows)
+            if (r->status != UpdateStatus::Deleted)
+                m_view.push_back(r.get());
+    }
     const int i = keep ? viewIndexOf(keep) : -1;
     m_cur = i >= 0 ? i : (m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1));
+}
+
+// Shows the rows that pass; the current row stays when it is still visible,
+// else the first row becomes current.
+void DataSet::applyFilter(BoundFilter bound, bool filtered)
+{
+    const Row *keep = currentRow();
+    m_filtered = filtered;
+    m_bound = std::move(bound);
+    rebuildView(keep);
+    if (!keep || currentRow() != keep)
+        m_cur = m_view.empty() ? -1 : 0;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+    notify(
+        [this] {
+            emit rowsFiltered();
+            emit currentChanged(m_cur);
+        },
+        Missed::Filter);
+    run(events.afterScroll);
 }
 
 void DataSet::setFilter(const Filter &filter)
@@ -631,13 +682,7 @@ void DataSet::setFilter(const Filter &filter)
         checkBrowseMode();
         BoundFilter bound(filter, m_fields); // may throw: the old filter stays
         m_filter = filter;
-        m_bound = std::move(bound);
-        rebuildView();
-        m_cur = m_view.empty() ? -1 : 0;
-        m_bof = true;
-        m_eof = m_view.empty();
-        notifyReset();
-        run(events.afterScroll);
+        applyFilter(std::move(bound), true);
     } else {
         m_filter = filter;
     }
@@ -652,15 +697,7 @@ void DataSet::setFiltered(bool on)
         return;
     }
     checkBrowseMode();
-    BoundFilter bound = on ? BoundFilter(m_filter, m_fields) : BoundFilter();
-    m_filtered = on;
-    m_bound = std::move(bound);
-    rebuildView();
-    m_cur = m_view.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.empty();
-    notifyReset();
-    run(events.afterScroll);
+    applyFilter(on ? BoundFilter(m_filter, m_fields) : BoundFilter(), on);
 }
 
 // --- locate

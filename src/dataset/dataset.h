@@ -164,6 +164,10 @@ public:
     void clearFilter() { setFiltered(false); setFilter(Filter()); }
     // Whether a row of the dataset passes a filter (grids filter on their own).
     bool rowMatches(int row, const BoundFilter &filter) const;
+    // Tests every visible row at once: out[row] is 1 when it passes.
+    void matchRows(const BoundFilter &filter, std::vector<quint8> &out) const;
+    // Identity of a visible row, the same while the row stays loaded.
+    const void *rowKey(int row) const { return m_view[size_t(row)]; }
 
     // --- locate on the visible rows; moves to the first match
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
@@ -192,7 +196,8 @@ public:
 
 signals:
     void activeChanged(bool active);
-    void dataReset();            // rows, filter or fields changed
+    void dataReset();            // rows or fields changed
+    void rowsFiltered();         // the same rows in the same order, other ones visible
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
@@ -221,9 +226,13 @@ private:
     void run(const DataSetEvent &event) { if (event) event(*this); }
     // Runs emitSignals while views listen; while their controls are disabled,
     // views hear one reset when enabled again instead.
+    // What views missed while their controls were disabled, least first.
+    enum class Missed { Nothing, Current, Filter, Rows };
     template <typename Emit>
-    void notify(Emit &&emitSignals);
+    void notify(Emit &&emitSignals, Missed missed = Missed::Rows);
     void notifyReset();
+    void applyFilter(BoundFilter bound, bool filtered);
+    FilterColumns &filterColumns() const;
 
     QString m_sql;
     StatementParams m_params;
@@ -247,9 +256,11 @@ private:
     Filter m_filter;
     BoundFilter m_bound;
     bool m_filtered = false;
+    mutable FilterColumns m_columns; // typed copies the filters read
+    mutable std::vector<quint8> m_pass;
 
     int m_frozen = 0;
-    bool m_frozenDirty = false;
+    Missed m_missed = Missed::Nothing;
     bool m_applying = false;
 };
 

@@ -2,6 +2,7 @@
 #include "dataset/field.h"
 #include "frame/errors.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringMatcher>
@@ -146,11 +147,38 @@ struct BoundFilter::Node {
     Qt::CaseSensitivity cs = Qt::CaseSensitive;
     QRegularExpression re;
     QStringMatcher matcher;
+    // %text% over a buffer of distinct texts: the needle, case-folded when case does not count
+    QStringMatcher bufferMatcher;
+    bool bufferSearch = false;
     std::vector<std::unique_ptr<Node>> children;
 
     bool test(const QVariant *row) const;
     int compareTo(const QVariant &v) const; // v <=> the node's value
     bool likeMatch(const QString &s) const;
+
+    // Outcome for a null value, and for any non-null one when it does not depend
+    // on the value (-1 when it does).
+    bool nullResult() const { return op == Filter::Op::IsNull || (op == Filter::Op::Eq && testsNull); }
+    int fixedResult() const
+    {
+        if (op == Filter::Op::IsNull || (op == Filter::Op::Eq && testsNull))
+            return 0;
+        if (op == Filter::Op::Ne && testsNull)
+            return 1;
+        return -1;
+    }
+    bool byOrder(int c) const;
+    // Non-null values of the node's kind (fixedResult() < 0).
+    bool testNumber(double d) const
+    {
+        if (op == Filter::Op::In)
+            return numbers.count(d) > 0;
+        return byOrder(d < number ? -1 : (d > number ? 1 : 0));
+    }
+    bool testDate(qint64 d) const { return byOrder(d < date ? -1 : (d > date ? 1 : 0)); }
+    bool testText(const QString &s) const;
+    void likeDistinct(FilterColumns::Texts &t, std::vector<quint8> &pass) const;
+    void select(FilterColumns &columns, std::vector<quint8> &out) const;
 };
 
 static Kind kindOf(const Field *f)
@@ -235,6 +263,10 @@ static std::unique_ptr<BoundFilter::Node> bind(const Filter::Node &src, const st
             n->likeKind = LikeKind::Contains;
             n->text = inner;
             n->matcher = QStringMatcher(inner, src.cs);
+            const QString needle = src.cs == Qt::CaseInsensitive ? inner.toCaseFolded() : inner;
+            n->bufferSearch = !needle.isEmpty() && !needle.contains(QChar(0));
+            if (n->bufferSearch)
+                n->bufferMatcher = QStringMatcher(needle, Qt::CaseSensitive);
         } else if (p.endsWith(QLatin1Char('%')) && plain(p.left(p.size() - 1))) {
             n->likeKind = LikeKind::Prefix;
             n->text = p.left(p.size() - 1);
@@ -301,6 +333,32 @@ bool BoundFilter::Node::likeMatch(const QString &s) const
     return false;
 }
 
+bool BoundFilter::Node::byOrder(int c) const
+{
+    using Op = Filter::Op;
+    switch (op) {
+    case Op::Eq: return valid && c == 0;
+    case Op::Ne: return !valid || c != 0;
+    case Op::Lt: return valid && c == -1;
+    case Op::Le: return valid && (c == -1 || c == 0);
+    case Op::Gt: return valid && c == 1;
+    case Op::Ge: return valid && (c == 1 || c == 0);
+    default: return false;
+    }
+}
+
+bool BoundFilter::Node::testText(const QString &s) const
+{
+    switch (op) {
+    case Filter::Op::Like: return likeMatch(s);
+    case Filter::Op::In:
+        if (texts.size() <= 8)
+            return std::find(fewTexts.begin(), fewTexts.end(), s) != fewTexts.end();
+        return texts.contains(s);
+    default: return byOrder(s.compare(text, cs));
+    }
+}
+
 bool BoundFilter::Node::test(const QVariant *row) const
 {
     using Op = Filter::Op;
@@ -320,47 +378,135 @@ bool BoundFilter::Node::test(const QVariant *row) const
     default: break;
     }
     const QVariant &v = row[field];
-    const bool null = isNullValue(v);
-    if (op == Op::IsNull)
-        return null;
-    if (op == Op::Eq && testsNull)
-        return null;
-    if (op == Op::Ne && testsNull)
-        return !null;
-    if (null)
+    if (isNullValue(v))
+        return nullResult();
+    if (const int fixed = fixedResult(); fixed >= 0)
+        return fixed;
+    if (op == Op::Like)
+        return kind == Kind::Text ? likeMatch(textOf(v)) : likeMatch(fieldPtr->text(v));
+    switch (kind) {
+    case Kind::Number: return testNumber(numberOf(v));
+    case Kind::Text: return testText(textOf(v));
+    case Kind::Date:
+        if (op != Op::In)
+            return testDate(dateKeyOf(v));
+        break;
+    case Kind::Other: break;
+    }
+    if (op == Op::In) {
+        for (const QVariant &o : others)
+            if (QVariant::compare(v, o) == QPartialOrdering::Equivalent)
+                return true;
         return false;
+    }
+    return byOrder(compareTo(v));
+}
+
+// Like over the distinct texts of a column: pass[1 + k] for text k.
+void BoundFilter::Node::likeDistinct(FilterColumns::Texts &t, std::vector<quint8> &pass) const
+{
+    if (likeKind == LikeKind::Contains && bufferSearch) {
+        // one search over all the texts; a match cannot span two of them (the needle has no nul)
+        const FilterColumns::TextBuffer &b = FilterColumns::buffer(t, cs == Qt::CaseInsensitive);
+        const QStringView all(b.chars);
+        qsizetype from = 0;
+        while (from < all.size()) {
+            const qsizetype hit = bufferMatcher.indexIn(all, from);
+            if (hit < 0)
+                break;
+            const size_t k = size_t(std::upper_bound(b.starts.begin(), b.starts.end(), hit) - b.starts.begin()) - 1;
+            pass[k + 1] = 1;
+            from = b.starts[k + 1];
+        }
+        return;
+    }
+    for (size_t k = 0; k < t.distinct.size(); ++k)
+        pass[k + 1] = likeMatch(t.distinct[k]);
+}
+
+namespace {
+// out[i] = the null outcome for null rows, else test(i).
+template <typename Test>
+void fillRows(std::vector<quint8> &out, const std::vector<quint8> &nulls, bool nullResult, int fixed, Test &&test)
+{
+    const size_t n = out.size();
+    if (fixed >= 0) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = nulls[i] ? nullResult : quint8(fixed);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = nulls[i] ? nullResult : test(i);
+}
+} // namespace
+
+void BoundFilter::Node::select(FilterColumns &columns, std::vector<quint8> &out) const
+{
+    using Op = Filter::Op;
+    const size_t n = columns.size();
+    out.resize(n);
     switch (op) {
-    case Op::Eq: return valid && compareTo(v) == 0;
-    case Op::Ne: return !valid || compareTo(v) != 0;
-    case Op::Lt: return valid && compareTo(v) == -1;
-    case Op::Le: {
-        const int c = compareTo(v);
-        return valid && (c == -1 || c == 0);
-    }
-    case Op::Gt: return valid && compareTo(v) == 1;
-    case Op::Ge: {
-        const int c = compareTo(v);
-        return valid && (c == 1 || c == 0);
-    }
-    case Op::In:
-        switch (kind) {
-        case Kind::Number: return numbers.count(numberOf(v)) > 0;
-        case Kind::Text: {
-            const TextRef ref(v);
-            const QString &t = ref;
-            if (texts.size() <= 8)
-                return std::find(fewTexts.begin(), fewTexts.end(), t) != fewTexts.end();
-            return texts.contains(t);
+    case Op::And:
+    case Op::Or: {
+        children.front()->select(columns, out);
+        std::vector<quint8> part;
+        for (size_t c = 1; c < children.size(); ++c) {
+            children[c]->select(columns, part);
+            if (op == Op::And)
+                for (size_t i = 0; i < n; ++i)
+                    out[i] &= part[i];
+            else
+                for (size_t i = 0; i < n; ++i)
+                    out[i] |= part[i];
         }
-        default:
-            for (const QVariant &o : others)
-                if (QVariant::compare(v, o) == QPartialOrdering::Equivalent)
-                    return true;
-            return false;
-        }
-    case Op::Like: return kind == Kind::Text ? likeMatch(textOf(v)) : likeMatch(fieldPtr->text(v));
-    default: return false;
+        return;
     }
+    case Op::Not:
+        children.front()->select(columns, out);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = !out[i];
+        return;
+    case Op::None: std::fill(out.begin(), out.end(), quint8(1)); return;
+    default: break;
+    }
+    const bool nullRes = nullResult();
+    const int fixed = fixedResult();
+    if (op == Op::Like || kind == Kind::Text) {
+        // each distinct text is tested once; the rows look their outcome up
+        FilterColumns::Texts &t = columns.texts(fieldPtr);
+        std::vector<quint8> pass(t.distinct.size() + 1, 0);
+        pass[0] = nullRes;
+        if (fixed >= 0)
+            std::fill(pass.begin() + 1, pass.end(), quint8(fixed));
+        else if (op == Op::Like)
+            likeDistinct(t, pass);
+        else
+            for (size_t k = 0; k < t.distinct.size(); ++k)
+                pass[k + 1] = testText(t.distinct[k]);
+        const quint32 *codes = t.codes.data();
+        for (size_t i = 0; i < n; ++i)
+            out[i] = pass[codes[i]];
+        return;
+    }
+    if (kind == Kind::Number) {
+        const FilterColumns::Numbers &c = columns.numbers(field);
+        const double *v = c.values.data();
+        if (op == Op::Eq && valid) {
+            const double x = number;
+            fillRows(out, c.nulls, nullRes, fixed, [&](size_t i) { return quint8(!(v[i] < x) && !(v[i] > x)); });
+        } else {
+            fillRows(out, c.nulls, nullRes, fixed, [&](size_t i) { return quint8(testNumber(v[i])); });
+        }
+        return;
+    }
+    if (kind == Kind::Date && op != Op::In) {
+        const FilterColumns::Dates &c = columns.dates(field);
+        const qint64 *k = c.keys.data();
+        fillRows(out, c.nulls, nullRes, fixed, [&](size_t i) { return quint8(testDate(k[i])); });
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = test(columns.row(i));
 }
 
 BoundFilter::BoundFilter(const Filter &filter, const std::vector<std::unique_ptr<Field>> &fields)
@@ -377,4 +523,122 @@ BoundFilter &BoundFilter::operator=(BoundFilter &&) noexcept = default;
 bool BoundFilter::matches(const QVariant *row) const
 {
     return !m_root || m_root->test(row);
+}
+
+void BoundFilter::select(FilterColumns &columns, std::vector<quint8> &out) const
+{
+    if (m_root) {
+        m_root->select(columns, out);
+    } else {
+        out.assign(columns.size(), 1);
+    }
+}
+
+// --- typed columns
+
+void FilterColumns::sync(const RowStore &store)
+{
+    if (m_generation == store.generation())
+        return;
+    m_numbers.clear();
+    m_dates.clear();
+    m_texts.clear();
+    const RowStore::Rows &rows = store.rows();
+    m_rows.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->pos = quint32(i);
+        m_rows[i] = rows[i]->values.data();
+    }
+    m_generation = store.generation();
+}
+
+template <typename T>
+static T &slot(std::vector<std::unique_ptr<T>> &v, int field, bool &fresh)
+{
+    if (size_t(field) >= v.size())
+        v.resize(size_t(field) + 1);
+    fresh = !v[size_t(field)];
+    if (fresh)
+        v[size_t(field)] = std::make_unique<T>();
+    return *v[size_t(field)];
+}
+
+const FilterColumns::Numbers &FilterColumns::numbers(int field)
+{
+    bool fresh;
+    Numbers &c = slot(m_numbers, field, fresh);
+    if (fresh) {
+        const size_t n = m_rows.size();
+        c.values.assign(n, 0);
+        c.nulls.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = m_rows[i][field];
+            if (isNullValue(v))
+                c.nulls[i] = 1;
+            else
+                c.values[i] = numberOf(v);
+        }
+    }
+    return c;
+}
+
+const FilterColumns::Dates &FilterColumns::dates(int field)
+{
+    bool fresh;
+    Dates &c = slot(m_dates, field, fresh);
+    if (fresh) {
+        const size_t n = m_rows.size();
+        c.keys.assign(n, 0);
+        c.nulls.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = m_rows[i][field];
+            if (isNullValue(v))
+                c.nulls[i] = 1;
+            else
+                c.keys[i] = dateKeyOf(v);
+        }
+    }
+    return c;
+}
+
+FilterColumns::Texts &FilterColumns::texts(const Field *f)
+{
+    const int field = f->index();
+    bool fresh;
+    Texts &c = slot(m_texts, field, fresh);
+    if (fresh) {
+        const size_t n = m_rows.size();
+        c.codes.assign(n, 0);
+        QHash<QString, quint32> codeOf;
+        const bool asIs = f->isText();
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = m_rows[i][field];
+            if (isNullValue(v))
+                continue;
+            const QString s = asIs ? static_cast<const QString &>(textOf(v)) : f->text(v);
+            auto it = codeOf.constFind(s);
+            if (it == codeOf.constEnd()) {
+                c.distinct.push_back(s);
+                it = codeOf.insert(s, quint32(c.distinct.size()));
+            }
+            c.codes[i] = *it;
+        }
+    }
+    return c;
+}
+
+const FilterColumns::TextBuffer &FilterColumns::buffer(Texts &t, bool folded)
+{
+    TextBuffer &b = folded ? t.folded : t.plain;
+    if (b.built)
+        return b;
+    b.starts.reserve(t.distinct.size() + 1);
+    for (const QString &s : t.distinct) {
+        b.starts.push_back(b.chars.size());
+        b.chars += folded ? s.toCaseFolded() : s;
+        b.chars += QChar(0);
+    }
+    b.starts.push_back(b.chars.size());
+    b.built = true;
+    return b;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "dataset/rowstore.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -53,6 +55,52 @@ private:
     std::shared_ptr<const Node> m_node;
 };
 
+// Typed copies of the columns filters read, taken from the rows of a store
+// once and kept while its generation stays the same: numbers, date keys, and
+// texts as codes into their distinct values (with a case-folded copy of those
+// built the first time a match without case needs it).
+class FilterColumns {
+public:
+    struct Numbers {
+        std::vector<double> values;
+        std::vector<quint8> nulls;
+    };
+    struct Dates {
+        std::vector<qint64> keys;
+        std::vector<quint8> nulls;
+    };
+    // Distinct texts one after the other, each ended by a nul, and where each starts.
+    struct TextBuffer {
+        QString chars;
+        std::vector<qsizetype> starts; // one more than the texts: the end
+        bool built = false;
+    };
+    struct Texts {
+        std::vector<quint32> codes;    // per row: 0 null, else 1 + index into distinct
+        std::vector<QString> distinct;
+        TextBuffer plain, folded;
+    };
+
+    // Drops the copies unless they were taken from this generation of rows;
+    // numbers the rows by their place (StoredRow::pos).
+    void sync(const RowStore &store);
+    size_t size() const { return m_rows.size(); }
+    const QVariant *row(size_t i) const { return m_rows[i]; }
+
+    const Numbers &numbers(int field);
+    const Dates &dates(int field);
+    // Texts of a text field as they are, of other fields as Field::text gives them.
+    Texts &texts(const Field *field);
+    static const TextBuffer &buffer(Texts &t, bool folded);
+
+private:
+    quint64 m_generation = 0;
+    std::vector<const QVariant *> m_rows;
+    std::vector<std::unique_ptr<Numbers>> m_numbers;
+    std::vector<std::unique_ptr<Dates>> m_dates;
+    std::vector<std::unique_ptr<Texts>> m_texts;
+};
+
 // A filter bound to the fields of a dataset, ready to test rows.
 class BoundFilter {
 public:
@@ -65,6 +113,9 @@ public:
 
     bool isEmpty() const { return !m_root; }
     bool matches(const QVariant *row) const;
+    // Tests every row of the columns in one pass per condition: out[i] is 1
+    // when row i passes.
+    void select(FilterColumns &columns, std::vector<quint8> &out) const;
 
     struct Node;
 

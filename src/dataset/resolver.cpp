@@ -257,6 +257,7 @@ ReconcileAction Resolver::reconcile(StoredRow *row, UpdateKind kind, const Failu
             const QVariant v = isNullValue(it.value()) ? QVariant() : fields[size_t(it.key())]->coerce(it.value());
             row->values[size_t(it.key())] = v;
         }
+        m_rows.touch();
         break;
     case ReconcileAction::Merge:
         if (server) {
@@ -270,6 +271,7 @@ ReconcileAction Resolver::reconcile(StoredRow *row, UpdateKind kind, const Failu
             }
             if (kind != UpdateKind::Insert)
                 row->original = std::move(base);
+            m_rows.touch();
         }
         break;
     case ReconcileAction::Refresh:
@@ -281,6 +283,7 @@ ReconcileAction Resolver::reconcile(StoredRow *row, UpdateKind kind, const Failu
                 for (size_t i = 0; i < n; ++i)
                     if (!present[i])
                         row->values[i] = (*row->original)[i];
+            m_rows.touch();
             RowStore::settle(row);
         } else {
             m_dropRow(row);

@@ -11,7 +11,7 @@ void RowStore::fetch(QSqlQuery &q, const std::vector<int> &pgTypes)
 {
     const size_t n = pgTypes.size();
     std::vector<signed char> passThrough(n, -1); // -1 unknown, 0 convert, 1 keep
-    m_rows.clear();
+    clear();
     while (q.next()) {
         auto r = std::make_unique<Row>();
         r->id = m_nextId++;
@@ -38,6 +38,7 @@ RowStore::Row *RowStore::append(size_t width)
     auto r = std::make_unique<Row>();
     r->id = m_nextId++;
     r->values.resize(width);
+    touch();
     Row *p = r.get();
     m_rows.push_back(std::move(r));
     return p;
@@ -62,8 +63,10 @@ size_t RowStore::indexOf(const Row *row) const
 void RowStore::remove(const Row *row)
 {
     const size_t i = indexOf(row);
-    if (i < m_rows.size())
+    if (i < m_rows.size()) {
         m_rows.erase(m_rows.begin() + std::ptrdiff_t(i));
+        touch();
+    }
 }
 
 void RowStore::mark(Row *row, UpdateStatus status)
@@ -76,6 +79,7 @@ void RowStore::mark(Row *row, UpdateStatus status)
 void RowStore::postInsert(Row *row, std::vector<QVariant> values)
 {
     row->values = std::move(values);
+    touch();
     mark(row, UpdateStatus::Inserted);
 }
 
@@ -91,6 +95,7 @@ void RowStore::postEdit(Row *row, std::vector<QVariant> values)
         mark(row, UpdateStatus::Modified);
     }
     row->values = std::move(values);
+    touch();
 }
 
 void RowStore::markDeleted(Row *row)
@@ -115,8 +120,10 @@ void RowStore::revert(Row *row)
     case UpdateStatus::Inserted: remove(row); return;
     case UpdateStatus::Modified:
     case UpdateStatus::Deleted:
-        if (row->original)
+        if (row->original) {
             row->values = *row->original;
+            touch();
+        }
         settle(row);
         return;
     }

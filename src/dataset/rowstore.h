@@ -17,6 +17,7 @@ struct StoredRow {
     UpdateStatus status = UpdateStatus::Unmodified;
     quint64 id = 0;        // bookmark
     quint64 changeSeq = 0; // order of the pending change
+    quint32 pos = 0;       // place in the store when the filter columns were built
     // The values before the pending change.
     const std::vector<QVariant> &oldValues() const { return original ? *original : values; }
     UpdateKind pendingKind() const
@@ -36,7 +37,12 @@ public:
     using Rows = std::vector<std::unique_ptr<Row>>;
 
     const Rows &rows() const { return m_rows; }
-    void clear() { m_rows.clear(); }
+    void clear() { m_rows.clear(); touch(); }
+    // Changes whenever rows come or go or their values change; copies of the
+    // values made at one generation are stale at another.
+    quint64 generation() const { return m_generation; }
+    // Values of a row were written directly.
+    void touch() { ++m_generation; }
     // Replaces the rows with those of an executed query; pgTypes are the
     // columns' type OIDs.
     void fetch(QSqlQuery &q, const std::vector<int> &pgTypes);
@@ -69,4 +75,5 @@ private:
     Rows m_rows;
     quint64 m_nextId = 1;
     quint64 m_changeSeq = 0;
+    quint64 m_generation = 1;
 };

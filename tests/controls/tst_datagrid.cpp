@@ -1,5 +1,6 @@
 #include "rules/colors.h"
 #include "controls/DataGrid.h"
+#include "controls/datasetmodel.h"
 #include "dataset/dataset.h"
 #include "dataset/flags.h"
 #include "frame/format.h"
@@ -120,6 +121,44 @@ private slots:
         QCOMPARE(g->visibleRowCount(), 0);
         g->clearFilter();
         QCOMPARE(g->visibleRowCount(), 4);
+    }
+
+    void filtersKeepModelAndCurrentRow()
+    {
+        auto g = makeGrid();
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        ds->moveTo(2); // order 3
+        QSignalSpy proxyResets(g->proxy(), &QAbstractItemModel::modelReset);
+        QSignalSpy modelResets(g->proxy()->sourceModel(), &QAbstractItemModel::modelReset);
+        auto currentOrder = [&] {
+            const QModelIndex i = g->view()->currentIndex();
+            return i.isValid() ? g->proxy()->index(i.row(), 0).data(DataSetModel::RawValueRole).toInt() : -1;
+        };
+        ds->setFilter(Filter::eq(QStringLiteral("SITUACAO"), QStringLiteral("A")));
+        ds->setFiltered(true);
+        QCOMPARE(g->visibleRowCount(), 2);
+        QCOMPARE(currentOrder(), 3);
+        g->addFilterCondition(QStringLiteral("CLIENTE"), Filter::Op::Like, QStringLiteral("%central%"));
+        QCOMPARE(g->visibleRowCount(), 2);
+        QCOMPARE(currentOrder(), 3);
+        g->addFilterCondition(QStringLiteral("NUMERO"), Filter::Op::Eq, QStringLiteral("3"));
+        QCOMPARE(g->visibleRowCount(), 1);
+        QCOMPARE(currentOrder(), 3);
+        g->clearFilter();
+        ds->clearFilter();
+        QCOMPARE(g->visibleRowCount(), 4);
+        QCOMPARE(currentOrder(), 3);
+        QCOMPARE(ds->value(QStringLiteral("NUMERO")).toInt(), 3);
+        // accents count, case does not
+        g->addFilterCondition(QStringLiteral("CLIENTE"), Filter::Op::Like, QStringLiteral("%pão%"));
+        QCOMPARE(g->visibleRowCount(), 1);
+        g->clearFilter();
+        g->addFilterCondition(QStringLiteral("CLIENTE"), Filter::Op::Like, QStringLiteral("%pao%"));
+        QCOMPARE(g->visibleRowCount(), 0);
+        g->clearFilter();
+        QCOMPARE(proxyResets.count(), 0);
+        QCOMPARE(modelResets.count(), 0);
     }
 
     void colourCallbackAndLook()

@@ -264,6 +264,16 @@ private slots:
         QTest::newRow("null compares to nothing") << Filter::ge(QStringLiteral("QUANTIDADE"), 0)
                                                   << QVariantList{10.0, 12.0, 20.0, 30.0};
         QTest::newRow("text not a number matches nothing") << Filter::eq(seq, QStringLiteral("abc")) << QVariantList{};
+        const QString desc = QStringLiteral("DESCRICAO");
+        QTest::newRow("contains, case ignored") << Filter::like(desc, QStringLiteral("%CATEG%")) << QVariantList{30.0};
+        QTest::newRow("contains, case counts")
+            << (Filter::like(desc, QStringLiteral("%ALA%"), Qt::CaseSensitive)
+                || Filter::like(desc, QStringLiteral("%categ%"), Qt::CaseSensitive)
+                || Filter::like(desc, QStringLiteral("%picanha%"), Qt::CaseSensitive))
+            << QVariantList{12.0, 30.0};
+        QTest::newRow("contains nothing") << Filter::like(desc, QStringLiteral("%%")) << QVariantList{10.0, 12.0, 20.0, 21.0, 30.0};
+        QTest::newRow("prefix and suffix") << (Filter::like(desc, QStringLiteral("p%")) || Filter::like(desc, QStringLiteral("%tra")))
+                                           << QVariantList{10.0, 20.0, 21.0};
     }
     void filters()
     {
@@ -303,6 +313,47 @@ private slots:
         QCOMPARE(ds.recordCount(), 1);
         QVERIFY_THROWS_EXCEPTION(TmError, ds.setFilter(Filter::eq(QStringLiteral("NAO_EXISTE"), 1)));
         QCOMPARE(ds.recordCount(), 1); // the old filter stays
+    }
+
+    void filterKeepsCurrentRowAndFollowsEdits()
+    {
+        DataSet ds;
+        prepare(ds);
+        ds.open();
+        ds.setFilter(Filter::eq(QStringLiteral("ID_CATEGORIA"), 2));
+        ds.setFiltered(true);
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), (QVariantList{20.0, 21.0}));
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 21));
+        QSignalSpy resets(&ds, &DataSet::dataReset);
+        QSignalSpy filtered(&ds, &DataSet::rowsFiltered);
+        ds.setFilter(Filter::in(QStringLiteral("ID_CATEGORIA"), {2, 3}));
+        QCOMPARE(ds.recNo(), 1); // still visible: stays current
+        QCOMPARE(ds.value(QStringLiteral("SEQ")).toDouble(), 21.0);
+        ds.setFilter(Filter::eq(QStringLiteral("ID_CATEGORIA"), 1));
+        QCOMPARE(ds.value(QStringLiteral("SEQ")).toDouble(), 10.0); // gone: the first row
+        {
+            ControlsFreezer freeze(&ds);
+            ds.setFiltered(false);
+            ds.setFilter(Filter::isNull(QStringLiteral("ID_CATEGORIA")));
+            ds.setFiltered(true);
+        }
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(filtered.count(), 3); // the frozen ones heard once
+        QCOMPARE(resets.count(), 0);
+
+        // a value changed after a filter ran counts the next time
+        ds.setFiltered(false);
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 30));
+        ds.edit();
+        ds.setValue(QStringLiteral("ID_CATEGORIA"), 1);
+        ds.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("Salsicha"));
+        ds.post();
+        ds.setFilter(Filter::eq(QStringLiteral("ID_CATEGORIA"), 1)
+                     && Filter::like(QStringLiteral("DESCRICAO"), QStringLiteral("%sal%")));
+        ds.setFiltered(true);
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), (QVariantList{12.0, 30.0}));
+        ds.cancelUpdates();
+        QCOMPARE(column(ds, QStringLiteral("SEQ")), (QVariantList{12.0}));
     }
 
     void locate_data()
