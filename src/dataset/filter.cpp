@@ -304,7 +304,11 @@ int BoundFilter::Node::compareTo(const QVariant &v) const
         const double d = numberOf(v);
         return d < number ? -1 : (d > number ? 1 : 0);
     }
-    case Kind::Text: return static_cast<const QString &>(textOf(v)).compare(text, cs);
+    case Kind::Text: {
+        // QString::compare gives any negative or positive number, not only -1 and 1
+        const int c = static_cast<const QString &>(textOf(v)).compare(text, cs);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     case Kind::Date: {
         const qint64 d = dateKeyOf(v);
         return d < date ? -1 : (d > date ? 1 : 0);
@@ -355,7 +359,10 @@ bool BoundFilter::Node::testText(const QString &s) const
         if (texts.size() <= 8)
             return std::find(fewTexts.begin(), fewTexts.end(), s) != fewTexts.end();
         return texts.contains(s);
-    default: return byOrder(s.compare(text, cs));
+    default: {
+        const int c = s.compare(text, cs);
+        return byOrder(c < 0 ? -1 : (c > 0 ? 1 : 0));
+    }
     }
 }
 

@@ -272,6 +272,11 @@ private slots:
                 || Filter::like(desc, QStringLiteral("%picanha%"), Qt::CaseSensitive))
             << QVariantList{12.0, 30.0};
         QTest::newRow("contains nothing") << Filter::like(desc, QStringLiteral("%%")) << QVariantList{10.0, 12.0, 20.0, 21.0, 30.0};
+        // text order by the whole comparison, not by a difference of exactly one
+        QTest::newRow("text before") << Filter::lt(desc, QStringLiteral("P")) << QVariantList{21.0};
+        QTest::newRow("text up to") << Filter::le(desc, QStringLiteral("PICANHA")) << QVariantList{20.0, 21.0};
+        QTest::newRow("text from") << Filter::ge(desc, QStringLiteral("S")) << QVariantList{12.0, 30.0};
+        QTest::newRow("text after") << Filter::gt(desc, QStringLiteral("PRESUNTO")) << QVariantList{12.0, 30.0};
         QTest::newRow("prefix and suffix") << (Filter::like(desc, QStringLiteral("p%")) || Filter::like(desc, QStringLiteral("%tra")))
                                            << QVariantList{10.0, 20.0, 21.0};
     }
