@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -63,6 +65,32 @@ void bareIteration()
     benchmark::DoNotOptimize(touched);
 }
 
+// libpq's own fetch of the same rows on the same connection, every value touched:
+// the floor any reader of this statement can reach.
+bool libpqIteration()
+{
+    const QVariant h = Global_Library->DBXConnection().driver()->handle();
+    if (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)
+        return false;
+    PGconn *conn = *static_cast<PGconn *const *>(h.constData());
+    PGresult *r = PQexecParams(conn, kStatement, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        PQclear(r);
+        return false;
+    }
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    qint64 bytes = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) {
+            const char *v = PQgetvalue(r, i, j);
+            benchmark::DoNotOptimize(v);
+            bytes += PQgetlength(r, i, j);
+        }
+    benchmark::DoNotOptimize(bytes);
+    PQclear(r);
+    return rows == kRows;
+}
+
 DataSet &bigDataSet()
 {
     static DataSet *ds = [] {
@@ -74,13 +102,17 @@ DataSet &bigDataSet()
     return *ds;
 }
 
-// Both in the same iteration, so the ratio compares like with like.
+// All three in the same iteration, so the ratios compare like with like.
 void BM_OpenVersusBareQuery(benchmark::State &state)
 {
-    double bareMs = 0, openMs = 0;
+    double libpqMs = 0, bareMs = 0, openMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        if (!libpqIteration())
+            state.SkipWithError("libpq fetch failed");
+        libpqMs += t.nsecsElapsed() / 1e6;
+        t.restart();
         bareIteration();
         bareMs += t.nsecsElapsed() / 1e6;
         t.restart();
@@ -91,6 +123,7 @@ void BM_OpenVersusBareQuery(benchmark::State &state)
         if (ds.recordCount() != kRows)
             state.SkipWithError("wrong row count");
     }
+    state.counters["libpq_ms"] = libpqMs / double(state.iterations());
     state.counters["bare_ms"] = bareMs / double(state.iterations());
     state.counters["dataset_ms"] = openMs / double(state.iterations());
     state.counters["ratio"] = openMs / bareMs;
