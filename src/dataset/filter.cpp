@@ -570,22 +570,29 @@ static T &slot(std::vector<std::unique_ptr<T>> &v, int field, bool &fresh)
     return *v[size_t(field)];
 }
 
+// One typed copy of a column: its converted values, and where it is null.
+template <typename T, typename Convert>
+static void fillColumn(const std::vector<const QVariant *> &rows, int field, std::vector<T> &values,
+                       std::vector<quint8> &nulls, Convert convert)
+{
+    const size_t n = rows.size();
+    values.assign(n, 0);
+    nulls.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant &v = rows[i][field];
+        if (isNullValue(v))
+            nulls[i] = 1;
+        else
+            values[i] = convert(v);
+    }
+}
+
 const FilterColumns::Numbers &FilterColumns::numbers(int field)
 {
     bool fresh;
     Numbers &c = slot(m_numbers, field, fresh);
-    if (fresh) {
-        const size_t n = m_rows.size();
-        c.values.assign(n, 0);
-        c.nulls.assign(n, 0);
-        for (size_t i = 0; i < n; ++i) {
-            const QVariant &v = m_rows[i][field];
-            if (isNullValue(v))
-                c.nulls[i] = 1;
-            else
-                c.values[i] = numberOf(v);
-        }
-    }
+    if (fresh)
+        fillColumn(m_rows, field, c.values, c.nulls, numberOf);
     return c;
 }
 
@@ -593,18 +600,8 @@ const FilterColumns::Dates &FilterColumns::dates(int field)
 {
     bool fresh;
     Dates &c = slot(m_dates, field, fresh);
-    if (fresh) {
-        const size_t n = m_rows.size();
-        c.keys.assign(n, 0);
-        c.nulls.assign(n, 0);
-        for (size_t i = 0; i < n; ++i) {
-            const QVariant &v = m_rows[i][field];
-            if (isNullValue(v))
-                c.nulls[i] = 1;
-            else
-                c.keys[i] = dateKeyOf(v);
-        }
-    }
+    if (fresh)
+        fillColumn(m_rows, field, c.keys, c.nulls, dateKeyOf);
     return c;
 }
 
