@@ -124,6 +124,13 @@ public:
     DataSet *Q_Representante;       // codigo_representante
     DataSet *Q_ClienteSintegra;     // CODIGO_CLIENTE
     DataSet *Q_EspecieCobranca;     // ID_ESPECIE_COBRANCA
+    DataSet *CDS_ClientePedido;     // CODIGO_CLIENTE, PEDIDO, ATENDIMENTO (S: the client alone)
+    DataSet *Q_Parametros;          // CODIGO_EMPRESA: every sales parameter
+    DataSet *cds_parametro;         // Codigo_Empresa: call-centre parameters
+    DataSet *Q_ParametroCallcenter; // CODIGO_EMPRESA: same
+    DataSet *Q_ParametrosCallCenter; // CODIGO_EMPRESA: what finishing an order reads
+    DataSet *Q_TabelaCliente;       // CODIGO_CLIENTE: the client's own price tables
+    DataSet *Q_UltimoPedido;        // CODIGO_EMPRESA, CODIGO_CLIENTE: header of the last order
 
     // === client and credit
     DataSet *CDS_Credito_Cliente;   // CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO (0: none left out)

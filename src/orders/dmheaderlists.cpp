@@ -23,6 +23,13 @@ const std::vector<SetSpec> &dm::headerLists()
         {DM_SET(Q_Representante), "q_representante"},
         {DM_SET(Q_ClienteSintegra), "q_cliente_sintegra"},
         {DM_SET(Q_EspecieCobranca), "q_especie_cobranca"},
+        {DM_SET(CDS_ClientePedido), "q_cliente_pedido"},
+        {DM_SET(Q_Parametros), "q_parametros"},
+        {DM_SET(cds_parametro), "q_parametro"},
+        {DM_SET(Q_ParametroCallcenter), "q_parametro_callcenter"},
+        {DM_SET(Q_ParametrosCallCenter), "q_parametros_callcenter"},
+        {DM_SET(Q_TabelaCliente), "q_tabela_cliente"},
+        {DM_SET(Q_UltimoPedido), "q_ultimo_pedido"},
     };
     return sets;
 }

@@ -215,7 +215,7 @@ private slots:
     {
         TDMTelemarketing dm;
         openOrder(dm, 10, 0);
-        QCOMPARE(dm.CDS_Pedido->recordCount(), 2); // 0 selects every order of the client
+        QCOMPARE(dm.CDS_Pedido->recordCount(), 0); // 0 is a new order: none of the client's is loaded
         openOrder(dm, 10, 1);
         DataSet *p = dm.CDS_Pedido;
         QCOMPARE(p->recordCount(), 1);
