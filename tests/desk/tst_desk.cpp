@@ -1,4 +1,5 @@
 // The desk on the stand-in database, over the stored-unit fixture.
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "desk/screens/DayPanel.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
@@ -259,10 +261,39 @@ private slots:
                                                      " (sequencial_categoria_pedido, codigo_representante) VALUES (1, 100)"));
         QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 28));
         {
+            // the attendance opens for the client; closed without items it discards its
+            // order, registers the occurrence and ends the call
             DialogScript script;
-            script.expect(Dialogs::Kind::Information, pending(QStringLiteral("Atendimento"), QStringLiteral("TF_TelemarketingAtendimento")));
+            double pedido = -1;
+            script.onModal([&](QWidget *w) {
+                auto *atendimento = qobject_cast<TF_TelemarketingAtendimento *>(w);
+                if (!atendimento)
+                    return int(QDialog::Rejected);
+                atendimento->show();
+                DataSet *p = atendimento->dm()->CDS_Pedido;
+                if (!p->isActive() || p->isEmpty())
+                    return int(QDialog::Rejected);
+                pedido = p->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+                if (atendimento->txtCodigoCliente->text() != QLatin1String("28"))
+                    return int(QDialog::Rejected);
+                atendimento->close();
+                return atendimento->isVisible() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+            });
+            script.expect(Dialogs::Kind::Confirmation,
+                          QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o "
+                                         "encerramento do atendimento?"),
+                          QMessageBox::Yes);
+            script.onModal([](QWidget *w) {
+                return w->objectName() == QLatin1String("F_TelemarketingFinalizar") ? int(QDialog::Accepted)
+                                                                                   : int(QDialog::Rejected);
+            });
             desk->B_IniciarClick();
             VERIFY_SCRIPT(script);
+            QVERIFY(pedido > 100);
+            QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido = %1")
+                                    .arg(pedido)).toInt(), 0);
+            QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter"
+                                               " WHERE codigo_cliente = 28 AND final_atendimento IS NOT NULL")).toInt(), 1);
         }
         QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 28"
                                            " AND id_agente_vendas = 100 AND id_agenda_callcenter IS NULL")).toInt(), 1);

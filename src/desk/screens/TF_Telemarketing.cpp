@@ -5,6 +5,7 @@
 #include "desk/worklist.h"
 #include "desk/screens/TF_TelemarketingDiaCompra.h"
 #include "desk/screens/TF_TelemarketingFinalizar.h"
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "desk/screens/TF_TelemarketingSelecionaAgente.h"
 #include "controls/dialogs.h"
 #include "frame/errors.h"
@@ -783,6 +784,13 @@ void TF_Telemarketing::showPending(const QString &screen, const QString &what)
                              .arg(what, screen));
 }
 
+void TF_Telemarketing::abreAtendimento(const QString &mode, double sequencialPedido)
+{
+    TF_TelemarketingAtendimento atendimento(this);
+    atendimento.setQueryState(mode, sequencialPedido);
+    Dialogs::execModal(&atendimento);
+}
+
 bool TF_Telemarketing::ValidaEntidades(bool onlyInform)
 {
     return AttendanceStart(context).ValidaEntidades(WorklistRow::current(*m_worklist), onlyInform);
@@ -809,7 +817,7 @@ void TF_Telemarketing::GravaAtendimento(const QString &contato, const QString &t
 {
     AttendanceStart(context).GravaAtendimento(contato, telefone, agente, cliente, idAgenda);
     if (abrirTela)
-        showPending(QStringLiteral("TF_TelemarketingAtendimento"), QStringLiteral("Atendimento"));
+        abreAtendimento(QStringLiteral("Insert"), 0);
 }
 
 void TF_Telemarketing::B_IniciarClick()
@@ -818,7 +826,7 @@ void TF_Telemarketing::B_IniciarClick()
         return;
     if (!AttendanceStart(context).startAttendance(WorklistRow::current(*m_worklist), agentPicker()))
         return;
-    showPending(QStringLiteral("TF_TelemarketingAtendimento"), QStringLiteral("Atendimento"));
+    abreAtendimento(QStringLiteral("Insert"), 0);
     locateClient(context.codigo_cliente);
     AtualizaListaClientes();
 }

@@ -73,6 +73,8 @@ public:
     void B_SolicitaCreditoClick();
     void B_ConsultaAgendamentosClick();
     bool ValidaEntidades(bool onlyInform);
+    // Opens the attendance modally: "Insert" with 0, or "Edit" with the order to alter.
+    void abreAtendimento(const QString &mode, double sequencialPedido);
     void GravaAtendimento(const QString &contato, const QString &telefone, bool abrirTela, double agente,
                           double cliente, const QVariant &idAgenda);
 

@@ -1,0 +1,1388 @@
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
+
+#include "attendance/screens/clientcharts.h"
+#include "controls/DataGrid.h"
+#include "controls/databinder.h"
+#include "controls/dialogs.h"
+#include "controls/gridstyle.h"
+#include "controls/widgethelpers.h"
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+#include "desk/screens/TF_Telemarketing.h"
+#include "desk/screens/TF_TelemarketingFinalizar.h"
+#include "frame/errors.h"
+#include "frame/helpers.h"
+#include "frame/session.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace AttendanceRules;
+
+TF_TelemarketingAtendimento *F_TelemarketingAtendimento = nullptr;
+
+namespace {
+
+// The desk that opened the attendance: its parent, else the module's desk.
+TF_Telemarketing *deskOf(QWidget *parent)
+{
+    if (auto *desk = qobject_cast<TF_Telemarketing *>(parent))
+        return desk;
+    return F_Telemarketing;
+}
+
+AttendanceContext &contextOf(TF_Telemarketing *desk)
+{
+    static AttendanceContext alone; // an attendance opened without the desk
+    return desk ? desk->context : alone;
+}
+
+QLabel *valueLabel(QWidget *parent, const QString &name, const QColor &color = QColor(Qt::darkBlue))
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setStyleSheet(QStringLiteral("color: %1; background: white; padding: 1px 4px;").arg(color.name()));
+    l->setMinimumWidth(90);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel *blockTitle(const QString &text, const QColor &bg, const QColor &fg, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; padding: 2px;")
+                         .arg(bg.name(), fg.name()));
+    return l;
+}
+
+const QColor kTitleStrong(113, 184, 255);
+const QColor kTitleLight(179, 217, 255);
+
+double num(const DataSet *ds, const char *field)
+{
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return 0;
+    return ds->value(QLatin1String(field)).toDouble();
+}
+
+QString fieldText(const DataSet *ds, const char *name)
+{
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return {};
+    const Field *f = ds->findField(QLatin1String(name));
+    return f ? f->displayText() : QString();
+}
+
+// Lists a dataset's rows in a combo (key in the item data) and selects a key.
+void fillCombo(QComboBox *combo, DataSet *ds, const char *keyField, const char *textField, double selected)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    if (ds->isActive()) {
+        const auto mark = ds->bookmark();
+        for (int r = 0; r < ds->recordCount(); ++r) {
+            ds->moveTo(r);
+            combo->addItem(ds->value(QLatin1String(textField)).toString(), ds->value(QLatin1String(keyField)));
+        }
+        ds->gotoBookmark(mark);
+    }
+    const int i = selected != 0 ? combo->findData(selected) : -1;
+    combo->setCurrentIndex(i);
+}
+
+void addGridColumns(DataGrid *g, const QList<std::tuple<const char *, const char *, int>> &columns, int band = -1)
+{
+    for (const auto &[field, caption, width] : columns)
+        g->addColumn(QLatin1String(field), QString::fromUtf8(caption), width, band);
+}
+
+DataGrid *readOnlyGrid(QWidget *parent, const QString &name, DataSet *ds)
+{
+    auto *g = new DataGrid(parent);
+    g->setObjectName(name);
+    g->setDataSet(ds);
+    if (Global_Library)
+        g->applyStyleSheet(GridStyles::Default());
+    return g;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- create
+
+TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_TelemarketingAtendimento"));
+    setWindowTitle(QStringLiteral("Atendimento"));
+    m_desk = deskOf(parent);
+    m_dm = new TDMTelemarketing(this);
+    m_session = std::make_unique<AttendanceSession>(*m_dm, contextOf(m_desk));
+    m_session->IgnorarLimiteCreditoMatriz = 0;
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TF_TelemarketingAtendimento::Timer1Timer);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addWidget(m_toolbar = buildToolbar());
+    lay->addWidget(buildHeader());
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(tabPerfil = buildPerfil(), QStringLiteral("Perfil"));
+    PageControl1->addTab(tabAtendimento = buildAtendimento(), QStringLiteral("Atendimento"));
+    PageControl1->addTab(tabResumo = buildResumo(), QStringLiteral("Resumo do Pedido"));
+    lay->addWidget(PageControl1, 1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guard([this] { PageControl1Change(); }); });
+    setWindowState(windowState() | Qt::WindowMaximized);
+    resize(1280, 860);
+}
+
+TF_TelemarketingAtendimento::~TF_TelemarketingAtendimento()
+{
+    Timer1->stop();
+    if (AttendanceEvents::open() == this)
+        AttendanceEvents::setOpen(nullptr);
+    if (F_TelemarketingAtendimento == this)
+        F_TelemarketingAtendimento = nullptr;
+}
+
+void TF_TelemarketingAtendimento::setQueryState(const QString &state, double sequencialPedido)
+{
+    if (!m_dm)
+        return;
+    m_dm->Query_State = state;
+    if (state == QLatin1String("Edit"))
+        m_session->SequencialPedidoEdicao = sequencialPedido;
+}
+
+bool TF_TelemarketingAtendimento::guard(const std::function<void()> &action)
+{
+    return Dialogs::guarded(action);
+}
+
+// ---------------------------------------------------------------- layout
+
+QWidget *TF_TelemarketingAtendimento::buildToolbar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnlToolbar"));
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 0, 10, 0);
+    pnlAtendimentoEmAndamento = new QLabel(bar);
+    pnlAtendimentoEmAndamento->setObjectName(QStringLiteral("pnlAtendimentoEmAndamento"));
+    pnlAtendimentoEmAndamento->setStyleSheet(
+        QStringLiteral("background: black; color: white; font-weight: bold; padding: 4px 10px;"));
+    pnlAtendimentoEmAndamento->setText(QStringLiteral("Atendimento em Andamento"));
+    lblTempo = new QLabel(QStringLiteral("00:00"), bar);
+    lblTempo->setObjectName(QStringLiteral("lblTempo"));
+    lblTempo->setStyleSheet(QStringLiteral("background: black; color: white; font-weight: bold; padding: 4px 10px;"));
+    h->addWidget(pnlAtendimentoEmAndamento);
+    h->addWidget(lblTempo);
+    h->addSpacing(8);
+    auto button = [&](const QString &text, const QString &name) {
+        auto *b = new QPushButton(text, bar);
+        b->setObjectName(name);
+        h->addWidget(b);
+        return b;
+    };
+    B_Registrar = button(QStringLiteral("&Registrar Ocorrência"), QStringLiteral("B_Registrar"));
+    B_Cortes = button(QStringLiteral("&Cortes"), QStringLiteral("B_Cortes"));
+    btnUltimasCompras = button(QStringLiteral("&Últimas Compras"), QStringLiteral("btnUltimasCompras"));
+    B_Finalizar = button(QStringLiteral("&Finalizar"), QStringLiteral("B_Finalizar"));
+    B_Finalizar->setToolTip(QStringLiteral("Finalizar Atendimento"));
+    h->addStretch(1);
+    pnlNumeroPedido = new QLabel(QStringLiteral("Pedido Nº"), bar);
+    pnlNumeroPedido->setObjectName(QStringLiteral("pnlNumeroPedido"));
+    pnlNumeroPedido->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt; color: navy;"));
+    h->addWidget(pnlNumeroPedido);
+    connect(B_Registrar, &QPushButton::clicked, this, [this] { guard([this] { B_RegistrarClick(); }); });
+    connect(B_Cortes, &QPushButton::clicked, this, [this] { guard([this] { B_CortesClick(); }); });
+    connect(btnUltimasCompras, &QPushButton::clicked, this, [this] { guard([this] { btnUltimasComprasClick(); }); });
+    connect(B_Finalizar, &QPushButton::clicked, this, [this] { guard([this] { B_FinalizarClick(); }); });
+    return bar;
+}
+
+QWidget *TF_TelemarketingAtendimento::buildHeader()
+{
+    auto *strip = new QWidget(this);
+    auto *g = new QGridLayout(strip);
+    g->setContentsMargins(0, 0, 0, 0);
+    auto link = [&](const QString &text, const QString &name) {
+        auto *l = new QLabel(QStringLiteral("<a href=\"#\" style=\"color: blue; font-weight: bold;\">%1</a>").arg(text),
+                             strip);
+        l->setObjectName(name);
+        l->setCursor(Qt::PointingHandCursor);
+        return l;
+    };
+    Label4 = link(QStringLiteral("Endereços"), QStringLiteral("Label4"));
+    Label5 = link(QStringLiteral("Contatos"), QStringLiteral("Label5"));
+    connect(Label4, &QLabel::linkActivated, this, [this] { guard([this] { Label4Click(); }); });
+    connect(Label5, &QLabel::linkActivated, this, [this] { guard([this] { Label5Click(); }); });
+    auto combo = [&](const QString &name) {
+        auto *c = new QComboBox(strip);
+        c->setObjectName(name);
+        c->setMinimumWidth(160);
+        return c;
+    };
+    DBLookupComboBoxSelecionaAgente = combo(QStringLiteral("DBLookupComboBoxSelecionaAgente"));
+    DBLookupComboBox3 = combo(QStringLiteral("DBLookupComboBox3"));
+    DBLookupTabelaPreco = combo(QStringLiteral("DBLookupTabelaPreco"));
+    DBLookupComboBox1 = combo(QStringLiteral("DBLookupComboBox1"));
+    Pnl_Campanha = new QWidget(strip);
+    Pnl_Campanha->setObjectName(QStringLiteral("Pnl_Campanha"));
+    auto *pc = new QVBoxLayout(Pnl_Campanha);
+    pc->setContentsMargins(0, 0, 0, 0);
+    pc->addWidget(new QLabel(QStringLiteral("Campanha"), Pnl_Campanha));
+    DBLkC_CampanhaFIFO = combo(QStringLiteral("DBLkC_CampanhaFIFO"));
+    pc->addWidget(DBLkC_CampanhaFIFO);
+    lblNomeCliente = new QLabel(QStringLiteral("Nome Fantasia"), strip);
+    lblNomeCliente->setObjectName(QStringLiteral("lblNomeCliente"));
+    txtCodigoCliente = valueLabel(strip, QStringLiteral("txtCodigoCliente"));
+    txtCodigoCliente->setMinimumWidth(60);
+    txtNomeCliente = valueLabel(strip, QStringLiteral("txtNomeCliente"));
+    txtNomeCliente->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    txtNomeCliente->setMinimumWidth(260);
+
+    int col = 0;
+    auto add = [&](const QString &caption, QWidget *w) {
+        g->addWidget(new QLabel(caption, strip), 0, col);
+        g->addWidget(w, 1, col++);
+    };
+    auto *links = new QWidget(strip);
+    auto *lv = new QVBoxLayout(links);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->addWidget(Label4);
+    lv->addWidget(Label5);
+    g->addWidget(links, 0, col++, 2, 1);
+    add(QStringLiteral("Cliente"), txtCodigoCliente);
+    g->addWidget(lblNomeCliente, 0, col);
+    g->addWidget(txtNomeCliente, 1, col++);
+    add(QStringLiteral("Agente de Vendas"), DBLookupComboBoxSelecionaAgente);
+    add(QStringLiteral("Categoria"), DBLookupComboBox3);
+    add(QStringLiteral("Tabela de Preço"), DBLookupTabelaPreco);
+    add(QStringLiteral("Condição de Pagamento"), DBLookupComboBox1);
+    g->addWidget(Pnl_Campanha, 0, col++, 2, 1);
+    g->setColumnStretch(col, 1);
+    connect(DBLookupComboBoxSelecionaAgente, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { guard([this] { DBLookupComboBoxSelecionaAgenteCloseUp(); }); });
+    return strip;
+}
+
+QWidget *TF_TelemarketingAtendimento::buildPerfil()
+{
+    auto *tab = new QWidget(this);
+    auto *v = new QVBoxLayout(tab);
+    auto *split = new QSplitter(Qt::Vertical, tab);
+    PageControlPerfil = new QTabWidget(split);
+    PageControlPerfil->setObjectName(QStringLiteral("PageControlPerfil"));
+    PageControlPerfil->addTab(buildPerfilCreditos(), QStringLiteral("Créditos"));
+    PageControlPerfil->addTab(buildPerfilTitulos(), QStringLiteral("Títulos a Receber"));
+    PageControlPerfil->addTab(buildPerfilCadastro(), QStringLiteral("Dados Cadastrais"));
+    gridBloqueio = readOnlyGrid(this, QStringLiteral("gridBloqueio"), m_dm->CDS_Bloqueio);
+    addGridColumns(gridBloqueio, {{"DATA", "Data", 130}, {"TIPO", "Tipo", 100}, {"MOTIVO", "Motivo", 320},
+                                  {"SITUACAO_ANTERIOR", "Situação Anterior", 220}, {"USUARIO", "Usuário", 120}});
+    PageControlPerfil->addTab(gridBloqueio, QStringLiteral("Crédito/Bloqueio"));
+    gridOcorrenciasPerfil = readOnlyGrid(this, QStringLiteral("gridOcorrenciasPerfil"), m_dm->CDS_Ocorrencias);
+    addGridColumns(gridOcorrenciasPerfil, {{"DATA", "Data", 130}, {"DESCRICAO_OCORRENCIA", "Ocorrência", 200},
+                                           {"OBSERVACAO", "Observação", 320}, {"NOME_CONTATO", "Contato", 140},
+                                           {"TELEFONE", "Telefone", 110}});
+    PageControlPerfil->addTab(gridOcorrenciasPerfil, QStringLiteral("Ocorrências"));
+
+    PageControlDetalhePerfil = new QTabWidget(split);
+    PageControlDetalhePerfil->setObjectName(QStringLiteral("PageControlDetalhePerfil"));
+    // last purchases
+    auto *ultimas = new QWidget(PageControlDetalhePerfil);
+    auto *uv = new QVBoxLayout(ultimas);
+    auto *uh = new QHBoxLayout;
+    uh->addWidget(new QLabel(QStringLiteral("Descrição Produto"), ultimas));
+    edtDescricao = new QLineEdit(ultimas);
+    edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
+    connect(edtDescricao, &QLineEdit::textEdited, edtDescricao,
+            [this](const QString &t) { edtDescricao->setText(t.toUpper()); });
+    uh->addWidget(edtDescricao, 1);
+    b_ultimasCompras = new QToolButton(ultimas);
+    b_ultimasCompras->setObjectName(QStringLiteral("b_ultimasCompras"));
+    b_ultimasCompras->setText(QStringLiteral("..."));
+    b_ultimasCompras->setToolTip(QStringLiteral("Listar Todas as Compras"));
+    uh->addWidget(b_ultimasCompras);
+    uv->addLayout(uh);
+    grbUltimasCompras = new QGroupBox(ultimas);
+    grbUltimasCompras->setObjectName(QStringLiteral("grbUltimasCompras"));
+    auto *gv = new QVBoxLayout(grbUltimasCompras);
+    gridUltimasCompras = readOnlyGrid(grbUltimasCompras, QStringLiteral("gridUltimasCompras"), m_dm->CDS_UltimasCompras);
+    if (Global_Library)
+        gridUltimasCompras->applyStyleSheet(GridStyles::Default2());
+    DataGrid *g = gridUltimasCompras;
+    const int b1 = g->addBand(QString());
+    m_cortesBand = -1;
+    const int b2 = g->addBand(QStringLiteral("Cortes"));
+    const int b3 = g->addBand(QString());
+    addGridColumns(g, {{"DATA_EMISSAO", "Emissão", 80}, {"DATA_ENTREGA", "Entrega", 80}, {"Pedido", "Pedido", 60},
+                       {"CODIGO_PRODUTO", "Cod. Produto", 70}, {"DESCRICAO_PRODUTO", "Descrição", 220},
+                       {"QUANTIDADE_EXIBICAO", "Quantidade", 75}, {"PESO_EXIBICAO", "Peso", 75},
+                       {"VALOR_UNITARIO", "Unitário", 75}, {"VALOR_TOTAL", "Total", 85},
+                       {"QUANTIDADE_ORIGINAL", "Qtde Original", 80}, {"TIPO_UNIDADE_MEDIDA", "Und.", 60}},
+                   b1);
+    addGridColumns(g, {{"QTDE_CORTE_NULO", "Quantidade", 70}, {"PESO_CORTE_NULO", "Peso", 70}}, b2);
+    addGridColumns(g, {{"CONDICAO_PAGAMENTO", "Condição de Pagamento", 140}, {"Situação", "Situação", 120},
+                       {"Situação Aprovação", "Situação Aprovação", 110}, {"DESCRICAO_CATEGORIA", "Descrição Categoria", 130},
+                       {"SEQUENCIAL_ROMANEIO", "Romaneio", 70}, {"TELEMARKETING", "Telemarketing", 80}},
+                   b3);
+    g->setCheckColumn(g->columnOf(QStringLiteral("TELEMARKETING")), 1, 0);
+    g->setFooterVisible(true);
+    g->setSummary(g->columnOf(QStringLiteral("VALOR_TOTAL")), SummaryKind::Sum, QStringLiteral("#,##0.00"));
+    g->setSummary(g->columnOf(QStringLiteral("QUANTIDADE_EXIBICAO")), SummaryKind::Sum, QStringLiteral("#,##0"));
+    g->setSummary(g->columnOf(QStringLiteral("PESO_EXIBICAO")), SummaryKind::Sum, QStringLiteral("#,###0.000"));
+    g->setSummary(g->columnOf(QStringLiteral("QTDE_CORTE_NULO")), SummaryKind::Sum, QStringLiteral("#,##0"), {},
+                  QStringLiteral("QTDE_CORTE"));
+    g->setSummary(g->columnOf(QStringLiteral("PESO_CORTE_NULO")), SummaryKind::Sum, QStringLiteral("#,###0.000"), {},
+                  QStringLiteral("PESO_CORTE"));
+    gv->addWidget(g);
+    uv->addWidget(grbUltimasCompras, 1);
+    connect(b_ultimasCompras, &QToolButton::clicked, this, [this] { guard([this] { b_ultimasComprasClick(); }); });
+    PageControlDetalhePerfil->addTab(ultimas, QStringLiteral("Últimas Compras"));
+
+    // charts
+    tabGraficos = new QWidget(PageControlDetalhePerfil);
+    auto *cv = new QVBoxLayout(tabGraficos);
+    PageControlGraficos = new QTabWidget(tabGraficos);
+    PageControlGraficos->setObjectName(QStringLiteral("PageControlGraficos"));
+    const QString titulo = QStringLiteral("Faturamento nos últimos 12 meses");
+    pnlGraficoFaturamento = new ClientChartPanel(QStringLiteral("pnlGraficoFaturamento"), titulo,
+                                                 ClientChartPanel::Orientation::Vertical);
+    pnlGraficoProdutosMes = new ClientChartPanel(QStringLiteral("pnlGraficoProdutosMes"), titulo,
+                                                 ClientChartPanel::Orientation::Vertical);
+    pnlGraficoProdutosMaisVendidos = new ClientChartPanel(
+        QStringLiteral("pnlGraficoProdutosMaisVendidos"),
+        QStringLiteral("Produtos mais vendidos para o cliente nos últimos 12 meses em KG"),
+        ClientChartPanel::Orientation::Horizontal, QStringLiteral("Produtos"));
+    PageControlGraficos->addTab(pnlGraficoFaturamento, QStringLiteral("Faturamento / Mês (R$)"));
+    PageControlGraficos->addTab(pnlGraficoProdutosMes, QStringLiteral("Faturamento / Mês (KG)"));
+    PageControlGraficos->addTab(pnlGraficoProdutosMaisVendidos, QStringLiteral("Produtos mais vendidos"));
+    PageControlGraficos->setCurrentWidget(pnlGraficoProdutosMaisVendidos);
+    cv->addWidget(PageControlGraficos);
+    PageControlDetalhePerfil->addTab(tabGraficos, QStringLiteral("Gráficos (Últimos 12 meses)"));
+    connect(PageControlDetalhePerfil, &QTabWidget::currentChanged, this,
+            [this] { guard([this] { PageControlDetalhePerfilChange(); }); });
+    connect(PageControlGraficos, &QTabWidget::currentChanged, this, [this] { guard([this] { carregaGraficos(); }); });
+
+    split->addWidget(PageControlPerfil);
+    split->addWidget(PageControlDetalhePerfil);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    v->addWidget(split);
+    return tab;
+}
+
+QWidget *TF_TelemarketingAtendimento::buildPerfilCreditos()
+{
+    auto *w = new QWidget(this);
+    auto *h = new QHBoxLayout(w);
+    auto block = [&](const QString &title, const QColor &bg, const QColor &fg,
+                     const QList<QPair<QString, QLabel *>> &rows) {
+        auto *box = new QFrame(w);
+        box->setFrameShape(QFrame::StyledPanel);
+        auto *bv = new QVBoxLayout(box);
+        bv->setContentsMargins(2, 2, 2, 2);
+        auto *t = blockTitle(title, bg, fg, box);
+        bv->addWidget(t);
+        auto *f = new QFormLayout;
+        for (const auto &r : rows)
+            f->addRow(r.first, r.second);
+        bv->addLayout(f);
+        bv->addStretch(1);
+        h->addWidget(box);
+        return t;
+    };
+    auto credit = [&](const char *field) {
+        auto *l = valueLabel(w, QLatin1String(field));
+        l->setProperty("field", QLatin1String(field));
+        return l;
+    };
+    auto *col1 = new QVBoxLayout;
+    auto *cadastro = new QHBoxLayout;
+    cadastro->addWidget(new QLabel(QStringLiteral("Cliente desde"), w));
+    cadastro->addWidget(credit("DATA_CADASTRO"));
+    h->addLayout(col1);
+    col1->addLayout(cadastro);
+    block(QStringLiteral("Situação de Crédito"), kTitleStrong, Qt::white,
+          {{QStringLiteral("Situação"), credit("SITUACAO_CLIENTE")},
+           {QStringLiteral("Vencido"), credit("VENCIDO")},
+           {QStringLiteral("A vencer"), credit("A_VENCER")},
+           {QStringLiteral("Vincendo"), credit("VINCENDO")}});
+    auto *mid = new QWidget(w);
+    auto *mv = new QGridLayout(mid);
+    auto smallBlock = [&](int r, int c, const QString &title, const QList<QPair<QString, QLabel *>> &rows) {
+        auto *box = new QFrame(mid);
+        box->setFrameShape(QFrame::StyledPanel);
+        auto *bv = new QVBoxLayout(box);
+        bv->setContentsMargins(2, 2, 2, 2);
+        bv->addWidget(blockTitle(title, kTitleLight, Qt::gray, box));
+        auto *f = new QFormLayout;
+        for (const auto &row : rows)
+            f->addRow(row.first, row.second);
+        bv->addLayout(f);
+        mv->addWidget(box, r, c);
+    };
+    smallBlock(0, 0, QStringLiteral("Maior Compra"),
+               {{QStringLiteral("Data"), credit("DATA_MAIOR_COMPRA")}, {QStringLiteral("Valor"), credit("MAIOR_COMPRA")}});
+    smallBlock(0, 1, QStringLiteral("Última Compra"),
+               {{QStringLiteral("Data"), credit("DATA_ULTIMA_COMPRA")}, {QStringLiteral("Valor"), credit("ULTIMA_COMPRA")}});
+    smallBlock(1, 0, QStringLiteral("Maior Acúmulo"),
+               {{QStringLiteral("Data"), credit("DATA_MAIOR_ACUMULO")}, {QStringLiteral("Valor"), credit("MAIOR_ACUMULO")}});
+    smallBlock(1, 1, QStringLiteral("Média Atraso"), {{QStringLiteral("Dias"), credit("MEDIA_DIAS_ATRASO")}});
+    h->addWidget(mid);
+    limitesPerfil.limiteCredito = valueLabel(w, QStringLiteral("lblLimiteCredito"));
+    limitesPerfil.limitePedido = valueLabel(w, QStringLiteral("lblLimitePedido"));
+    limitesPerfil.pendentes = valueLabel(w, QStringLiteral("lblPedidosPendentes"));
+    limitesPerfil.saldo = valueLabel(w, QStringLiteral("lblSaldo"));
+    limitesPerfil.debito = valueLabel(w, QStringLiteral("lblDebito"), Qt::red);
+    limitesPerfil.ultimoBloqueio = valueLabel(w, QStringLiteral("lblUltimoBloqueio"));
+    pnlDescricaoLimite = block(QStringLiteral("Limite Crédito - Cliente"), kTitleStrong, Qt::white,
+                               {{QStringLiteral("Limite de Crédito"), limitesPerfil.limiteCredito},
+                                {QStringLiteral("Limite p/ Pedido"), limitesPerfil.limitePedido},
+                                {QStringLiteral("Pedidos a Faturar"), limitesPerfil.pendentes},
+                                {QStringLiteral("Disponível p/ Compra"), limitesPerfil.saldo},
+                                {QStringLiteral("Débito"), limitesPerfil.debito},
+                                {QStringLiteral("Último Bloqueio"), limitesPerfil.ultimoBloqueio}});
+    pnlDescricaoLimite->setObjectName(QStringLiteral("pnlDescricaoLimite"));
+    h->addStretch(1);
+    return w;
+}
+
+QWidget *TF_TelemarketingAtendimento::buildPerfilTitulos()
+{
+    auto *w = new QWidget(this);
+    auto *v = new QVBoxLayout(w);
+    auto *filtro = new QGroupBox(QStringLiteral("Filtrar"), w);
+    auto *fh = new QHBoxLayout(filtro);
+    cb_Liquidados = new QCheckBox(QStringLiteral("Liquidados"), filtro);
+    cb_Liquidados->setObjectName(QStringLiteral("cb_Liquidados"));
+    cb_EmAberto = new QCheckBox(QStringLiteral("Em Aberto"), filtro);
+    cb_EmAberto->setObjectName(QStringLiteral("cb_EmAberto"));
+    cb_EmAberto->setChecked(true);
+    fh->addWidget(cb_Liquidados);
+    fh->addWidget(cb_EmAberto);
+    fh->addStretch(1);
+    v->addWidget(filtro);
+    gridTitulos = readOnlyGrid(w, QStringLiteral("gridTitulos"), m_dm->CDS_TitulosReceber);
+    DataGrid *g = gridTitulos;
+    addGridColumns(g, {{"TIPO", "Tipo", 40}, {"DATA_EMISSAO", "Emissão", 80}, {"CHAVE", "Chave", 60},
+                       {"NUMERO_TITULO", "Número Título", 100}, {"NOTA_SAIDA", "Nota Fiscal", 80},
+                       {"DATA_VENCIMENTO", "Vencimento", 80}, {"VALOR", "Valor", 90},
+                       {"DATA_BAIXA", "Data Liquidação", 90}, {"VALOR_RECEBIDO", "Valor Recebido", 90},
+                       {"VALOR_ATUALIZADO", "Valor Atualizado", 95}, {"CODIGO_ESPECIE", "Esp.", 40},
+                       {"DESCRICAO_BAIXA", "Tipo Baixa", 110}, {"DATA_DEVOLUCAO", "Última Devolução", 95},
+                       {"MOTIVO_DEVOLUCAO", "Motivo Devolução", 150}});
+    g->setFooterVisible(true);
+    g->setSummary(g->columnOf(QStringLiteral("NUMERO_TITULO")), SummaryKind::Count);
+    for (const char *f : {"VALOR", "VALOR_RECEBIDO", "VALOR_ATUALIZADO"})
+        g->setSummary(g->columnOf(QLatin1String(f)), SummaryKind::Sum, QStringLiteral("#,0.00"));
+    v->addWidget(g, 1);
+    auto *legenda = new QHBoxLayout;
+    legenda->addWidget(new QLabel(QStringLiteral("Legenda:"), w));
+    for (const auto &[text, color] : {std::pair{"Faturado", "black"}, std::pair{"Pendente ", "red"},
+                                      std::pair{"Outras Situações", "navy"}}) {
+        auto *l = new QLabel(QString::fromUtf8(text), w);
+        l->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(color)));
+        legenda->addWidget(l);
+    }
+    legenda->addStretch(1);
+    v->addLayout(legenda);
+    return w;
+}
+
+QWidget *TF_TelemarketingAtendimento::buildPerfilCadastro()
+{
+    auto *w = new QWidget(this);
+    auto *h = new QHBoxLayout(w);
+    auto block = [&](const QString &title, const QList<std::pair<const char *, const char *>> &rows, bool marked) {
+        auto *box = new QFrame(w);
+        box->setFrameShape(QFrame::StyledPanel);
+        auto *bv = new QVBoxLayout(box);
+        bv->setContentsMargins(2, 2, 2, 2);
+        bv->addWidget(blockTitle(title, kTitleStrong, Qt::white, box));
+        auto *f = new QFormLayout;
+        int i = 0;
+        for (const auto &[caption, field] : rows) {
+            auto *l = valueLabel(box, QStringLiteral("cad_") + QLatin1String(field));
+            l->setProperty("clientField", QLatin1String(field));
+            l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            l->setMinimumWidth(220);
+            if (marked && i++ < 2)
+                l->setStyleSheet(QStringLiteral("color: red; background: rgb(238,242,183); padding: 1px 4px;"));
+            f->addRow(QString::fromUtf8(caption), l);
+        }
+        bv->addLayout(f);
+        bv->addStretch(1);
+        h->addWidget(box);
+    };
+    block(QStringLiteral("Cadastro"), {{"CPF/CNPJ", "CPF_CNPJ"}, {"Razão Social", "NOME"},
+                                       {"Inscrição Estadual", "RG_INSCRICAO"}, {"Inscrição Municipal", "INSCRICAO_MUNICIPAL"}},
+          true);
+    block(QStringLiteral("Endereço"), {{"CEP", "CEP"}, {"Endereço / Número", "ENDERECO_NUMERO"}, {"Bairro", "BAIRRO"},
+                                       {"Cidade / UF", "CIDADE_UF"}},
+          false);
+    block(QStringLiteral("Contato"), {{"Telefone", "FONE"}, {"Fax", "FAX"}, {"Celular", "CELULAR"}, {"E-mail", "E_MAIL"}},
+          false);
+    return w;
+}
+
+QWidget *TF_TelemarketingAtendimento::buildAtendimento()
+{
+    auto *tab = new QWidget(this);
+    auto *v = new QVBoxLayout(tab);
+    auto *filters = new QHBoxLayout;
+    const QList<std::pair<const char *, const char *>> boxes = {
+        {"ckbTodosProdutos", "TODOS"},         {"ckbFiltroPedidoAtual", "Pedido Atual"},
+        {"ckbFiltroUltimaCompra", "Última Compra"}, {"ckbFiltroJaComprados", "Já Comprados"},
+        {"ckbFiltroNuncaComprados", "Nunca Comprados"}, {"ckbFiltroPromocoes", "Promoções"},
+        {"ckbFiltroCortes", "Cortes"}};
+    for (const auto &[name, caption] : boxes) {
+        auto *b = new QCheckBox(QString::fromUtf8(caption), tab);
+        b->setObjectName(QLatin1String(name));
+        filters->addWidget(b);
+        listaDeComponentesFiltro << b;
+    }
+    listaDeComponentesFiltro.first()->setChecked(true);
+    filters->addSpacing(20);
+    filters->addWidget(new QLabel(QStringLiteral("Pesquisa"), tab));
+    edtPesquisa = new QLineEdit(tab);
+    edtPesquisa->setObjectName(QStringLiteral("edtPesquisa"));
+    filters->addWidget(edtPesquisa, 1);
+    auto *lblQtde = new QLabel(QStringLiteral("Quantidade Pretendida"), tab);
+    lblQtde->setObjectName(QStringLiteral("lblQuantidadePretendida"));
+    edtQuantidadePretendida = new QLineEdit(tab);
+    edtQuantidadePretendida->setObjectName(QStringLiteral("edtQuantidadePretendida"));
+    edtQuantidadePretendida->setMaximumWidth(90);
+    filters->addWidget(lblQtde);
+    filters->addWidget(edtQuantidadePretendida);
+    v->addLayout(filters);
+
+    auto *split = new QSplitter(Qt::Horizontal, tab);
+    auto *left = new QWidget(split);
+    auto *lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lblCatalogo = new QLabel(left);
+    lblCatalogo->setObjectName(QStringLiteral("lblCatalogo"));
+    lblCatalogo->setAlignment(Qt::AlignCenter);
+    lblCatalogo->setStyleSheet(QStringLiteral("color: grey; font-size: 14pt;"));
+    lblCatalogo->hide();
+    gridCatalogo = readOnlyGrid(left, QStringLiteral("gridCatalogo"), m_dm->CDS_ConsultaPrecos);
+    if (Global_Library)
+        gridCatalogo->applyStyleSheet(GridStyles::Default2());
+    const int prod = gridCatalogo->addBand(QStringLiteral("Produto"));
+    const int preco = gridCatalogo->addBand(QStringLiteral("Preço"));
+    const int pedido = gridCatalogo->addBand(QStringLiteral("Pedido"));
+    addGridColumns(gridCatalogo, {{"CODIGO_PRODUTO", "Código", 60}, {"DESCRICAO", "Descrição", 260},
+                                  {"LINHA", "Linha", 90}, {"PESO_DISPONIVEL_PRODUCAO", "Estoque (KG)", 90}},
+                   prod);
+    addGridColumns(gridCatalogo, {{"PRECO", "Preço", 80}, {"PRECO_PROMOCIONAL", "Promoção", 80}}, preco);
+    addGridColumns(gridCatalogo, {{"QUANTIDADE", "Quantidade", 75}, {"VALOR_UNITARIO", "Unitário", 80},
+                                  {"VALOR_TOTAL", "Total", 85}},
+                   pedido);
+    m_cortesBand = gridCatalogo->addBand(QStringLiteral("Cortes"));
+    addGridColumns(gridCatalogo, {{"QTDE_CORTE_CAIXA", "Caixas", 60}, {"QTDE_CORTE_PESO", "Peso", 60}}, m_cortesBand);
+    gridCatalogo->setBandVisible(m_cortesBand, false);
+    lv->addWidget(lblCatalogo, 1);
+    lv->addWidget(gridCatalogo, 1);
+
+    auto *right = new QTabWidget(split);
+    gridOcorrencias = readOnlyGrid(right, QStringLiteral("gridOcorrencias"), m_dm->CDS_Ocorrencias);
+    addGridColumns(gridOcorrencias, {{"DATA", "Data", 120}, {"AGENTE", "Agente", 110},
+                                     {"DESCRICAO_OCORRENCIA", "Ocorrência", 140}, {"OBSERVACAO", "Observação", 200}});
+    gridDevolucoes = readOnlyGrid(right, QStringLiteral("gridDevolucoes"), m_dm->CDS_BO);
+    addGridColumns(gridDevolucoes, {{"DATA", "Data", 80}, {"ID_BOLETIM_OCORRENCIA_DEV", "BO", 50},
+                                    {"NOTA_SAIDA", "Nota Fiscal", 70}, {"DATA_SAIDA", "Faturamento", 80},
+                                    {"DESCRICAO_MOTIVO", "Motivo", 150}, {"PESO", "Peso", 60}});
+    right->addTab(gridOcorrencias, QStringLiteral("Ocorrências"));
+    right->addTab(gridDevolucoes, QStringLiteral("Devoluções"));
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    v->addWidget(split, 1);
+    return tab;
+}
+
+QWidget *TF_TelemarketingAtendimento::buildResumo()
+{
+    auto *tab = new QWidget(this);
+    auto *v = new QVBoxLayout(tab);
+    auto *top = new QHBoxLayout;
+
+    // delivery place and order data
+    auto *entrega = new QGroupBox(QStringLiteral("Local de Entrega"), tab);
+    auto *ev = new QGridLayout(entrega);
+    ckbEnderecoPrincipal = new QCheckBox(QStringLiteral("Endereço Principal"), entrega);
+    ckbEnderecoPrincipal->setObjectName(QStringLiteral("ckbEnderecoPrincipal"));
+    auto *localEntrega = valueLabel(entrega, QStringLiteral("lblLocalEntrega"));
+    localEntrega->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    localEntrega->setWordWrap(true);
+    ckbOutroEndereco = new QCheckBox(QStringLiteral("Outro"), entrega);
+    ckbOutroEndereco->setObjectName(QStringLiteral("ckbOutroEndereco"));
+    DBLookupComboBox2 = new QComboBox(entrega);
+    DBLookupComboBox2->setObjectName(QStringLiteral("DBLookupComboBox2"));
+    ev->addWidget(ckbEnderecoPrincipal, 0, 0);
+    ev->addWidget(localEntrega, 0, 1);
+    ev->addWidget(ckbOutroEndereco, 1, 0);
+    ev->addWidget(DBLookupComboBox2, 1, 1);
+    ev->setColumnStretch(1, 1);
+    connect(ckbOutroEndereco, &QCheckBox::toggled, this, [this] { guard([this] { ckbOutroEnderecoClick(); }); });
+    connect(ckbEnderecoPrincipal, &QCheckBox::toggled, this,
+            [this] { guard([this] { ckbEnderecoPrincipalClick(); }); });
+    auto *pedidoBinder = new DataBinder(m_dm->CDS_Pedido, this);
+    m_binders << pedidoBinder;
+    pedidoBinder->bindLabel(localEntrega, QStringLiteral("LOCAL_ENTREGA"));
+    pedidoBinder->bindLookup(DBLookupComboBox2, QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), m_dm->CDS_LocalEntrega,
+                             QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), QStringLiteral("LOCAL_ENTREGA"));
+    top->addWidget(entrega, 2);
+
+    auto *cobranca = new QGroupBox(QStringLiteral("Cobrança"), tab);
+    auto *cf = new QFormLayout(cobranca);
+    DBLookupComboBox5 = new QComboBox(cobranca);
+    DBLookupComboBox5->setObjectName(QStringLiteral("DBLookupComboBox5"));
+    pedidoBinder->bindLookup(DBLookupComboBox5, QStringLiteral("ID_ESPECIE_COBRANCA"), m_dm->CDS_Cobranca,
+                             QStringLiteral("ID_ESPECIE_COBRANCA"), QStringLiteral("DESCRICAO"));
+    connect(DBLookupComboBox5, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        guard([this] {
+            m_dm->CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), DBLookupComboBox5->currentData());
+            configuraSituacaoPagamento();
+        });
+    });
+    cf->addRow(QStringLiteral("Espécie Cobrança"), DBLookupComboBox5);
+    auto *endCobranca = valueLabel(cobranca, QStringLiteral("lblCobranca"));
+    endCobranca->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    endCobranca->setWordWrap(true);
+    pedidoBinder->bindLabel(endCobranca, QStringLiteral("COBRANCA"));
+    cf->addRow(QStringLiteral("Endereço Cobrança"), endCobranca);
+    imgFoto = new QLabel(cobranca);
+    imgFoto->setObjectName(QStringLiteral("imgFoto"));
+    imgFoto->setFixedSize(112, 43);
+    imgFoto->hide();
+    cf->addRow(QString(), imgFoto);
+    pnlDadosFrete = new QWidget(cobranca);
+    pnlDadosFrete->setObjectName(QStringLiteral("pnlDadosFrete"));
+    auto *ff = new QFormLayout(pnlDadosFrete);
+    ff->setContentsMargins(0, 0, 0, 0);
+    auto *frete = valueLabel(pnlDadosFrete, QStringLiteral("lblValorFrete"));
+    pedidoBinder->bindLabel(frete, QStringLiteral("VALOR_FRETE"));
+    ff->addRow(QStringLiteral("Frete"), frete);
+    cf->addRow(pnlDadosFrete);
+    top->addWidget(cobranca, 2);
+
+    // credit panel: client figures left, network figures right
+    auto *credito = new QGroupBox(tab);
+    credito->setObjectName(QStringLiteral("pnlCreditoResumo"));
+    auto *cg = new QGridLayout(credito);
+    lblTituloLimiteResumo = blockTitle(QStringLiteral("Limite Crédito - Cliente"), kTitleStrong, Qt::white, credito);
+    lblTituloLimiteResumo->setObjectName(QStringLiteral("lblTituloLimiteResumo"));
+    cg->addWidget(lblTituloLimiteResumo, 0, 0, 1, 3);
+    auto pair = [&](int row, const QString &caption, QLabel *&cli, QLabel *&rede, const QColor &color, bool twoColumns) {
+        cg->addWidget(new QLabel(caption, credito), row, 0);
+        cli = valueLabel(credito, QStringLiteral("resumoCliente_%1").arg(row), color);
+        cg->addWidget(cli, row, 1);
+        rede = nullptr;
+        if (twoColumns) {
+            rede = valueLabel(credito, QStringLiteral("resumoRede_%1").arg(row), color);
+            cg->addWidget(rede, row, 2);
+        }
+    };
+    pair(1, QStringLiteral("Limite de Crédito"), resumoCliente.limiteCredito, resumoRede.limiteCredito, Qt::darkBlue, true);
+    pair(2, QStringLiteral("Limite p/ Pedido"), resumoCliente.limitePedido, resumoRede.limitePedido, Qt::darkBlue, true);
+    pair(3, QStringLiteral("Débito"), resumoCliente.debito, resumoRede.debito, Qt::red, true);
+    pair(4, QStringLiteral("Pedidos a Faturar"), resumoCliente.pendentes, resumoRede.pendentes, Qt::darkBlue, false);
+    pair(5, QStringLiteral("Disponível p/ Compra"), resumoCliente.saldo, resumoRede.saldo, Qt::darkBlue, true);
+    rowSituacaoPagamento = new QWidget(credito);
+    rowSituacaoPagamento->setObjectName(QStringLiteral("rowSituacaoPagamento"));
+    auto *sp = new QHBoxLayout(rowSituacaoPagamento);
+    sp->setContentsMargins(0, 0, 0, 0);
+    sp->addWidget(new QLabel(QStringLiteral("Situação Pagamento"), rowSituacaoPagamento));
+    lblSituacaoPagamento = valueLabel(rowSituacaoPagamento, QStringLiteral("lblSituacaoPagamento"));
+    lblSituacaoPagamento->setMinimumWidth(180);
+    sp->addWidget(lblSituacaoPagamento, 1);
+    btnSituacaoPagamento = new QPushButton(QStringLiteral("..."), rowSituacaoPagamento);
+    btnSituacaoPagamento->setObjectName(QStringLiteral("btnSituacaoPagamento"));
+    btnSituacaoPagamento->setToolTip(QStringLiteral("Consultar Histórico das Transações de Pagamento"));
+    btnSituacaoPagamento->setMaximumWidth(30);
+    sp->addWidget(btnSituacaoPagamento);
+    connect(btnSituacaoPagamento, &QPushButton::clicked, this, [this] { guard([this] { btnSituacaoPagamentoClick(); }); });
+    cg->addWidget(rowSituacaoPagamento, 6, 0, 1, 3);
+    QLabel *semRede = nullptr;
+    pair(7, QStringLiteral("Último Bloqueio"), resumoCliente.ultimoBloqueio, semRede, Qt::darkBlue, false);
+    top->addWidget(credito, 2);
+    v->addLayout(top);
+
+    // items
+    pageControlDetalhePedido = new QTabWidget(tab);
+    pageControlDetalhePedido->setObjectName(QStringLiteral("pageControlDetalhePedido"));
+    tabProdutos = new QWidget(pageControlDetalhePedido);
+    auto *pv = new QVBoxLayout(tabProdutos);
+    auto *bh = new QHBoxLayout;
+    b_adiciona = new QPushButton(QStringLiteral("Alterar Item"), tabProdutos);
+    b_adiciona->setObjectName(QStringLiteral("b_adiciona"));
+    b_exclui = new QPushButton(QStringLiteral("Excluir Item"), tabProdutos);
+    b_exclui->setObjectName(QStringLiteral("b_exclui"));
+    ckbDistribuicaoRede = new QCheckBox(QStringLiteral("Distribuição Rede"), tabProdutos);
+    ckbDistribuicaoRede->setObjectName(QStringLiteral("ckbDistribuicaoRede"));
+    bh->addWidget(b_adiciona);
+    bh->addWidget(b_exclui);
+    bh->addWidget(ckbDistribuicaoRede);
+    bh->addStretch(1);
+    grpMix = new QGroupBox(QStringLiteral("Quantidade Negociada Por Pedido (Mix de Produtos)"), tabProdutos);
+    grpMix->setObjectName(QStringLiteral("grpMix"));
+    auto *mh = new QHBoxLayout(grpMix);
+    btnCalcular = new QPushButton(QStringLiteral("&Calcular"), grpMix);
+    btnCalcular->setObjectName(QStringLiteral("btnCalcular"));
+    mh->addWidget(btnCalcular);
+    grpMix->hide();
+    bh->addWidget(grpMix);
+    pv->addLayout(bh);
+    pnlMensagemGrid = new QLabel(QStringLiteral("Itens em vermelho estão abaixo do preço mínimo."), tabProdutos);
+    pnlMensagemGrid->setObjectName(QStringLiteral("pnlMensagemGrid"));
+    pnlMensagemGrid->hide();
+    pv->addWidget(pnlMensagemGrid);
+    gridItens = new DataGrid(tabProdutos);
+    gridItens->setObjectName(QStringLiteral("gridItens"));
+    if (Global_Library)
+        gridItens->applyStyleSheet(GridStyles::Default());
+    addGridColumns(gridItens, {{"CODIGO_PRODUTO", "Código", 60}, {"DESCRICAO", "Descrição", 260},
+                               {"DESC_TIPO_UNIDADE_MEDIDA", "Unidade", 70}, {"QUANTIDADE", "Quantidade", 80},
+                               {"QUANTIDADE_ITEM_FATOR", "Nº Itens", 70}, {"VALOR_UNITARIO", "Unitário", 85},
+                               {"PRECO_MINIMO", "Preço Mínimo", 85}, {"VALOR_TOTAL", "Total", 90},
+                               {"PESO", "Peso", 75}, {"OBSERVACAO", "Observação", 200}});
+    gridItens->setCellColor([](const GridCell &cell, GridCellStyle &style) {
+        const QString f = cell.field();
+        if (f == QLatin1String("DESCRICAO") || f == QLatin1String("VALOR_TOTAL") || f == QLatin1String("PRECO_MINIMO")
+            || f == QLatin1String("QUANTIDADE_ITEM_FATOR"))
+            style.background = QColor(0xDF, 0xDF, 0xDF);
+    });
+    pv->addWidget(gridItens, 1);
+    auto *totais = new QHBoxLayout;
+    totais->addStretch(1);
+    auto total = [&](const QString &caption, const QString &name) {
+        totais->addWidget(new QLabel(caption, tabProdutos));
+        auto *l = valueLabel(tabProdutos, name);
+        totais->addWidget(l);
+        return l;
+    };
+    total(QStringLiteral("Valor Total"), QStringLiteral("lblValorTotalPedido"));
+    total(QStringLiteral("Peso Total"), QStringLiteral("lblPesoTotal"));
+    total(QStringLiteral("Qtde Total"), QStringLiteral("lblQtdeTotal"));
+    pv->addLayout(totais);
+    pageControlDetalhePedido->addTab(tabProdutos, QStringLiteral("&Produtos"));
+    tabDistribuicaoRede = new QWidget(pageControlDetalhePedido);
+    tabRemessa = new QWidget(pageControlDetalhePedido);
+    auto *rv = new QVBoxLayout(tabRemessa);
+    auto *remessa = valueLabel(tabRemessa, QStringLiteral("lblClienteRemessa"));
+    remessa->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pedidoBinder->bindLabel(remessa, QStringLiteral("RAZAO_CLIENTE_REMESSA"));
+    rv->addWidget(new QLabel(QStringLiteral("Cliente"), tabRemessa));
+    rv->addWidget(remessa);
+    rv->addStretch(1);
+    pageControlDetalhePedido->addTab(tabDistribuicaoRede, QStringLiteral("Distribuição Rede"));
+    pageControlDetalhePedido->addTab(tabRemessa, QStringLiteral("Remessa por Conta e Ordem"));
+    pageControlDetalhePedido->setTabVisible(1, false);
+    pageControlDetalhePedido->setTabVisible(2, false);
+    v->addWidget(pageControlDetalhePedido, 1);
+    return tab;
+}
+
+// ---------------------------------------------------------------- show
+
+void TF_TelemarketingAtendimento::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    F_TelemarketingAtendimento = this;
+    AttendanceEvents::setOpen(this);
+    guard([this] { FormShow(); });
+}
+
+void TF_TelemarketingAtendimento::FormShow()
+{
+    AttendanceSession &s = *m_session;
+    Timer1->start();
+    atendimentoFinalizado = false;
+    s.permissions = {};
+    PageControl1->setCurrentWidget(tabAtendimento);
+    if (m_desk) {
+        DataSet *empresas = m_desk->CDS_Empresa();
+        if (s.mode() == Mode::Edit && empresas->isActive())
+            empresas->locate(QStringLiteral("CODIGO_EMPRESA"), s.context.empresa_selecionada);
+        s.empresa = empresas->isActive() && !empresas->isEmpty()
+                        ? empresas->value(QStringLiteral("CODIGO_EMPRESA")).toDouble()
+                        : m_desk->empresaSelecionada();
+    } else if (s.empresa == 0) {
+        s.empresa = RetornaEmpresa().toDouble();
+    }
+    s.lePermissoes();
+    abreDadosCliente();
+    preparaCabecalhoAtendimento();
+    if (s.mode() == Mode::Edit)
+        s.carregaItensPedidoEdicao();
+    ajustaBarraFerramentas();
+    if (GravaCarregaFiltros(FilterState::Load, this, listaDeComponentesFiltro)) {
+        // the catalogue filter itself comes with the catalogue rules
+    }
+    focaPrimeiroCampoVazio();
+    configuraColunasTabelaPreco(s.numeroTabelaAtual(), s.empresa, s.context.codigoRepresentante,
+                                s.context.codigo_cliente);
+    pnlMensagemGrid->hide();
+    gridItens->setDataSet(m_dm->DTS_Item);
+    const bool distribuicao = num(m_dm->CDS_Pedido, "DISTRIBUICAO_REDE") == 1;
+    MarcaSemEvento(distribuicao, ckbDistribuicaoRede);
+    pageControlDetalhePedido->setTabVisible(pageControlDetalhePedido->indexOf(tabDistribuicaoRede), distribuicao);
+    if (distribuicao) {
+        m_dm->CDS_ItemDistribuicaoRede->close();
+        m_dm->CDS_ItemDistribuicaoRede->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"),
+                                                  num(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO"));
+        m_dm->CDS_ItemDistribuicaoRede->open();
+    }
+    b_exclui->setVisible(true);
+    b_adiciona->setEnabled(!s.travado());
+    b_exclui->setEnabled(!s.travado());
+    pnlNumeroPedido->setText(QStringLiteral("Pedido Nº %1").arg(fieldText(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO")));
+}
+
+void TF_TelemarketingAtendimento::preparaCabecalhoAtendimento()
+{
+    edtPesquisa->clear();
+    try {
+        m_session->preparaCabecalhoAtendimento();
+    } catch (...) {
+        syncHeader();
+        throw;
+    }
+    syncHeader();
+}
+
+// Shows the header choices the session left.
+void TF_TelemarketingAtendimento::syncHeader()
+{
+    const AttendanceSession::Header &h = m_session->header;
+    fillCombo(DBLookupComboBoxSelecionaAgente, m_dm->CDS_Agente, "CODIGO_REPRESENTANTE", "RAZAO_SOCIAL", h.agente.key);
+    DBLookupComboBoxSelecionaAgente->setEnabled(h.agente.enabled);
+    fillCombo(DBLookupComboBox3, m_dm->CDS_Categoria, "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO", h.categoria.key);
+    DBLookupComboBox3->setEnabled(h.categoria.enabled);
+    fillCombo(DBLookupTabelaPreco, m_dm->cds_tabelapreco, "SEQUENCIAL_TABELA_PRECO", "DESCRICAO", h.tabela.key);
+    DBLookupTabelaPreco->setEnabled(h.tabela.enabled);
+    fillCombo(DBLookupComboBox1, m_dm->CDS_CondicaoPagamento, "SEQUENCIAL_CONDICAO_PAGAMENTO", "DESCRICAO",
+              h.condicao.key);
+    DBLookupComboBox1->setEnabled(h.condicao.enabled);
+    fillCombo(DBLkC_CampanhaFIFO, m_dm->CDS_Campanha, "ID_CAMPANHA_FIFO", "DESCRICAO", h.campanha.key);
+    DBLkC_CampanhaFIFO->setEnabled(h.campanha.enabled);
+    Pnl_Campanha->setVisible(h.campanhaVisible);
+    gridCatalogo->setVisible(h.catalogueVisible);
+    lblCatalogo->setVisible(!h.catalogueVisible);
+    lblCatalogo->setText(h.catalogueCaption);
+    DBLookupComboBox5->setEnabled(h.cobrancaEnabled);
+    const bool mix = m_session->negotiation.mix;
+    edtQuantidadePretendida->setVisible(mix);
+    if (QWidget *l = findChild<QWidget *>(QStringLiteral("lblQuantidadePretendida")))
+        l->setVisible(mix);
+    if (mix && m_dm->CDS_Pedido->isActive() && !m_dm->CDS_Pedido->isEmpty())
+        edtQuantidadePretendida->setText(fieldText(m_dm->CDS_Pedido, "QUANTIDADE_PREVISTA"));
+    for (DataBinder *b : m_binders)
+        b->refresh();
+}
+
+void TF_TelemarketingAtendimento::ajustaBarraFerramentas()
+{
+    Tab tab = Tab::Atendimento;
+    if (PageControl1->currentWidget() == tabPerfil)
+        tab = Tab::Perfil;
+    else if (PageControl1->currentWidget() == tabResumo)
+        tab = Tab::Resumo;
+    DataSet *pv = m_dm->Q_ParametroVenda;
+    const QVariant corte = pv->isActive() && !pv->isEmpty() ? pv->value(QStringLiteral("CORTE_AUTOMATICO_PEDIDO"))
+                                                            : QVariant();
+    const Toolbar t = AttendanceRules::ajustaBarraFerramentas(tab, m_session->mode(), corte);
+    B_Registrar->setVisible(t.visible.contains(Tool::Registrar));
+    B_Cortes->setVisible(t.visible.contains(Tool::Cortes));
+    btnUltimasCompras->setVisible(t.visible.contains(Tool::UltimasCompras));
+    B_Finalizar->setVisible(true);
+    B_Registrar->setEnabled(t.registrarEnabled);
+    if (t.setsCortesBand)
+        gridCatalogo->setBandVisible(m_cortesBand, t.showCortesBand);
+}
+
+void TF_TelemarketingAtendimento::focaPrimeiroCampoVazio()
+{
+    for (QComboBox *c : {DBLookupComboBoxSelecionaAgente, DBLookupComboBox3, DBLookupTabelaPreco, DBLookupComboBox1}) {
+        if (c->currentText().isEmpty() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
+            c->setFocus();
+            return;
+        }
+    }
+    if (PageControl1->currentWidget() == tabAtendimento)
+        gridCatalogo->view()->setFocus();
+}
+
+void TF_TelemarketingAtendimento::configuraColunasTabelaPreco(double numeroTabela, double empresa, double agente,
+                                                             double cliente)
+{
+    const auto visible = m_session->configuraColunasTabelaPreco(numeroTabela, empresa, agente, cliente);
+    if (!visible)
+        return;
+    gridItens->setColumnVisible(gridItens->columnOf(QStringLiteral("QUANTIDADE_ITEM_FATOR")), *visible);
+    gridItens->setColumnVisible(gridItens->columnOf(QStringLiteral("PRECO_MINIMO")), *visible);
+}
+
+// ---------------------------------------------------------------- running time
+
+void TF_TelemarketingAtendimento::Timer1Timer()
+{
+    if (m_inTick || m_timerFailed)
+        return;
+    m_inTick = true;
+    try {
+        lblTempo->setText(elapsedText(m_session->context.inicio_atendimento, DataHoraServidor()));
+    } catch (const TmError &e) {
+        // one message, not one a second
+        m_timerFailed = true;
+        Timer1->stop();
+        m_inTick = false;
+        Dialogs::error(e.message());
+        return;
+    }
+    m_inTick = false;
+}
+
+// ---------------------------------------------------------------- tabs
+
+void TF_TelemarketingAtendimento::PageControl1Change()
+{
+    if (!m_shown)
+        return;
+    ajustaBarraFerramentas();
+    if (PageControl1->currentWidget() == tabResumo)
+        entraResumo();
+}
+
+void TF_TelemarketingAtendimento::entraResumo()
+{
+    AttendanceSession &s = *m_session;
+    pageControlDetalhePedido->setCurrentWidget(tabProdutos);
+    DataSet *itens = m_dm->CDS_ItemPedidoEdicao;
+    itens->close();
+    itens->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), num(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO"));
+    itens->open();
+    pnlDadosFrete->setVisible(s.visualizaFretePedido());
+    DataSet *u = m_dm->CDS_UltimasCompras;
+    const bool outro = u->isActive() && !u->isEmpty() && !u->value(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA")).isNull();
+    setDeliveryChecks(outro);
+    configuraSituacaoPagamento();
+    if (s.mode() == Mode::Edit) {
+        const QVariantMap credito = {{QStringLiteral("CODIGO_CLIENTE"), num(u, "CODIGO_CLIENTE")},
+                                     {QStringLiteral("CODIGO_EMPRESA"), num(u, "CODIGO_EMPRESA")},
+                                     {QStringLiteral("SEQUENCIAL_PEDIDO"), 0}};
+        for (DataSet *ds : {m_dm->CDS_Credito_Cliente, m_dm->CDS_Credito_Rede}) {
+            ds->close();
+            ds->setParamsFrom(credito);
+            ds->open();
+        }
+        DataSet *p = m_dm->CDS_Pedido;
+        if (p->isActive() && !p->isEmpty())
+            s.negotiation = negotiationOf(p->value(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")),
+                                          p->value(QStringLiteral("TIPO_QTDE_NEGOCIADA")));
+    }
+    gridItens->setDataSet(m_dm->DTS_Item);
+    grpMix->setVisible(s.negotiation.mix);
+    const bool comItens = itens->isActive() && !itens->isEmpty();
+    b_adiciona->setEnabled(comItens && !s.travado());
+    b_exclui->setEnabled(comItens && !s.travado());
+    DataSet *cat = m_dm->CDS_Categoria;
+    const bool remessa = cat->isActive() && cat->locate(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), s.header.categoria.key)
+                         && cat->value(QStringLiteral("GERAR_NOTA_REMESSA")).toInt() == 1;
+    pageControlDetalhePedido->setTabVisible(pageControlDetalhePedido->indexOf(tabRemessa), remessa);
+    fillLimitLabels();
+}
+
+void TF_TelemarketingAtendimento::PageControlDetalhePerfilChange()
+{
+    if (m_shown && PageControlDetalhePerfil->currentWidget() == tabGraficos)
+        carregaGraficos();
+}
+
+// ---------------------------------------------------------------- client panel
+
+void TF_TelemarketingAtendimento::abreDadosCliente()
+{
+    AttendanceSession &s = *m_session;
+    s.abreDadosCliente(cb_Liquidados->isChecked(), cb_EmAberto->isChecked());
+    DataSet *logo = m_dm->CDS_logoTipoAnaliseCredito;
+    imgFoto->setVisible(!logo->isEmpty());
+    if (!logo->isEmpty()) {
+        QPixmap pix;
+        pix.loadFromData(logo->value(QStringLiteral("SUPPLIER_LOGOTIPO")).toByteArray());
+        imgFoto->setPixmap(pix.scaled(imgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    configuraPainelLimite();
+    if (m_dm->CDS_UltimasCompras->isActive() && s.SequencialPedidoEdicao == 0)
+        m_dm->CDS_UltimasCompras->first();
+    // client data
+    DataSet *c = m_dm->CDS_Cliente;
+    for (QLabel *l : findChildren<QLabel *>()) {
+        const QString f = l->property("clientField").toString();
+        if (f.isEmpty())
+            continue;
+        if (f == QLatin1String("ENDERECO_NUMERO"))
+            l->setText(QStringLiteral("%1, %2").arg(fieldText(c, "ENDERECO"), fieldText(c, "NUMERO")));
+        else if (f == QLatin1String("CIDADE_UF"))
+            l->setText(QStringLiteral("%1 / %2").arg(fieldText(c, "CIDADE"), fieldText(c, "UF")));
+        else
+            l->setText(fieldText(c, f.toLatin1().constData()));
+    }
+    DataSet *d = m_dm->CDS_DadosCredito;
+    for (QLabel *l : findChildren<QLabel *>()) {
+        const QString f = l->property("field").toString();
+        if (!f.isEmpty())
+            l->setText(fieldText(d, f.toLatin1().constData()));
+    }
+    txtCodigoCliente->setText(fieldText(c, "CODIGO_CLIENTE"));
+    txtNomeCliente->setText(fieldText(c, "NOME_CLIENTE"));
+    if (m_desk && m_desk->CDS_Empresa()->isActive() && !m_desk->CDS_Empresa()->isEmpty())
+        lblNomeCliente->setText(m_desk->CDS_Empresa()->value(QStringLiteral("DESC_NOME_CLIENTE")).toString());
+    grbUltimasCompras->setTitle(QString());
+}
+
+void TF_TelemarketingAtendimento::configuraPainelLimite()
+{
+    m_session->configuraPainelLimite();
+    const bool rede = m_session->redeMode();
+    const QString titulo = rede ? QStringLiteral("Limite Crédito - Rede") : QStringLiteral("Limite Crédito - Cliente");
+    pnlDescricaoLimite->setText(titulo);
+    lblTituloLimiteResumo->setText(titulo);
+    ckbDistribuicaoRede->setEnabled(rede);
+    fillLimitLabels();
+}
+
+// The figures of both limit blocks from the open client and network sets.
+void TF_TelemarketingAtendimento::fillLimitLabels()
+{
+    const bool rede = m_session->redeMode();
+    DataSet *cli = m_dm->CDS_Financeiro;
+    DataSet *net = m_dm->CDS_FinanceiroRede;
+    DataSet *perfil = rede ? net : cli;
+    limitesPerfil.limiteCredito->setText(fieldText(perfil, "LIMITE_CREDITO"));
+    limitesPerfil.limitePedido->setText(fieldText(perfil, "LIMITE_PEDIDO"));
+    limitesPerfil.pendentes->setText(fieldText(perfil, "PEDIDOS_PENDENTES"));
+    limitesPerfil.saldo->setText(fieldText(perfil, "SALDO"));
+    limitesPerfil.debito->setText(fieldText(perfil, "LIMITE_DEBITO"));
+    limitesPerfil.ultimoBloqueio->setText(fieldText(perfil, "ULTIMO_BLOQUIEO"));
+    const QString zero = QStringLiteral("0,00");
+    auto side = [&](LimitLabels &l, DataSet *ds, bool zeroed) {
+        l.limiteCredito->setText(zeroed ? zero : fieldText(ds, "LIMITE_CREDITO"));
+        l.limitePedido->setText(zeroed ? zero : fieldText(ds, "LIMITE_PEDIDO"));
+        l.debito->setText(zeroed ? zero : fieldText(ds, "LIMITE_DEBITO"));
+        l.saldo->setText(zeroed ? zero : fieldText(ds, "SALDO"));
+    };
+    side(resumoCliente, cli, rede);
+    side(resumoRede, net, !rede);
+    resumoCliente.pendentes->setText(fieldText(cli, "PEDIDOS_PENDENTES"));
+    resumoCliente.ultimoBloqueio->setText(fieldText(cli, "ULTIMO_BLOQUIEO"));
+}
+
+void TF_TelemarketingAtendimento::atualizaLimiteCredito()
+{
+    m_session->atualizaLimiteCredito();
+    fillLimitLabels();
+}
+
+void TF_TelemarketingAtendimento::configuraSituacaoPagamento()
+{
+    DataSet *c = m_dm->CDS_Cobranca;
+    if (!c->isActive())
+        return;
+    const bool cartao = !c->isEmpty() && c->value(QStringLiteral("TIPO")).toString() == QLatin1String("CT");
+    rowSituacaoPagamento->setVisible(cartao);
+    if (cartao) {
+        const QString s = fieldText(m_dm->CDS_Pedido, "DESCRICAO_CARTAO_SITUACAO");
+        lblSituacaoPagamento->setText(s.isEmpty() ? QStringLiteral("Aguardando geração do link.") : s);
+    }
+}
+
+void TF_TelemarketingAtendimento::setDeliveryChecks(bool outro)
+{
+    ckbEnderecoPrincipal->setChecked(!outro);
+    ckbOutroEndereco->setChecked(outro);
+    DBLookupComboBox2->setEnabled(ckbOutroEndereco->isChecked());
+    if (ckbOutroEndereco->isChecked())
+        ckbEnderecoPrincipal->setChecked(false);
+    else
+        ckbEnderecoPrincipal->setChecked(true);
+}
+
+void TF_TelemarketingAtendimento::ckbOutroEnderecoClick()
+{
+    if (ckbOutroEndereco->isChecked()) {
+        DataSet *l = m_dm->CDS_LocalEntrega;
+        l->close();
+        l->setNumber(QStringLiteral("CODIGO_CLIENTE"), num(m_dm->CDS_ClientePedido, "CODIGO_CLIENTE"));
+        l->open();
+        DBLookupComboBox2->setEnabled(true);
+        ckbEnderecoPrincipal->setChecked(false);
+        for (DataBinder *b : m_binders)
+            b->refresh();
+    } else {
+        DBLookupComboBox2->setEnabled(false);
+    }
+}
+
+void TF_TelemarketingAtendimento::ckbEnderecoPrincipalClick()
+{
+    if (m_session->mode() != Mode::Insert || !ckbEnderecoPrincipal->isChecked())
+        return;
+    ckbOutroEndereco->setChecked(false);
+    DataSet *p = m_dm->CDS_Pedido;
+    if (!p->isActive() || p->isEmpty())
+        return;
+    if (!p->isEditing())
+        p->edit();
+    p->setValue(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), QVariant());
+}
+
+void TF_TelemarketingAtendimento::carregaGraficos()
+{
+    if (PageControlDetalhePerfil->currentWidget() != tabGraficos)
+        return;
+    ClientChartPanel *panel = qobject_cast<ClientChartPanel *>(PageControlGraficos->currentWidget());
+    if (!panel)
+        return;
+    AttendanceSession::Chart chart = AttendanceSession::Chart::Produtos;
+    if (panel == pnlGraficoFaturamento)
+        chart = AttendanceSession::Chart::FaturamentoMes;
+    else if (panel == pnlGraficoProdutosMes)
+        chart = AttendanceSession::Chart::PesoMes;
+    panel->showLoading();
+    panel->repaint();
+    QList<QPair<QString, double>> bars;
+    for (const auto &b : m_session->chartBars(chart))
+        bars.append({b.label, b.value});
+    panel->setBars(bars);
+}
+
+void TF_TelemarketingAtendimento::b_ultimasComprasClick()
+{
+    edtDescricao->clear();
+    m_session->listarTodasAsCompras();
+    grbUltimasCompras->setTitle(QStringLiteral("Últimas Compras"));
+}
+
+void TF_TelemarketingAtendimento::abreTelaDetalhesCliente()
+{
+    Dialogs::information(
+        QStringLiteral("A tela \"Detalhes do Cliente\" (TF_TelemarketingDetalhesCliente) ainda não está disponível "
+                       "nesta versão do módulo."));
+}
+
+void TF_TelemarketingAtendimento::Label4Click()
+{
+    abreTelaDetalhesCliente();
+}
+
+void TF_TelemarketingAtendimento::Label5Click()
+{
+    if (m_session->idEntidadeCliente() <= 0) {
+        Dialogs::warning(QStringLiteral("É necessário que o Cliente seja também uma Entidade! "));
+        return;
+    }
+    Dialogs::information(QStringLiteral("A tela \"Contatos\" (TF_TelemarketingTelefoneEntidade) ainda não está "
+                                        "disponível nesta versão do módulo."));
+}
+
+void TF_TelemarketingAtendimento::DBLookupComboBoxSelecionaAgenteCloseUp()
+{
+    const double key = DBLookupComboBoxSelecionaAgente->currentData().toDouble();
+    if (!(key > 0))
+        return;
+    if (key != m_session->context.codigoRepresentante)
+        m_session->context.codigoRepresentante = key;
+    m_session->carregaCampanhas();
+    syncHeader();
+}
+
+// ---------------------------------------------------------------- toolbar
+
+void TF_TelemarketingAtendimento::B_RegistrarClick()
+{
+    QWidget *owner = m_desk ? static_cast<QWidget *>(m_desk.data()) : this;
+    auto *dialog = new TF_TelemarketingFinalizar(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->finalizar = false;
+    dialog->lblTipo->setVisible(true);
+    dialog->cbxTipo->setVisible(true);
+    dialog->show();
+}
+
+void TF_TelemarketingAtendimento::B_CortesClick()
+{
+    if (!B_Cortes->isEnabled())
+        return;
+    Dialogs::information(QStringLiteral("A tela \"Lista de Cortes de Produtos\" (TF_TelemarketingListaCortesProdutos) "
+                                        "ainda não está disponível nesta versão do módulo."));
+}
+
+void TF_TelemarketingAtendimento::btnUltimasComprasClick()
+{
+    if (!btnUltimasCompras->isEnabled())
+        return;
+    DataSet *cat = m_dm->CDS_ConsultaPrecos;
+    if (!cat->isActive() || cat->isEmpty() || gridCatalogo->visibleRowCount() == 0) {
+        Dialogs::error(QStringLiteral("Operação não permitida! É necessário selecionar um produto antes de listar as "
+                                      "últimas compras. Por favor verifique."));
+        return;
+    }
+    Dialogs::information(QStringLiteral("A tela \"Últimas Compras do Produto\" (TF_TelemarketingUltimasComprasProduto) "
+                                        "ainda não está disponível nesta versão do módulo."));
+}
+
+void TF_TelemarketingAtendimento::btnSituacaoPagamentoClick()
+{
+    Dialogs::information(QStringLiteral("A tela \"Histórico das Transações de Pagamento\" "
+                                        "(TF_HistoricoTransacaoPagamentoCRM) ainda não está disponível nesta versão do "
+                                        "módulo."));
+}
+
+// ---------------------------------------------------------------- finishing
+
+void TF_TelemarketingAtendimento::B_FinalizarClick()
+{
+    if (!encerraAtendimento())
+        return;
+    m_dm->limpaTempItens();
+    if (m_desk)
+        m_desk->AtualizaListaClientes();
+    atendimentoFinalizado = true;
+    accept();
+}
+
+bool TF_TelemarketingAtendimento::encerraAtendimento()
+{
+    AttendanceSession &s = *m_session;
+    TF_TelemarketingFinalizar finalizar(m_desk ? static_cast<QWidget *>(m_desk.data()) : this);
+    try {
+        DataSet *itens = m_dm->CDS_Item;
+        if (itens && itens->isActive() && !itens->isEmpty()) {
+            const QString recusa =
+                s.verificaEncerramento(pageControlDetalhePedido->isTabVisible(pageControlDetalhePedido->indexOf(tabRemessa)));
+            if (!recusa.isEmpty())
+                throw TmError(recusa);
+            // the order's finalization comes with its own rules
+            Dialogs::information(QStringLiteral("A finalização do pedido ainda não está disponível nesta versão do módulo."));
+            return false;
+        }
+        if (!Dialogs::confirm(QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o "
+                                             "encerramento do atendimento?")))
+            return false;
+        descartaPedidoVazio();
+        finalizar.sequencial_pedido = 0;
+        finalizar.finalizar = false;
+        if (s.mode() == Mode::Edit)
+            return true;
+        finalizar.lblTipo->setVisible(true);
+        finalizar.cbxTipo->setVisible(true);
+        finalizar.finalizar = Dialogs::execModal(&finalizar) == QDialog::Accepted;
+        if (!finalizar.finalizar)
+            return false;
+        s.gravaFinalAtendimento();
+        Timer1->stop();
+        return true;
+    } catch (const SilentAbort &) {
+        return false;
+    } catch (const TmError &e) {
+        Dialogs::error(QStringLiteral("Falha ao finalizar o Atendimento!\n") + e.message());
+        return false;
+    }
+}
+
+void TF_TelemarketingAtendimento::descartaPedidoVazio()
+{
+    m_session->descartaPedidoVazio();
+    for (DataBinder *b : m_binders)
+        b->refresh();
+}
+
+void TF_TelemarketingAtendimento::closeEvent(QCloseEvent *event)
+{
+    if (atendimentoFinalizado || m_closing) {
+        event->accept();
+        return;
+    }
+    if (!encerraAtendimento()) {
+        event->ignore();
+        return;
+    }
+    GravaCarregaFiltros(FilterState::Save, this, listaDeComponentesFiltro);
+    atendimentoFinalizado = true;
+    event->accept();
+    m_closing = true;
+    QDialog::reject();
+}
+
+void TF_TelemarketingAtendimento::reject()
+{
+    // Escape and the window's close button take the same road as closing
+    if (atendimentoFinalizado || m_closing) {
+        QDialog::reject();
+        return;
+    }
+    close();
+}
+
+// ---------------------------------------------------------------- data-module events
+
+void TF_TelemarketingAtendimento::CDS_PedidoAfterInsert(DataSet &ds)
+{
+    setDeliveryChecks(false);
+    m_session->novoPedido(ds);
+}
+
+void TF_TelemarketingAtendimento::CDS_TempItemPedidoAfterScroll(DataSet &ds)
+{
+    const bool rows = ds.isActive() && !ds.isEmpty();
+    b_adiciona->setEnabled(rows && !m_session->travado());
+    b_exclui->setEnabled(rows && !m_session->travado());
+}
+
+void TF_TelemarketingAtendimento::Q_TempItemPedidoBeforeOpen(DataSet &ds)
+{
+    ds.setNumber(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), num(m_dm->CDS_Pedido, "SEQUENCIAL_TABELA_PRECO"));
+}
+
+void TF_TelemarketingAtendimento::Q_TempItemPedidoAfterScroll(DataSet &ds)
+{
+    if (m_session->negotiation.mix)
+        btnCalcular->setEnabled(ds.isActive() && !ds.isEmpty() && !m_session->itensBloqueados());
+}
+
+void TF_TelemarketingAtendimento::travaCabecalho()
+{
+    DataSet *t = m_dm->CDS_TempItemPedido;
+    const bool enabled = headerCombosEnabled(t->isActive(), t->isActive() && t->isEmpty());
+    for (QComboBox *c : {DBLookupComboBox1, DBLookupTabelaPreco, DBLookupComboBoxSelecionaAgente, DBLookupComboBox3}) {
+        if (t->isActive())
+            c->setEnabled(enabled);
+        else if (!c->isEnabled())
+            c->setEnabled(true);
+    }
+}

@@ -1,0 +1,154 @@
+#pragma once
+#include "attendance/attendancesession.h"
+#include "orders/TDMTelemarketing.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <memory>
+
+class ClientChartPanel;
+class TF_Telemarketing;
+class DataBinder;
+class DataGrid;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+// The screen of one call in progress: the client's picture, the catalogue and
+// the order being built. The desk creates it, sets its mode and shows it modally.
+class TF_TelemarketingAtendimento : public QDialog, public AttendanceEvents {
+    Q_OBJECT
+public:
+    explicit TF_TelemarketingAtendimento(QWidget *parent = nullptr);
+    ~TF_TelemarketingAtendimento() override;
+
+    // "Insert" with 0 (a new attendance) or "Edit" with the order to alter.
+    void setQueryState(const QString &state, double sequencialPedido);
+
+    TDMTelemarketing *dm() const { return m_dm; }
+    AttendanceSession &session() { return *m_session; }
+    bool atendimentoFinalizado = false;
+    QList<QCheckBox *> listaDeComponentesFiltro;
+
+    // --- routines
+    void FormShow();
+    void preparaCabecalhoAtendimento();
+    void ajustaBarraFerramentas();
+    void focaPrimeiroCampoVazio();
+    void configuraColunasTabelaPreco(double numeroTabela, double empresa, double agente, double cliente);
+    void Timer1Timer();
+    void travaCabecalho();
+    bool encerraAtendimento();
+    void descartaPedidoVazio();
+    void B_FinalizarClick();
+    void B_RegistrarClick();
+    void B_CortesClick();
+    void btnUltimasComprasClick();
+    void btnSituacaoPagamentoClick();
+    void abreDadosCliente();
+    void configuraPainelLimite();
+    void atualizaLimiteCredito();
+    void configuraSituacaoPagamento();
+    void carregaGraficos();
+    void b_ultimasComprasClick();
+    void Label4Click();
+    void Label5Click();
+    void DBLookupComboBoxSelecionaAgenteCloseUp();
+
+    // --- parts of the screen (tests read them)
+    QTabWidget *PageControl1 = nullptr;
+    QTabWidget *pageControlDetalhePedido = nullptr;
+    QTabWidget *PageControlDetalhePerfil = nullptr; // lower: last purchases, charts
+    QTabWidget *PageControlPerfil = nullptr;        // upper: credits, titles, ...
+    QTabWidget *PageControlGraficos = nullptr;
+    QWidget *tabPerfil = nullptr, *tabAtendimento = nullptr, *tabResumo = nullptr;
+    QWidget *tabProdutos = nullptr, *tabDistribuicaoRede = nullptr, *tabRemessa = nullptr;
+    QWidget *tabGraficos = nullptr;
+    QLabel *pnlAtendimentoEmAndamento = nullptr;
+    QLabel *lblTempo = nullptr;
+    QPushButton *B_Registrar = nullptr, *B_Cortes = nullptr, *btnUltimasCompras = nullptr, *B_Finalizar = nullptr;
+    QLabel *pnlNumeroPedido = nullptr;
+    QComboBox *DBLookupComboBoxSelecionaAgente = nullptr, *DBLookupComboBox3 = nullptr,
+              *DBLookupTabelaPreco = nullptr, *DBLookupComboBox1 = nullptr, *DBLkC_CampanhaFIFO = nullptr;
+    QWidget *Pnl_Campanha = nullptr;
+    QLabel *Label4 = nullptr, *Label5 = nullptr, *lblNomeCliente = nullptr, *txtCodigoCliente = nullptr,
+           *txtNomeCliente = nullptr;
+    DataGrid *gridCatalogo = nullptr, *gridOcorrencias = nullptr, *gridDevolucoes = nullptr, *gridItens = nullptr,
+             *gridTitulos = nullptr, *gridUltimasCompras = nullptr, *gridBloqueio = nullptr,
+             *gridOcorrenciasPerfil = nullptr;
+    QLabel *lblCatalogo = nullptr;
+    QLineEdit *edtPesquisa = nullptr, *edtDescricao = nullptr, *edtQuantidadePretendida = nullptr;
+    QCheckBox *cb_Liquidados = nullptr, *cb_EmAberto = nullptr;
+    QGroupBox *grbUltimasCompras = nullptr;
+    QToolButton *b_ultimasCompras = nullptr;
+    ClientChartPanel *pnlGraficoFaturamento = nullptr, *pnlGraficoProdutosMes = nullptr,
+                     *pnlGraficoProdutosMaisVendidos = nullptr;
+    QLabel *pnlDescricaoLimite = nullptr, *lblTituloLimiteResumo = nullptr;
+    QLabel *imgFoto = nullptr;
+    QCheckBox *ckbDistribuicaoRede = nullptr, *ckbEnderecoPrincipal = nullptr, *ckbOutroEndereco = nullptr;
+    QComboBox *DBLookupComboBox2 = nullptr, *DBLookupComboBox5 = nullptr;
+    QPushButton *b_adiciona = nullptr, *b_exclui = nullptr, *btnCalcular = nullptr, *btnSituacaoPagamento = nullptr;
+    QWidget *pnlDadosFrete = nullptr, *pnlMensagemGrid = nullptr, *grpMix = nullptr;
+    QWidget *rowSituacaoPagamento = nullptr;
+    QLabel *lblSituacaoPagamento = nullptr;
+    QTimer *Timer1 = nullptr;
+    // the figures of the limit blocks: "Créditos" tab, and the summary's client/network columns
+    struct LimitLabels {
+        QLabel *limiteCredito, *limitePedido, *pendentes, *saldo, *debito, *ultimoBloqueio;
+    };
+    LimitLabels limitesPerfil{};
+    LimitLabels resumoCliente{}, resumoRede{};
+
+    // --- AttendanceEvents
+    void CDS_PedidoAfterInsert(DataSet &ds) override;
+    void CDS_TempItemPedidoAfterScroll(DataSet &ds) override;
+    void Q_TempItemPedidoBeforeOpen(DataSet &ds) override;
+    void Q_TempItemPedidoAfterScroll(DataSet &ds) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    QWidget *buildToolbar();
+    QWidget *buildHeader();
+    QWidget *buildPerfil();
+    QWidget *buildPerfilCreditos();
+    QWidget *buildPerfilTitulos();
+    QWidget *buildPerfilCadastro();
+    QWidget *buildAtendimento();
+    QWidget *buildResumo();
+    void PageControl1Change();
+    void pageControlDetalhePedidoChange();
+    void PageControlDetalhePerfilChange();
+    void syncHeader();
+    void fillLimitLabels();
+    void entraResumo();
+    void setDeliveryChecks(bool outro);
+    void ckbOutroEnderecoClick();
+    void ckbEnderecoPrincipalClick();
+    void abreTelaDetalhesCliente();
+    bool guard(const std::function<void()> &action);
+
+    QPointer<TF_Telemarketing> m_desk;
+    TDMTelemarketing *m_dm;
+    std::unique_ptr<AttendanceSession> m_session;
+    QList<DataBinder *> m_binders;
+    QWidget *m_toolbar = nullptr;
+    bool m_shown = false;
+    bool m_timerFailed = false;
+    bool m_inTick = false;
+    bool m_closing = false;
+    int m_cortesBand = -1;
+};
+
+extern TF_TelemarketingAtendimento *F_TelemarketingAtendimento;

@@ -1,0 +1,1 @@
+DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = :SEQUENCIAL_PEDIDO

@@ -1,0 +1,380 @@
+// The attendance: its rules, its opening on the stand-in database, the discard.
+#include "attendance/attendancerules.h"
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
+#include "attendance/screens/clientcharts.h"
+#include "controls/DataGrid.h"
+#include "dataset/dataset.h"
+#include "frame/errors.h"
+#include "frame/helpers.h"
+#include "frame/session.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace AttendanceRules;
+
+class TestAtendimento : public QObject {
+    Q_OBJECT
+
+    // An attendance of client 12 by agent 100, shown offscreen.
+    std::unique_ptr<TF_TelemarketingAtendimento> open(const QString &mode, double pedido, DialogScript *script = nullptr)
+    {
+        auto a = std::make_unique<TF_TelemarketingAtendimento>();
+        AttendanceContext &c = a->session().context;
+        c = AttendanceContext{};
+        c.codigo_cliente = 12;
+        c.codigoRepresentante = 100;
+        c.id_atendimento_callcenter = 3;
+        c.inicio_atendimento = DataHoraServidor().addSecs(-65);
+        a->session().empresa = 1;
+        a->setQueryState(mode, pedido);
+        std::unique_ptr<DialogScript> own;
+        if (!script)
+            own = std::make_unique<DialogScript>();
+        a->show();
+        if (own && !own->done())
+            qWarning("%s", qPrintable(own->report()));
+        return a;
+    }
+
+    static void setPermissions(int alterar, int alterarAprovado)
+    {
+        TestDatabase::instance().exec(
+            QStringLiteral("UPDATE vanto_rh.funcionario SET alterar_pedidos = :a, altera_pedido_aprovado = :b"),
+            {{QStringLiteral("a"), alterar}, {QStringLiteral("b"), alterarAprovado}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.loadSmallFixture();
+        db.loadFixture(QStringLiteral("attendance"));
+        db.connectModule(QStringLiteral("1"));
+    }
+
+    // --- rules without windows
+
+    void lock_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("alterar");
+        QTest::addColumn<bool>("alterarAprovado");
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("necessita");
+        QTest::addColumn<bool>("travado");
+        QTest::addColumn<bool>("itensBloqueados");
+        QTest::newRow("edit, may alter") << "Edit" << true << false << "E" << "S" << false << false;
+        QTest::newRow("edit, may not alter") << "Edit" << false << true << "E" << "N" << true << true;
+        QTest::newRow("edit, approved, needs approval") << "Edit" << true << false << "A" << "S" << true << true;
+        QTest::newRow("edit, approved, needs approval, may alter approved")
+            << "Edit" << true << true << "A" << "S" << false << false;
+        QTest::newRow("edit, approved, no approval needed") << "Edit" << true << false << "A" << "N" << false << false;
+        // a new order ignores the sales-panel row
+        QTest::newRow("insert, approved panel row") << "Insert" << true << false << "A" << "S" << false << false;
+        QTest::newRow("insert, may not alter") << "Insert" << false << false << "" << "" << true << false;
+    }
+    void lock()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, alterar);
+        QFETCH(bool, alterarAprovado);
+        QFETCH(QString, situacao);
+        QFETCH(QString, necessita);
+        QFETCH(bool, travado);
+        QFETCH(bool, itensBloqueados);
+        const Mode m = modeOf(mode);
+        const bool t = pedidoTravado({alterar, alterarAprovado}, approvalOf(m, situacao, necessita));
+        QCOMPARE(t, travado);
+        QCOMPARE(AttendanceRules::itensBloqueados(m, t), itensBloqueados);
+    }
+
+    void toolbar_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QVariant>("corte");
+        QTest::addColumn<QList<int>>("visible");
+        QTest::addColumn<bool>("registrar");
+        using T = Tool;
+        const int R = int(T::Registrar), C = int(T::Cortes), U = int(T::UltimasCompras), F = int(T::Finalizar);
+        QTest::newRow("perfil") << int(Tab::Perfil) << "Insert" << QVariant(1) << QList<int>{R, F} << true;
+        QTest::newRow("resumo, edit") << int(Tab::Resumo) << "Edit" << QVariant(1) << QList<int>{R, F} << false;
+        QTest::newRow("atendimento, cuts") << int(Tab::Atendimento) << "Insert" << QVariant(1) << QList<int>{R, C, U, F}
+                                           << true;
+        QTest::newRow("atendimento, no cuts") << int(Tab::Atendimento) << "Insert" << QVariant(0) << QList<int>{R, U, F}
+                                              << true;
+        QTest::newRow("atendimento, cuts unset") << int(Tab::Atendimento) << "Edit" << QVariant() << QList<int>{R, U, F}
+                                                 << false;
+    }
+    void toolbar()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, mode);
+        QFETCH(QVariant, corte);
+        QFETCH(QList<int>, visible);
+        QFETCH(bool, registrar);
+        const Toolbar t = ajustaBarraFerramentas(Tab(tab), modeOf(mode), corte);
+        QList<int> shown;
+        for (Tool x : t.visible)
+            shown << int(x);
+        QCOMPARE(shown, visible);
+        QCOMPARE(t.registrarEnabled, registrar);
+        QCOMPARE(t.setsCortesBand, visible.contains(int(Tool::Cortes)));
+    }
+
+    void finishChecks_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("entregaDias"); // days after issue, -99 for none
+        QTest::addColumn<bool>("remessaVisivel");
+        QTest::addColumn<double>("clienteRemessa");
+        QTest::addColumn<QString>("refusal");
+        const QString limite = QStringLiteral("Data de Entrega ultrapassou o limite permitido de 30 dias ! Verificar o "
+                                              "Parametro \"Dias Máximo Entrega\" no cadastro de Parametro Comercial!");
+        QTest::newRow("no date") << 0 << -99 << false << 0.0 << QString();
+        QTest::newRow("layout 3 needs a date") << 3 << -99 << false << 0.0
+                                               << QStringLiteral("É necessário informar a data de entrega!");
+        QTest::newRow("layout 3 with a date") << 3 << 2 << false << 0.0 << QString();
+        QTest::newRow("before issue") << 0 << -1 << false << 0.0
+                                      << QStringLiteral("Atenção a Data de Entrega não pode ser Menor que a Data de Emissão!");
+        QTest::newRow("exactly at the limit") << 0 << 30 << false << 0.0 << QString();
+        QTest::newRow("one day past the limit") << 0 << 31 << false << 0.0 << limite;
+        QTest::newRow("remittance client missing")
+            << 0 << 2 << true << 0.0
+            << QStringLiteral("Atenção! É necessário informar o Cliente na aba Remessa por Conta e Ordem. Por favor verifique.");
+        QTest::newRow("remittance client given") << 0 << 2 << true << 11.0 << QString();
+        QTest::newRow("remittance tab hidden") << 0 << 2 << false << 0.0 << QString();
+    }
+    void finishChecks()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, entregaDias);
+        QFETCH(bool, remessaVisivel);
+        QFETCH(double, clienteRemessa);
+        QFETCH(QString, refusal);
+        FinishCheck c;
+        c.layoutExportacaoDados = layout;
+        c.dataEmissao = QDateTime(QDate::currentDate(), QTime(0, 0));
+        if (entregaDias != -99)
+            c.dataEntrega = c.dataEmissao.addDays(entregaDias);
+        c.remessaTabVisible = remessaVisivel;
+        c.codigoClienteRemessa = clienteRemessa;
+        c.diasMaximoEntrega = 30;
+        QCOMPARE(finishRefusal(c), refusal);
+    }
+
+    void elapsed_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start") << qint64(0) << "00:00:00";
+        QTest::newRow("minutes") << qint64(65) << "00:01:05";
+        QTest::newRow("last second of a day") << qint64(86399) << "23:59:59";
+        QTest::newRow("wraps at 24 hours") << qint64(86400 + 3661) << "01:01:01";
+        QTest::newRow("server behind the start") << qint64(-1) << "23:59:59";
+    }
+    void elapsed()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        const QDateTime start(QDate(2026, 3, 7), QTime(22, 0));
+        QCOMPARE(elapsedText(start, start.addSecs(seconds)), text);
+    }
+
+    // --- on the database
+
+    void insertPreparesANewOrder()
+    {
+        setPermissions(1, 0);
+        auto a = open(QStringLiteral("Insert"), 0);
+        TDMTelemarketing *dm = a->dm();
+        AttendanceSession &s = a->session();
+        QCOMPARE(s.header.agente.key, 100.0);
+        QVERIFY(s.header.agente.enabled);
+        QCOMPARE(s.header.tabela.key, 1.0);  // the first released table of the agent
+        QCOMPARE(s.header.condicao.key, 1.0); // its first payment condition
+        QCOMPARE(s.header.categoria.key, 1.0);
+        QVERIFY(s.header.catalogueVisible);
+        QCOMPARE(a->DBLookupTabelaPreco->currentData().toDouble(), 1.0);
+        QCOMPARE(a->DBLookupComboBox3->currentText(), dm->CDS_Categoria->value(QStringLiteral("DESCRICAO")).toString());
+        // the new order row, not yet written
+        DataSet *p = dm->CDS_Pedido;
+        QCOMPARE(p->state(), DataSetState::Insert);
+        const double pedido = p->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+        QVERIFY(pedido > 100);
+        QCOMPARE(p->value(QStringLiteral("NUMERO_PEDIDO")).toString(), QString::number(qint64(pedido)));
+        QCOMPARE(p->value(QStringLiteral("CODIGO_CLIENTE")).toDouble(), 12.0);
+        QCOMPARE(p->value(QStringLiteral("CODIGO_REPRESENTANTE")).toDouble(), 100.0);
+        QCOMPARE(p->value(QStringLiteral("SITUACAO")).toString(), QStringLiteral("A"));
+        QCOMPARE(p->value(QStringLiteral("ORIGEM")).toString(), QStringLiteral("T"));
+        QCOMPARE(p->value(QStringLiteral("DATA_EMISSAO")).toDateTime().time(), QTime(0, 0));
+        QCOMPARE(p->value(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).toDouble(), 1.0);
+        QCOMPARE(p->value(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).toDouble(), 1.0);
+        QCOMPARE(p->value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toDouble(), 1.0);
+        QCOMPARE(p->recordCount(), 1); // none of the client's other orders
+        QCOMPARE(dm->CDS_Item, dm->CDS_TempItemPedido);
+        // the client panel
+        QCOMPARE(a->txtCodigoCliente->text(), QStringLiteral("12"));
+        QCOMPARE(dm->CDS_TitulosReceber->recordCount(), 2); // open titles only
+        QCOMPARE(a->pnlDescricaoLimite->text(), QStringLiteral("Limite Crédito - Cliente"));
+        QVERIFY(!a->ckbDistribuicaoRede->isEnabled());
+        QCOMPARE(a->limitesPerfil.ultimoBloqueio->text().size(), 16); // DD/MM/YYYY HH24:MI
+        QCOMPARE(a->resumoRede.limiteCredito->text(), QStringLiteral("0,00"));
+        // toolbar on the catalogue tab, no automatic cuts in company 1
+        QVERIFY(a->B_Registrar->isEnabled());
+        QVERIFY(!a->B_Cortes->isVisibleTo(a.get()));
+        QVERIFY(a->btnUltimasCompras->isVisibleTo(a.get()));
+        QVERIFY(a->b_adiciona->isEnabled());
+        // the clock runs on the server's time
+        a->Timer1Timer();
+        QVERIFY(a->lblTempo->text().startsWith(QStringLiteral("00:01:")));
+        QVERIFY(a->Timer1->isActive());
+        // tabs
+        a->PageControl1->setCurrentWidget(a->tabResumo);
+        QVERIFY(!a->B_Cortes->isVisibleTo(a.get()));
+        QVERIFY(!a->btnUltimasCompras->isVisibleTo(a.get()));
+        QVERIFY(!a->b_adiciona->isEnabled()); // no stored items yet
+        QVERIFY(a->ckbEnderecoPrincipal->isChecked());
+        a->PageControl1->setCurrentWidget(a->tabPerfil);
+        a->PageControlDetalhePerfil->setCurrentWidget(a->tabGraficos);
+        QVERIFY(a->pnlGraficoProdutosMaisVendidos->chartVisible());
+        QCOMPARE(a->pnlGraficoProdutosMaisVendidos->barCount(), 2);
+        a->PageControlGraficos->setCurrentWidget(a->pnlGraficoFaturamento);
+        QVERIFY(a->pnlGraficoFaturamento->chartVisible());
+        QVERIFY(a->pnlGraficoFaturamento->barCount() >= 12); // every month of the window
+        if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty()) {
+            a->resize(1440, 900);
+            for (QWidget *tab : {a->tabPerfil, a->tabAtendimento, a->tabResumo}) {
+                a->PageControl1->setCurrentWidget(tab);
+                a->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(
+                    QStringLiteral("atendimento-%1.png").arg(a->PageControl1->indexOf(tab))));
+            }
+        }
+        // leaving without items: the order is discarded, the finish dialog ends the call
+        DialogScript script;
+        script.expect(Dialogs::Kind::Confirmation,
+                      QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o encerramento "
+                                     "do atendimento?"),
+                      QMessageBox::Yes);
+        script.onModal([](QWidget *) { return int(QDialog::Rejected); });
+        a->close();
+        VERIFY_SCRIPT(script);
+        QVERIFY(a->isVisible()); // the finish dialog was cancelled: the call goes on
+        QVERIFY(adminValue(QStringLiteral("SELECT final_atendimento FROM vanto_crm.atendimento_callcenter"
+                                          " WHERE id_atendimento_callcenter = 3")).isNull());
+        DialogScript again;
+        again.expect(Dialogs::Kind::Confirmation,
+                     QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o encerramento "
+                                    "do atendimento?"),
+                     QMessageBox::Yes);
+        again.onModal([](QWidget *) { return int(QDialog::Accepted); });
+        a->close();
+        VERIFY_SCRIPT(again);
+        QVERIFY(!a->isVisible());
+        QVERIFY(!adminValue(QStringLiteral("SELECT final_atendimento FROM vanto_crm.atendimento_callcenter"
+                                           " WHERE id_atendimento_callcenter = 3")).isNull());
+    }
+
+    void editLoadsTheOrder()
+    {
+        setPermissions(1, 0);
+        auto a = open(QStringLiteral("Edit"), 1);
+        TDMTelemarketing *dm = a->dm();
+        DataSet *p = dm->CDS_Pedido;
+        QCOMPARE(p->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble(), 1.0);
+        QCOMPARE(p->state(), DataSetState::Edit);
+        QCOMPARE(dm->CDS_Item, dm->CDS_ItemPedidoEdicao);
+        QCOMPARE(dm->CDS_Item->recordCount(), 2);
+        // only the order's own lines in the last purchases, the header taken from it
+        QCOMPARE(dm->CDS_UltimasCompras->recordCount(), 2);
+        const AttendanceSession &s = a->session();
+        QVERIFY(!s.header.agente.enabled);
+        QVERIFY(!s.header.tabela.enabled);
+        QVERIFY(!s.header.condicao.enabled);
+        QCOMPARE(s.header.condicao.key, 2.0);
+        QVERIFY(!a->B_Registrar->isEnabled());
+        // altered orders end without an occurrence
+        DialogScript script;
+        script.expect(Dialogs::Kind::Information,
+                      QStringLiteral("A finalização do pedido ainda não está disponível nesta versão do módulo."));
+        QVERIFY(!a->encerraAtendimento());
+        VERIFY_SCRIPT(script);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = 1")).toInt(),
+                 2);
+    }
+
+    void lockedOrderDisablesItemButtons()
+    {
+        setPermissions(0, 0);
+        auto a = open(QStringLiteral("Edit"), 1);
+        QVERIFY(a->session().travado());
+        QVERIFY(!a->b_adiciona->isEnabled());
+        QVERIFY(!a->b_exclui->isEnabled());
+        a->PageControl1->setCurrentWidget(a->tabResumo);
+        QVERIFY(!a->b_adiciona->isEnabled()); // entering the summary does not undo the lock
+        setPermissions(1, 0);
+    }
+
+    // The order, its items and their distribution go in one transaction.
+    void discardLeavesNothing()
+    {
+        auto a = open(QStringLiteral("Insert"), 0);
+        TDMTelemarketing *dm = a->dm();
+        DataSet *p = dm->CDS_Pedido;
+        p->post();
+        const double pedido = p->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido = %1")
+                                .arg(pedido)).toInt(), 1);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido,"
+                               " sequencial_produto, quantidade, valor_unitario) VALUES (900, %1, 1, 2, 10);"
+                               "INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede,"
+                               " sequencial_item_pedido) VALUES (900, 900)").arg(pedido));
+        execSql(QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, quantidade) VALUES (1, 2)"));
+        // a failure half way leaves everything as it was
+        db.exec(QStringLiteral("CREATE FUNCTION vanto_ven.recusa_teste() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN RAISE EXCEPTION 'recusado'; END$$;"
+                               "CREATE TRIGGER recusa BEFORE DELETE ON vanto_ven.pedido FOR EACH ROW"
+                               " EXECUTE FUNCTION vanto_ven.recusa_teste()"));
+        QVERIFY_THROWS_EXCEPTION(TmError, a->descartaPedidoVazio());
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = %1")
+                                .arg(pedido)).toInt(), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede"
+                                           " WHERE id_pedido_distribuicao_rede = 900")).toInt(), 1);
+        db.exec(QStringLiteral("DROP TRIGGER recusa ON vanto_ven.pedido; DROP FUNCTION vanto_ven.recusa_teste()"));
+        a->descartaPedidoVazio();
+        for (const QString &table : {QStringLiteral("vanto_ven.pedido"), QStringLiteral("vanto_ven.item_pedido")})
+            QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM %1 WHERE sequencial_pedido = %2").arg(table).arg(pedido))
+                         .toInt(),
+                     0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede"
+                                           " WHERE id_pedido_distribuicao_rede = 900")).toInt(), 0);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 0);
+        a->atendimentoFinalizado = true;
+    }
+
+    void noAgentStopsTheShow()
+    {
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_fin.cliente_representante SET data_exclusao = now()"
+                                                     " WHERE codigo_cliente = 12"));
+        DialogScript script;
+        script.expect(Dialogs::Kind::Error,
+                      QStringLiteral("O usuário que está operando o Sistema necessita ser um Agente de Vendas! "));
+        auto a = open(QStringLiteral("Insert"), 0, &script);
+        VERIFY_SCRIPT(script);
+        QCOMPARE(a->dm()->CDS_Pedido->isActive() && a->dm()->CDS_Pedido->isEditing(), false);
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_fin.cliente_representante SET data_exclusao = NULL"
+                                                     " WHERE codigo_cliente = 12"));
+        a->atendimentoFinalizado = true;
+    }
+};
+
+TM_TEST_MAIN(TestAtendimento)
+#include "tst_atendimento.moc"
