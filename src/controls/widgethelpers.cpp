@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -22,22 +26,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// A group box that only holds radio buttons: a radio group, switched as a whole.
+bool isRadioGroup(QWidget *w)
+{
+    auto *box = qobject_cast<QGroupBox *>(w);
+    if (!box)
+        return false;
+    const auto children = box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    if (children.isEmpty())
+        return false;
+    for (QWidget *c : children)
+        if (!qobject_cast<QRadioButton *>(c))
+            return false;
+    return true;
+}
+
+// Widgets whose children are their own parts (an edit's buttons, a combo's popup,
+// a grid's editors, a tab bar's arrows), not controls placed in them.
+bool ownsItsChildren(QWidget *w)
+{
+    return qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w)
+           || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
+           || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QTabBar *>(w)
+           || qobject_cast<QAbstractButton *>(w);
+}
+
+} // namespace
+
 void HabilitaControles(QWidget *container, bool enable)
 {
     if (!container)
         return;
     const auto children = container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : children) {
-        if (!w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()
-            && !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QTextEdit *>(w)
-            && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QLineEdit *>(w))
+        if (w->isWindow())
+            continue; // popups and dialogs parented here are not its controls
+        if (!ownsItsChildren(w) && !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
             HabilitaControles(w, enable);
         if (auto *le = qobject_cast<QLineEdit *>(w)) {
             le->setReadOnly(!enable);
         } else if (qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
-                   || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QAbstractButton *>(w)
-                   || qobject_cast<QGroupBox *>(w)) {
-            // edits, buttons, check boxes, radio groups, date edits
+                   || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QAbstractButton *>(w) || isRadioGroup(w)) {
+            // other edits, date edits, buttons, check boxes, radio groups; a group
+            // box used as a frame stays as it is, its controls were set above
             w->setEnabled(enable);
         }
     }

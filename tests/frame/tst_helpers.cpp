@@ -6,9 +6,12 @@
 #include "support/testdb.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTextEdit>
@@ -195,6 +198,17 @@ private slots:
         auto *button = new QPushButton(&screen);
         auto *box = new QCheckBox(panel);
         auto *date = new QDateEdit(&screen);
+        // a group box as a frame: its edit stays usable for reading, only read-only
+        auto *frame = new QGroupBox(QStringLiteral("Cadastro"), &screen);
+        auto *framed = new QLineEdit(frame);
+        auto *framedBox = new QCheckBox(frame);
+        // a radio group is switched as a whole, its buttons too
+        auto *radios = new QGroupBox(QStringLiteral("Ação"), &screen);
+        auto *radio = new QRadioButton(radios);
+        new QRadioButton(radios);
+        // not one of the kinds named: neither the combo nor its own edit is touched
+        auto *combo = new QComboBox(&screen);
+        combo->setEditable(true);
         HabilitaControles(&screen, false);
         QVERIFY(edit->isReadOnly());
         QVERIFY(edit->isEnabled());
@@ -203,9 +217,16 @@ private slots:
         QVERIFY(!box->isEnabled());
         QVERIFY(!date->isEnabled());
         QVERIFY(panel->isEnabled());
+        QVERIFY(frame->isEnabled());
+        QVERIFY(framed->isEnabled() && framed->isReadOnly());
+        QVERIFY(!framedBox->isEnabled());
+        QVERIFY(!radios->isEnabled() && !radio->isEnabled());
+        QVERIFY(combo->isEnabled() && !combo->lineEdit()->isReadOnly());
         HabilitaControles(&screen, true);
         QVERIFY(!edit->isReadOnly());
         QVERIFY(box->isEnabled() && date->isEnabled() && memo->isEnabled());
+        QVERIFY(!framed->isReadOnly() && framedBox->isEnabled());
+        QVERIFY(radios->isEnabled() && radio->isEnabled());
     }
 
     void marcaSemEvento()

@@ -641,7 +641,7 @@ private slots:
     {
         TestDatabase::instance().exec(QStringLiteral(
             "INSERT INTO vanto_mat.nota_saida (sequencial_nota_saida, codigo_empresa, codigo_cliente, sequencial_pedido,"
-            " nota_saida, valor_total, data_emissao) VALUES (1, 1, 10, 1, 123, 50, localtimestamp(0))"));
+            " nota_saida, valor_total, data_emissao) VALUES (1, 1, 10, 1, 123, 50, date_trunc('day', localtimestamp(0)))"));
         TDMTelemarketing dm;
         LimpaClausulaIn(19);
         InsereClausulaIn(19, 10);
@@ -721,8 +721,12 @@ private slots:
         u->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), 0);
         u->setNumber(QStringLiteral("QTD"), 1);
         u->open();
-        QCOMPARE(u->recordCount(), 1); // the latest order alone: order 2, without items
-        QCOMPARE(u->value(QStringLiteral("Situação")).toString(), QStringLiteral("Incompleto"));
+        // the latest order with items: order 1's lines; order 2, without items, gives none
+        QCOMPARE(u->recordCount(), 2);
+        for (u->first(); !u->eof(); u->next())
+            QCOMPARE(u->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toInt(), 1);
+        u->first();
+        QCOMPARE(u->value(QStringLiteral("Situação")).toString(), QStringLiteral("Aprovado"));
 
         DataSet *preco = dm.Q_PPL_TABELA_PRECO;
         for (const QString &name : preco->paramNames())

@@ -14,7 +14,7 @@ SELECT G.LABEL, G.ANO_MES, sum(G.VALOR) AS VALOR
    WHERE P.CODIGO_EMPRESA = :codigo_empresa
            AND P.CODIGO_CLIENTE IN (SELECT K.NUMERO FROM VANTO.CLAUSULA_IN K WHERE K.CHAVE = 19)
            AND NS.DATA_EMISSAO >= date_trunc('day', VANTO.SYSDATE()) - interval '365 days'
-           AND NS.DATA_EMISSAO < date_trunc('day', VANTO.SYSDATE()) + interval '1 day'
+           AND NS.DATA_EMISSAO <= date_trunc('day', VANTO.SYSDATE())
         UNION ALL
         SELECT to_char(K.DATA, 'MM/YYYY'), CAST(to_char(K.DATA, 'YYYYMM') AS integer), 0
           FROM VANTO.CLAUSULA_IN K
