@@ -31,3 +31,4 @@ INSERT INTO vanto_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente,
 INSERT INTO vanto_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo, motivo, usuario) VALUES
   (20, 12, date_trunc('day', now()) - interval '90 days' + interval '10 hours 5 minutes', 'B', 'ATRASO', 'FINANCEIRO'),
   (21, 12, date_trunc('day', now()) - interval '80 days', 'D', 'PAGO', 'FINANCEIRO');
+INSERT INTO vanto_ven.linha_representante (sequencial_linha, codigo_representante) VALUES (1, 100) ON CONFLICT DO NOTHING;

@@ -421,6 +421,7 @@ QWidget *TF_TelemarketingAtendimento::buildPerfilCreditos()
     cadastro->addWidget(credit("DATA_CADASTRO"));
     h->addLayout(col1);
     col1->addLayout(cadastro);
+    col1->addStretch(1);
     block(QStringLiteral("Situação de Crédito"), kTitleStrong, Qt::white,
           {{QStringLiteral("Situação"), credit("SITUACAO_CLIENTE")},
            {QStringLiteral("Vencido"), credit("VENCIDO")},
@@ -782,9 +783,9 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
         totais->addWidget(l);
         return l;
     };
-    total(QStringLiteral("Valor Total"), QStringLiteral("lblValorTotalPedido"));
-    total(QStringLiteral("Peso Total"), QStringLiteral("lblPesoTotal"));
-    total(QStringLiteral("Qtde Total"), QStringLiteral("lblQtdeTotal"));
+    m_totalLabels = {total(QStringLiteral("Valor Total"), QStringLiteral("lblValorTotalPedido")),
+                     total(QStringLiteral("Peso Total"), QStringLiteral("lblPesoTotal")),
+                     total(QStringLiteral("Qtde Total"), QStringLiteral("lblQtdeTotal"))};
     pv->addLayout(totais);
     pageControlDetalhePedido->addTab(tabProdutos, QStringLiteral("&Produtos"));
     tabDistribuicaoRede = new QWidget(pageControlDetalhePedido);
@@ -848,6 +849,12 @@ void TF_TelemarketingAtendimento::FormShow()
                                 s.context.codigo_cliente);
     pnlMensagemGrid->hide();
     gridItens->setDataSet(m_dm->DTS_Item);
+    if (m_dm->DTS_Item) {
+        auto *totais = new DataBinder(m_dm->DTS_Item, this);
+        totais->bindLabel(m_totalLabels[0], QStringLiteral("VALOR_TOTAL_PEDIDO"));
+        totais->bindLabel(m_totalLabels[1], QStringLiteral("PESO_TOTAL"));
+        totais->bindLabel(m_totalLabels[2], QStringLiteral("QTDE_UN_TOTAL"));
+    }
     const bool distribuicao = num(m_dm->CDS_Pedido, "DISTRIBUICAO_REDE") == 1;
     MarcaSemEvento(distribuicao, ckbDistribuicaoRede);
     pageControlDetalhePedido->setTabVisible(pageControlDetalhePedido->indexOf(tabDistribuicaoRede), distribuicao);
@@ -923,6 +930,8 @@ void TF_TelemarketingAtendimento::ajustaBarraFerramentas()
     B_Registrar->setEnabled(t.registrarEnabled);
     if (t.setsCortesBand)
         gridCatalogo->setBandVisible(m_cortesBand, t.showCortesBand);
+    m_toolbar->layout()->invalidate();
+    m_toolbar->layout()->activate();
 }
 
 void TF_TelemarketingAtendimento::focaPrimeiroCampoVazio()

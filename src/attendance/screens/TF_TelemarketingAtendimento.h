@@ -149,6 +149,7 @@ private:
     bool m_inTick = false;
     bool m_closing = false;
     int m_cortesBand = -1;
+    QList<QLabel *> m_totalLabels;
 };
 
 extern TF_TelemarketingAtendimento *F_TelemarketingAtendimento;

@@ -73,6 +73,7 @@ void ClientChartPanel::setBars(const QList<QPair<QString, double>> &bars)
         top = std::max(top, b.second);
     }
     set->setColor(QColor(0x4f, 0x81, 0xbd));
+    set->setLabelColor(Qt::black);
     QAbstractBarSeries *series = horizontal ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
                                             : static_cast<QAbstractBarSeries *>(new QBarSeries);
     series->append(set);
@@ -87,6 +88,7 @@ void ClientChartPanel::setBars(const QList<QPair<QString, double>> &bars)
     auto *values = new QValueAxis;
     values->setRange(0, top > 0 ? top * 1.15 : 1);
     values->setLabelFormat(QStringLiteral("%.0f"));
+    values->applyNiceNumbers();
     m_chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     m_chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categories);
