@@ -360,6 +360,25 @@ private slots:
         a->atendimentoFinalizado = true;
     }
 
+    // A clock that cannot read the server says so once and stops.
+    void clockStopsAfterAFailure()
+    {
+        auto a = open(QStringLiteral("Insert"), 0);
+        QVERIFY(a->Timer1->isActive());
+        Global_Library->close();
+        {
+            DialogScript script;
+            a->Timer1Timer();
+            QCOMPARE(script.seen().size(), 1);
+            QCOMPARE(script.seen().first().kind, Dialogs::Kind::Error);
+            QVERIFY(!a->Timer1->isActive());
+            a->Timer1Timer(); // a tick already queued says nothing more
+            QCOMPARE(script.seen().size(), 1);
+        }
+        Global_Library->open();
+        a->atendimentoFinalizado = true;
+    }
+
     void noAgentStopsTheShow()
     {
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_fin.cliente_representante SET data_exclusao = now()"
