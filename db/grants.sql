@@ -43,6 +43,8 @@ GRANT INSERT, UPDATE, DELETE ON vanto_ven.pedido, vanto_ven.item_pedido, vanto_v
 -- the client's open ones; past ones never attended are removed)
 GRANT INSERT, UPDATE ON vanto_crm.atendimento_callcenter TO vanto_user;
 GRANT INSERT, DELETE ON vanto_crm.agenda_callcenter TO vanto_user;
+-- credit limit requests: created here, evaluated in the ERP
+GRANT INSERT ON vanto_fin.limite_solicitacao TO vanto_user;
 -- histories: new rows only
 GRANT INSERT ON vanto_crm.historico_ocorrencia, vanto_fin.historico_bloqueio_cliente TO vanto_user;
 -- a client's purchase days
@@ -60,7 +62,7 @@ CREATE POLICY integracao_log_textos ON vanto_mat.integracao_log FOR UPDATE TO va
   USING (sessao = vanto.sessao_id()) WITH CHECK (sessao = vanto.sessao_id());
 -- keys of the rows above
 GRANT USAGE ON SEQUENCE
-  vanto_ven.sq_pedido, vanto_ven.sq_item_pedido, vanto_ven.sq_pedido_distribuicao_rede,
+  vanto_fin.sq_limite_solicitacao, vanto_ven.sq_pedido, vanto_ven.sq_item_pedido, vanto_ven.sq_pedido_distribuicao_rede,
   vanto_crm.sq_atendimento_callcenter, vanto_crm.sq_agenda_callcenter, vanto_crm.sq_historico_ocorrencia,
   vanto_fin.sq_historico_bloqueio_cliente, vanto_mat.sq_integracao_log
   TO vanto_user;

@@ -5,6 +5,7 @@
 #include "desk/worklist.h"
 #include "desk/screens/TF_TelemarketingDiaCompra.h"
 #include "desk/screens/TF_TelemarketingFinalizar.h"
+#include "desk/screens/TF_Solicita_Alteracao_Credito.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "desk/screens/TF_TelemarketingSelecionaAgente.h"
 #include "controls/dialogs.h"
@@ -891,7 +892,9 @@ void TF_Telemarketing::B_SolicitaCreditoClick()
         Dialogs::error(QStringLiteral("Por Favor, Selecione um Cliente para Solicitar Crédito"));
         return;
     }
-    showPending(QStringLiteral("TF_Solicita_Alteracao_Credito"), QStringLiteral("Solicitação de Crédito"));
+    TF_Solicita_Alteracao_Credito dialog(this);
+    dialog.dadosCliente(cliente);
+    Dialogs::execModal(&dialog);
 }
 
 void TF_Telemarketing::B_ConsultaAgendamentosClick()
