@@ -65,8 +65,9 @@ bool SintegraReview::consultavel(const QString &uf, const QString &ie, const QSt
 
 QColor SintegraReview::corLinha(int habilitado, int bloqueado)
 {
+    // the named colours of the ERP's palette (its green is a dark green)
     if (bloqueado == 1)
-        return Qt::green;
+        return QColor(0x00, 0x80, 0x00);
     if (habilitado == 1)
         return Qt::blue;
     if (habilitado == 0)

@@ -249,7 +249,7 @@ private slots:
         QTest::addColumn<QColor>("colour");
         QTest::newRow("active") << 1 << 0 << QColor(Qt::blue);
         QTest::newRow("not active") << 0 << 0 << QColor(Qt::red);
-        QTest::newRow("blocked") << 1 << 1 << QColor(Qt::green);
+        QTest::newRow("blocked") << 1 << 1 << QColor(0x00, 0x80, 0x00);
         QTest::newRow("not checked") << 3 << 0 << QColor(Qt::black);
     }
     void rowColours()
