@@ -315,14 +315,16 @@ private slots:
     void remoteFailures_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("page never loads") << "hang";
-        QTest::newRow("answer never comes") << "hang answer";
-        QTest::newRow("refused port") << "refused";
+        QTest::addColumn<int>("timeout");
+        QTest::newRow("page never loads") << "hang" << 1500;
+        // the bound is per wait: the query page must load within it first
+        QTest::newRow("answer never comes") << "hang answer" << 10000;
+        QTest::newRow("refused port") << "refused" << 1500;
     }
     void remoteFailures()
     {
         QFETCH(QString, mode);
-        const int timeout = 1500;
+        QFETCH(int, timeout);
         useTimeout(timeout);
         if (mode == QLatin1String("hang")) {
             m_server.setHang(true);
