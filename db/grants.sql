@@ -76,3 +76,8 @@ GRANT SELECT, DELETE ON vanto.clausula_in_sessao, vanto_crm.temp_item_pedido_ses
 ALTER FUNCTION vanto.sessao_id() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.limpa_sessoes_encerradas() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.habilitar_papel(text, text) OWNER TO vanto_definer;
+
+-- registry check
+-- answer pages kept as client attachments: new rows only
+GRANT INSERT ON vanto_fin.anexo_cliente TO vanto_user;
+GRANT USAGE ON SEQUENCE vanto_fin.sq_anexo_cliente TO vanto_user;

@@ -153,6 +153,9 @@ ModuleSettings ModuleSettings::load()
     m.roleName = ini.value(QStringLiteral("role/name"), QStringLiteral("VANTO_USER")).toString();
     m.rolePassword = ini.value(QStringLiteral("role/password")).toString();
     m.httpTimeoutMs = ini.value(QStringLiteral("http/timeout_ms"), 30000).toInt();
+    m.registryTimeoutMs = ini.value(QStringLiteral("registry/timeout_ms"), 30000).toInt();
+    if (m.registryTimeoutMs <= 0)
+        m.registryTimeoutMs = 30000;
     m.timeZone = ini.value(QStringLiteral("session/time_zone")).toString();
     if (m.timeZone.isEmpty())
         m.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());

@@ -35,6 +35,7 @@ struct ModuleSettings {
     QString roleName;      // database role the session switches to
     QString rolePassword;  // never logged or shown
     int httpTimeoutMs = 30000;
+    int registryTimeoutMs = 30000; // bound of every wait for a state registry page
     QString timeZone;      // session time zone; the system's when empty
 
     static QString filePath();
