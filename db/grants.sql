@@ -74,3 +74,10 @@ GRANT SELECT, DELETE ON vanto.clausula_in_sessao, vanto_crm.temp_item_pedido_ses
 ALTER FUNCTION vanto.sessao_id() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.limpa_sessoes_encerradas() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.habilitar_papel(text, text) OWNER TO vanto_definer;
+
+-- payment links
+-- the access token of an API, the stamp of its resources, the card-transaction history
+GRANT UPDATE (token, validade_token) ON vanto_mat.integracao_api TO vanto_user;
+GRANT UPDATE (ponteiro_integracao, ultima_mensagem) ON vanto_mat.integracao_recurso TO vanto_user;
+GRANT INSERT ON vanto_ven.historico_transacao_cartao TO vanto_user;
+GRANT USAGE ON SEQUENCE vanto_ven.sq_historico_transacao_cartao TO vanto_user;
