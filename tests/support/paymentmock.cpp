@@ -193,6 +193,9 @@ void PaymentMock::handle(const QHttpServerRequest &request, QHttpServerResponder
     else
         reply = defaultReply(r, captures);
     emit requestReceived();
+    // answers go out at once, not held back for the client's acknowledgement
+    if (QTcpSocket *s = responder.socket())
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
     switch (reply.fault) {
     case Fault::Hang:
