@@ -81,3 +81,9 @@ ALTER FUNCTION vanto.habilitar_papel(text, text) OWNER TO vanto_definer;
 -- answer pages kept as client attachments: new rows only
 GRANT INSERT ON vanto_fin.anexo_cliente TO vanto_user;
 GRANT USAGE ON SEQUENCE vanto_fin.sq_anexo_cliente TO vanto_user;
+-- payment links
+-- the access token of an API, the stamp of its resources, the card-transaction history
+GRANT UPDATE (token, validade_token) ON vanto_mat.integracao_api TO vanto_user;
+GRANT UPDATE (ponteiro_integracao, ultima_mensagem) ON vanto_mat.integracao_recurso TO vanto_user;
+GRANT INSERT ON vanto_ven.historico_transacao_cartao TO vanto_user;
+GRANT USAGE ON SEQUENCE vanto_ven.sq_historico_transacao_cartao TO vanto_user;

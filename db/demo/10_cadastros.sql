@@ -76,11 +76,11 @@ INSERT INTO vanto_mat.integracao_api (id_integracao_api, nome, url, usuario, sen
 VALUES (1, 'CIELO CHECKOUT', :'pagamento_url', 'demo', 'demo');
 INSERT INTO vanto_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)
 SELECT row_number() OVER (), 1, r, p
-  FROM (VALUES ('Token', 'api/public/v2/token'), ('CriarLinkPagamento', 'api/public/v1/products/'),
-               ('AtualizarLinkPagamento', 'api/public/v1/products/'), ('ConsultarLinkPagamento', 'api/public/v1/products/'),
-               ('ExcluirLinkPagamento', 'api/public/v1/products/'), ('ConsultarPagamentoIDLink', 'api/public/v1/products/'),
-               ('ConsultarPagamentoCheckoutOrderNumber', 'api/public/v2/orders/'),
-               ('CapturarTransacao', 'api/public/v2/orders/'), ('CancelarTransacao', 'api/public/v2/orders/')) x(r, p);
+  FROM (VALUES ('Token', 'api/public/v2/token'), ('CriarLinkPagamento', 'api/public/v1/products'),
+               ('AtualizarLinkPagamento', 'api/public/v1/products'), ('ConsultarLinkPagamento', 'api/public/v1/products'),
+               ('ExcluirLinkPagamento', 'api/public/v1/products'), ('ConsultarPagamentoIDLink', 'api/public/v1/products'),
+               ('ConsultarPagamentoCheckoutOrderNumber', 'api/public/v2/orders'),
+               ('CapturarTransacao', 'api/public/v2/orders'), ('CancelarTransacao', 'api/public/v2/orders')) x(r, p);
 
 INSERT INTO vanto_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, id_integracao_api, tipo_integracao_api,
                                         permite_a_vista, permite_a_prazo, prazo_maximo) VALUES

@@ -130,27 +130,51 @@ void enableRole(const QSqlDatabase &db, const QString &role, const QString &pass
     throw TmError(dbErrorMessage(error), sqlState);
 }
 
-} // namespace
-
-void TGlobal_Library::sessionSetup()
+// The module's role (password checked by the database), time zone and language
+// settings on an open connection.
+void roleAndLanguage(const QSqlDatabase &db)
 {
     const ModuleSettings settings = ModuleSettings::load();
     // Role names are identifiers: only plain names are accepted, never pasted text.
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     if (!ident.match(settings.roleName).hasMatch())
         throw TmError(QStringLiteral("Nome de papel inválido nas configurações do módulo"));
-    QSqlDatabase db = DBXConnection();
-
-    // 1. enable the module's role (password checked by the database)
     enableRole(db, settings.roleName, settings.rolePassword);
     const QString role = db.driver()->escapeIdentifier(settings.roleName.toLower(), QSqlDriver::FieldName);
     execSqlOn(db, QStringLiteral("SET ROLE ") + role);
     execSqlOn(db, QStringLiteral("SELECT set_config('TimeZone', :tz, false)"), {{QStringLiteral("tz"), settings.timeZone}});
-    // 2. language settings
     execSqlOn(db, QStringLiteral("SELECT vanto.set_nls_parameters()"));
+}
+
+} // namespace
+
+void TGlobal_Library::sessionSetup()
+{
+    QSqlDatabase db = DBXConnection();
+    // 1. enable the module's role, 2. language settings
+    roleAndLanguage(db);
     // 3. default company
     execSqlOn(db, QStringLiteral("SELECT vanto_pkg_vanto.set_empresa(:empresa)"),
             {{QStringLiteral("empresa"), companyFromText(m_defaultCompany)}});
+}
+
+QSqlDatabase TGlobal_Library::openSideConnection(const QString &name) const
+{
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(DBXConnection(), name);
+    if (!db.isValid())
+        throw TmError(QStringLiteral("Conexão com o banco de dados não configurada"));
+    if (!db.open()) {
+        const QString msg = dbErrorMessage(db.lastError());
+        db.close();
+        throw TmError(msg);
+    }
+    try {
+        roleAndLanguage(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
 }
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)

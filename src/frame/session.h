@@ -30,6 +30,11 @@ public:
 
     void SetEmpresa(double codigo_empresa);
 
+    // A connection of its own to the same database, with the same login, role and
+    // language settings but no company; statements on it commit one by one. The
+    // caller owns the name (QSqlDatabase::removeDatabase). TmError on failure.
+    QSqlDatabase openSideConnection(const QString &name) const;
+
 
 private:
     void sessionSetup();

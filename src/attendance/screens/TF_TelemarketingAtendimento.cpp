@@ -13,6 +13,7 @@
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
+#include "payments/screens/TF_HistoricoTransacaoPagamentoCRM.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1267,9 +1268,9 @@ void TF_TelemarketingAtendimento::btnUltimasComprasClick()
 
 void TF_TelemarketingAtendimento::btnSituacaoPagamentoClick()
 {
-    Dialogs::information(QStringLiteral("A tela \"Histórico das Transações de Pagamento\" "
-                                        "(TF_HistoricoTransacaoPagamentoCRM) ainda não está disponível nesta versão do "
-                                        "módulo."));
+    TF_HistoricoTransacaoPagamentoCRM historico(this);
+    historico.SetSequencialPedido(num(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO"));
+    Dialogs::execModal(&historico);
 }
 
 // ---------------------------------------------------------------- finishing

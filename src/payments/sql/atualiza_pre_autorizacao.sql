@@ -1,0 +1,1 @@
+SELECT vanto_ven_pkg_pedido.atualiza_perc_pre_autorizacao(:p_sequencial_pedido)

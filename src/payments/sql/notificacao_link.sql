@@ -1,0 +1,1 @@
+SELECT vanto_ven_pkg_pedido.inserir_notificacao_link_pgto(:SEQUENCIAL_PEDIDO)

@@ -1,0 +1,1 @@
+SELECT vanto_pkg_rpl.disable_replication_mode()

@@ -1,0 +1,1 @@
+SELECT vanto_pkg_rpl.enable_replication_mode()

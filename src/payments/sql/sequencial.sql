@@ -1,0 +1,1 @@
+SELECT nextval(CAST(:sequencia AS regclass)) AS SEQUENCIAL

@@ -1,0 +1,712 @@
+// Payment links through the real client against the local service mock: token
+// renewal, the exact request bytes, what each operation stores, the integration
+// log, and every failure of the service ending in a message with nothing half
+// written.
+#include "frame/errors.h"
+#include "frame/session.h"
+#include "payments/TCieloCheckout.h"
+#include "payments/TCorvantaCheckoutConn.h"
+#include "payments/jsonwriter.h"
+#include "support/paymentmock.h"
+#include "support/testdb.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString User = QStringLiteral("cliente-id");
+const QString Password = QStringLiteral("segredo-do-cliente");
+const int TimeoutMs = 1500;
+
+QString errorDoc(const QString &message)
+{
+    return TCorvantaCheckoutConn::errorDocument(message);
+}
+
+QVariantMap key(int pedido)
+{
+    return {{QStringLiteral("p"), pedido}};
+}
+
+} // namespace
+
+class TestCieloCheckout : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    PaymentMock m_mock;
+
+    void setApiUrl(const QString &url)
+    {
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_mat.integracao_api SET url = :u WHERE id_integracao_api = 1"),
+                                      {{QStringLiteral("u"), url}});
+    }
+    // A current token the mock accepts, so that an operation sends one request.
+    void currentToken()
+    {
+        m_mock.setNextToken(QStringLiteral("token-corrente"));
+        int status = 0;
+        QString answer;
+        TCorvantaCheckoutConn conn;
+        conn.RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"), QString(),
+                         QString(), OrderedJsonObject(), QString(), status, answer, QStringLiteral("I"),
+                         TCorvantaCheckoutConn::BASIC, false, true);
+        QCOMPARE(status, 200);
+        TestDatabase::instance().exec(
+            QStringLiteral("UPDATE vanto_mat.integracao_api SET token = 'token-corrente', "
+                           "validade_token = now() + interval '1 hour' WHERE id_integracao_api = 1"));
+        m_mock.clearRequests();
+    }
+    void resetOrders()
+    {
+        TestDatabase::instance().exec(QStringLiteral(
+            "DELETE FROM vanto_ven.historico_transacao_cartao; DELETE FROM vanto_mat.integracao_log;"
+            "DELETE FROM public.notificacao_link; DELETE FROM vanto_fin.relacionamento_titulo_receber;"
+            "DELETE FROM vanto_fin.titulo_receber WHERE sequencial_titulo_receber >= 100;"
+            "UPDATE vanto_ven.pedido SET id_link = NULL, url_link = NULL, order_number_link = NULL,"
+            " cartao_situacao = NULL, situacao = 'A', data_alteracao = NULL WHERE sequencial_pedido IN (20, 21, 22)"));
+        m_mock.clearScripts();
+        m_mock.clearRequests();
+    }
+    // Order 21 with a link, an order number and an authorisation valid for the days given.
+    void linkedOrder(int validDays, const QString &cartao = QStringLiteral("P"))
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_ven.pedido SET id_link = 'L21', url_link = 'https://l/21', order_number_link = 'ON21',"
+                               " cartao_situacao = :c, situacao = 'E' WHERE sequencial_pedido = 21"),
+                {{QStringLiteral("c"), cartao}});
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido,"
+                               " operacao, data, vigencia_autorizacao, valor, status) VALUES (nextval('vanto_ven.sq_historico_transacao_cartao'), 21, 'A', now(),"
+                               " now() + make_interval(days => :d), 320, 1)"),
+                {{QStringLiteral("d"), validDays}});
+    }
+    QString orderState(int pedido)
+    {
+        return adminValue(QStringLiteral("SELECT concat_ws('|', situacao, cartao_situacao, id_link, url_link, order_number_link)"
+                                         " FROM vanto_ven.pedido WHERE sequencial_pedido = :p"),
+                          key(pedido))
+            .toString();
+    }
+    int historyRows(int pedido)
+    {
+        return adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.historico_transacao_cartao WHERE sequencial_pedido = :p"),
+                          key(pedido))
+            .toInt();
+    }
+    // The newest history row of an order: operation|status|value.
+    QString lastHistory(int pedido)
+    {
+        return adminValue(QStringLiteral("SELECT concat_ws('|', operacao, status, valor) FROM vanto_ven.historico_transacao_cartao"
+                                         " WHERE sequencial_pedido = :p ORDER BY id_historico_transacao_cartao DESC LIMIT 1"),
+                          key(pedido))
+            .toString();
+    }
+    // Every log row: situation|resolve|label|key.
+    QStringList logRows()
+    {
+        QStringList rows;
+        QSqlQuery q = TestDatabase::instance().exec(QStringLiteral(
+            "SELECT concat_ws('|', situacao, resolve_integracao, identificador, chave) FROM vanto_mat.integracao_log"
+            " ORDER BY id_integracao_log"));
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    }
+    // No secret of the API in the log, the resources or anywhere the module wrote text.
+    void verifyNoSecretLogged()
+    {
+        const QString token = m_mock.lastToken();
+        const QVariant leaks = adminValue(
+            QStringLiteral("SELECT count(*) FROM vanto_mat.integracao_log l WHERE concat(l.json_envio, l.json_retorno,"
+                           " l.mensagem_retorno) ~ :s"),
+            {{QStringLiteral("s"), QStringLiteral("%1|%2|Basic |Bearer |access_token")
+                                       .arg(QRegularExpression::escape(Password),
+                                            token.isEmpty() ? QStringLiteral("\\x01") : QRegularExpression::escape(token))}});
+        QCOMPARE(leaks.toInt(), 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        // a short time-out for the silent server, through the settings file
+        const QString base = qEnvironmentVariable("TELEMARKETING_SETTINGS");
+        const QString path = m_dir.filePath(QStringLiteral("telemarketing.ini"));
+        {
+            QSettings in(base, QSettings::IniFormat);
+            QSettings out(path, QSettings::IniFormat);
+            for (const QString &k : in.allKeys())
+                out.setValue(k, in.value(k));
+            out.setValue(QStringLiteral("http/timeout_ms"), TimeoutMs);
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        qputenv("TELEMARKETING_SETTINGS", QFile::encodeName(path));
+        // the test authority, trusted by this process only
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(QSslCertificate::fromPath(PaymentMock::caFile()));
+        QSslConfiguration::setDefaultConfiguration(ssl);
+
+        db.loadSmallFixture();
+        db.loadFixture(QStringLiteral("payments"));
+        db.connectModule(QStringLiteral("1"));
+        m_mock.setCredentials(User, Password);
+        QVERIFY(m_mock.start());
+        setApiUrl(m_mock.baseUrl().toString());
+    }
+
+    void init() { resetOrders(); }
+
+    void configuration()
+    {
+        TCorvantaCheckoutConn conn;
+        // names match without regard to case; an API without address enables nothing
+        QVERIFY(conn.RecursoHabilitado(QStringLiteral("1"), QStringLiteral("CriarLinkPagamento")));
+        QVERIFY(conn.RecursoHabilitado(QStringLiteral("1"), QStringLiteral("token")));
+        QVERIFY(!conn.RecursoHabilitado(QStringLiteral("2"), QStringLiteral("ConsultarLinkPagamento")));
+        QVERIFY(!conn.RecursoHabilitado(QStringLiteral("1"), QStringLiteral("Outro")));
+        QCOMPARE(conn.RetornaNomeServico(QStringLiteral("1"), QStringLiteral("consultarlinkpagamento")),
+                 QStringLiteral("api/public/v1/products"));
+        QCOMPARE(conn.RetornaNomeServico(QStringLiteral("1"), QStringLiteral("Outro")), QStringLiteral("Outro"));
+        QVERIFY_THROWS_EXCEPTION(TmError, conn.RetornaNomeServico(QStringLiteral("x"), QStringLiteral("Outro")));
+        QVERIFY(conn.RetornaSequencial(QStringLiteral(" vanto_mat.sq_integracao_log ")) > 0);
+        try {
+            conn.RetornaSequencial(QStringLiteral("vanto_mat.nao_existe"));
+            QFAIL("no error");
+        } catch (const TmError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Sequence vanto_mat.nao_existe não existe!"));
+        }
+        // the side connection has the module's role and no company, and outlives nothing
+        QCOMPARE(sqlValueOn(conn.connection(), QStringLiteral("SELECT current_user")).toString(), QStringLiteral("vanto_user"));
+        QString otherName;
+        {
+            TCorvantaCheckoutConn other;
+            otherName = other.connection().connectionName();
+            QVERIFY(otherName != conn.connection().connectionName());
+        }
+        QVERIFY(!QSqlDatabase::contains(otherName));
+
+        // a trailing "/" of the address does not change the request address
+        currentToken();
+        for (const QString &url : {m_mock.baseUrl().toString(), m_mock.baseUrl().toString().chopped(1)}) {
+            setApiUrl(url);
+            int status = 0;
+            QString answer;
+            conn.RequestJson(QStringLiteral("1"), QStringLiteral("G"), QStringLiteral("api/public/v1/products"),
+                             QString(), QStringLiteral("1"), OrderedJsonObject(), QStringLiteral("x"), status, answer,
+                             QStringLiteral("G"), TCorvantaCheckoutConn::OAUTH2, false, true);
+        }
+        const auto sent = m_mock.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].rawPath, QByteArray("/api/public/v1/products/x"));
+        QCOMPARE(sent[1].rawPath, sent[0].rawPath);
+        QCOMPARE(sent[0].body, QByteArray("{}"));
+    }
+
+    void documents()
+    {
+        const QByteArray error = "{\"errorCode\":\"404\",\"status\":\"Erro\",\"message\":\"Erro ao executar \\\"x\\\"\"}";
+        QCOMPARE(errorDoc(QStringLiteral("Erro ao executar \"x\"")).toUtf8(), error);
+        const QDateTime now(QDate(2024, 3, 9), QTime(14, 5, 6, 789), QTimeZone::utc());
+        const QByteArray expired =
+            "{\"$id\":\"1\",\"productId\":\"\",\"createdDate\":\"2024-03-09T14:05:06.789Z\",\"orders\":[{\"$id\":\"2\","
+            "\"orderNumber\":\"\",\"createdDate\":\"2024-03-09T14:05:06.789Z\",\"payment\":{\"$id\":\"3\",\"price\":\"0\","
+            "\"numberOfPayments\":\"1\",\"createdDate\":\"2024-03-09T14:05:06.789Z\",\"status\":\"EXPIRED\"}}]}";
+        QCOMPARE(TCorvantaCheckoutConn::expiredLinkSubstitute(now).toUtf8(), expired);
+    }
+
+    void linkCreationEndToEnd()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_mat.integracao_api SET token = 'vencido', validade_token = now() - interval '1 minute'"
+                               " WHERE id_integracao_api = 1"));
+        QString answer;
+        TCieloCheckout cielo;
+        QCOMPARE(cielo.CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
+
+        // exactly one Basic token call, then the Bearer call with the stored token
+        const auto sent = m_mock.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].route, QStringLiteral("Token"));
+        QCOMPARE(sent[0].header("Authorization"), "Basic " + (User + ':' + Password).toUtf8().toBase64());
+        QCOMPARE(sent[0].body, QByteArray("{}"));
+        const QString token = m_mock.lastToken();
+        QCOMPARE(adminValue(QStringLiteral("SELECT token FROM vanto_mat.integracao_api WHERE id_integracao_api = 1")).toString(), token);
+        const int validity = adminValue(QStringLiteral(
+            "SELECT extract(epoch FROM validade_token - vanto.sysdate())::int FROM vanto_mat.integracao_api WHERE id_integracao_api = 1")).toInt();
+        QVERIFY2(validity > 1200 - 60 && validity <= 1200, qPrintable(QString::number(validity)));
+        QCOMPARE(sent[1].route, QStringLiteral("CriarLinkPagamento"));
+        QCOMPARE(sent[1].method, QByteArray("POST"));
+        QCOMPARE(sent[1].rawPath, QByteArray("/api/public/v1/products"));
+        QCOMPARE(sent[1].header("Authorization"), "Bearer " + token.toUtf8());
+        QCOMPARE(sent[1].header("Content-Type"), QByteArray("application/json"));
+        const QByteArray expectedBody =
+            "{\"Type\":\"Asset\",\"name\":\"Pedido (20)\",\"description\":\""
+            "CAIXA DE PARAFUSOS   -     18.000(KG) -       120.00|QUEIJO               -     10.000(KG) -       200.00|"
+            "\",\"showDescription\":\"true\",\"price\":\"32000\",\"weight\":\"28000\",\"shipping\":{\"type\":\"Free\"},\"SoftDescriptor\":\"Pedido20\"}";
+        QCOMPARE(sent[1].body, expectedBody);
+
+        // the order, its history row, the notification and one log row
+        const QJsonObject reply = QJsonDocument::fromJson(answer.toUtf8()).object();
+        const QString id = reply.value(QStringLiteral("id")).toString();
+        const QString shortUrl = reply.value(QStringLiteral("shortUrl")).toString();
+        QCOMPARE(orderState(20), QStringLiteral("E|P|%1|%2").arg(id, shortUrl));
+        QCOMPARE(lastHistory(20), QStringLiteral("A|1|320.00"));
+        // the service's dates name no zone: they are UTC
+        QDateTime expiration = QDateTime::fromString(reply.value(QStringLiteral("expirationDate")).toString(), Qt::ISODate);
+        expiration.setTimeZone(QTimeZone::utc());
+        QCOMPARE(adminValue(QStringLiteral("SELECT concat_ws('|', link_preautorizacao, data_evento = data,"
+                                           " extract(epoch FROM vigencia_autorizacao AT TIME ZONE current_setting('TimeZone'))::bigint)"
+                                           " FROM vanto_ven.historico_transacao_cartao WHERE sequencial_pedido = 20")).toString(),
+                 QStringLiteral("%1|t|%2").arg(shortUrl).arg(expiration.toSecsSinceEpoch()));
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM public.notificacao_link WHERE sequencial_pedido = 20")).toInt(), 1);
+        QCOMPARE(logRows(), QStringList{QStringLiteral("Integração Concluida|0|INCLUSÃO|20")});
+        QCOMPARE(adminValue(QStringLiteral("SELECT json_envio FROM vanto_mat.integracao_log")).toByteArray(), expectedBody);
+        QCOMPARE(adminValue(QStringLiteral("SELECT json_retorno = mensagem_retorno AND json_retorno = :a FROM vanto_mat.integracao_log"),
+                            {{QStringLiteral("a"), answer}}).toBool(), true);
+        QCOMPARE(adminValue(QStringLiteral("SELECT concat_ws('|', ultima_mensagem, ponteiro_integracao IS NOT NULL)"
+                                           " FROM vanto_mat.integracao_recurso WHERE id_integracao_recurso = 2")).toString(),
+                 QStringLiteral("Integração OK|t"));
+        QVERIFY(adminValue(QStringLiteral("SELECT ultima_mensagem FROM vanto_mat.integracao_recurso WHERE id_integracao_recurso = 1"))
+                    .isNull());
+        verifyNoSecretLogged();
+
+        // within the token's validity no token request; an order with a link gets no second one
+        m_mock.clearRequests();
+        QCOMPARE(cielo.CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
+        QVERIFY(m_mock.requests().isEmpty());
+        QCOMPARE(historyRows(20), 1);
+        QCOMPARE(cielo.CriarLinkPagamento(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        QCOMPARE(m_mock.requests().size(), 1);
+        QCOMPARE(m_mock.requests()[0].route, QStringLiteral("CriarLinkPagamento"));
+        QCOMPARE(m_mock.requests()[0].header("Authorization"), "Bearer " + token.toUtf8());
+    }
+
+    void linkWithoutExpiration()
+    {
+        currentToken();
+        m_mock.script(QStringLiteral("CriarLinkPagamento"),
+                      PaymentMock::Reply::json(201, "{\"id\":\"a/b?c\",\"shortUrl\":\"https://l/x\",\"price\":32000}"));
+        QString answer;
+        QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT vigencia_autorizacao - data FROM vanto_ven.historico_transacao_cartao"
+                                           " WHERE sequencial_pedido = 20")).toString(),
+                 QStringLiteral("15 days"));
+        // an id of the service is one percent-encoded path segment
+        m_mock.clearRequests();
+        QCOMPARE(TCieloCheckout().ConsultarLinkPagamento(QStringLiteral("20"), answer).left(40),
+                 errorDoc(QStringLiteral("Erro ao executar ")).left(40));
+        QCOMPARE(m_mock.requests().size(), 1);
+        QCOMPARE(m_mock.requests()[0].rawPath, QByteArray("/api/public/v1/products/a%2Fb%3Fc"));
+        QCOMPARE(m_mock.requests()[0].query, QString());
+    }
+
+    void tokenFailure()
+    {
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_mat.integracao_api SET validade_token = NULL"));
+        m_mock.script(QStringLiteral("Token"), PaymentMock::Reply::json(401, "{\"message\":\"Invalid credentials\"}"));
+        QString answer;
+        QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("Falha ao gerar novo token."));
+        QCOMPARE(m_mock.requests().size(), 1);
+        QVERIFY(logRows().isEmpty());
+        QCOMPARE(orderState(20), QStringLiteral("A"));
+        // a token answer without its members fails the same way, and the secret stays out
+        m_mock.script(QStringLiteral("Token"), PaymentMock::Reply::json(200, "{\"access_token\":\"novo-segredo\"}"));
+        QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("Falha ao gerar novo token."));
+        QVERIFY(!answer.contains(QStringLiteral("novo-segredo")));
+        QVERIFY(logRows().isEmpty());
+    }
+
+    void logStatus_data()
+    {
+        QTest::addColumn<int>("status"); // -1: the server never answers; -2: refused
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<int>("resolve");
+        QTest::addColumn<QString>("ultima");
+        QTest::addColumn<int>("loggedStatus");
+        const QString pend = QStringLiteral("Integração com pendências");
+        QTest::newRow("200") << 200 << "Integração Concluida" << 0 << "Integração OK" << 200;
+        QTest::newRow("299") << 299 << "Integração Concluida" << 0 << "Integração OK" << 299;
+        QTest::newRow("300") << 300 << "Integração Pendente (Cliente)" << 1 << pend << 300;
+        QTest::newRow("414") << 414 << "Integração Pendente (Cliente)" << 1 << pend << 414;
+        QTest::newRow("415") << 415 << "ERRO DESCONHECIDO" << 1 << pend << 415;
+        QTest::newRow("499") << 499 << "ERRO DESCONHECIDO" << 1 << pend << 499;
+        QTest::newRow("500") << 500 << "Integração Pendente (Servidor)" << 1 << pend << 500;
+        QTest::newRow("511") << 511 << "Integração Pendente (Servidor)" << 1 << pend << 511;
+        QTest::newRow("512") << 512 << "ERRO DESCONHECIDO" << 1 << pend << 512;
+        QTest::newRow("0: no answer") << -1 << "ERRO DESCONHECIDO" << 1 << pend << 0;
+        QTest::newRow("refused") << -2 << "Conexão Recusada (Servidor não está online)" << 1 << "Não Houve Integração"
+                                 << TCorvantaCheckoutConn::ConnectionRefused;
+    }
+    void logStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, situacao);
+        QFETCH(int, resolve);
+        QFETCH(QString, ultima);
+        QFETCH(int, loggedStatus);
+        currentToken();
+        if (status == -1)
+            m_mock.script(QStringLiteral("ConsultarLinkPagamento"), PaymentMock::Reply::withFault(PaymentMock::Fault::Hang));
+        else if (status == -2)
+            setApiUrl(QStringLiteral("http://127.0.0.1:%1/").arg(PaymentMock::refusedPort()));
+        else
+            m_mock.script(QStringLiteral("ConsultarLinkPagamento"), PaymentMock::Reply::json(status, "{\"r\":1}"));
+        TCorvantaCheckoutConn conn;
+        int code = 0;
+        QString answer;
+        const QString result = conn.RequestJson(QStringLiteral("1"), QStringLiteral("G"), QStringLiteral("api/public/v1/products"),
+                                                QStringLiteral("ConsultarLinkPagamento"), QStringLiteral("7"),
+                                                OrderedJsonObject(), QStringLiteral("L"), code, answer,
+                                                QStringLiteral("D"), TCorvantaCheckoutConn::OAUTH2, false, true);
+        setApiUrl(m_mock.baseUrl().toString());
+        QCOMPARE(code, loggedStatus);
+        QCOMPARE(logRows(), QStringList{QStringLiteral("%1|%2|EXCLUSÃO|7").arg(situacao).arg(resolve)});
+        QCOMPARE(adminValue(QStringLiteral("SELECT ultima_mensagem FROM vanto_mat.integracao_recurso WHERE id_integracao_recurso = 4")).toString(),
+                 ultima);
+        QCOMPARE(adminValue(QStringLiteral("SELECT mensagem_retorno FROM vanto_mat.integracao_log")).toString(),
+                 result == QLatin1String("OK") ? answer : result);
+        QCOMPARE(result == QLatin1String("OK"), status >= 200 && status <= 299);
+    }
+
+    void expiry_data()
+    {
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<bool>("current");
+        QTest::newRow("empty body, lapsed") << false << false;
+        QTest::newRow("empty body, current") << false << true;
+        QTest::newRow("body, lapsed") << true << false;
+        QTest::newRow("body, current") << true << true;
+    }
+    void expiry()
+    {
+        QFETCH(bool, withBody);
+        QFETCH(bool, current);
+        currentToken();
+        linkedOrder(current ? 2 : -2);
+        const QByteArray body = withBody ? QByteArray("{\"message\":\"not found\"}") : QByteArray();
+        m_mock.script(QStringLiteral("ConsultarPagamentoIDLink"), PaymentMock::Reply::json(404, body));
+        QString answer;
+        const QString result = TCieloCheckout().ConsultarPagamentoIDLink(QStringLiteral("21"), answer);
+        QCOMPARE(m_mock.requests().size(), 1);
+        QCOMPARE(m_mock.requests()[0].rawPath, QByteArray("/api/public/v1/products/L21/payments"));
+        QCOMPARE(logRows(), QStringList{QStringLiteral("Integração Pendente (Cliente)|1|CONSULTA|21")});
+        if (!withBody && !current) {
+            QCOMPARE(result, QStringLiteral("OK"));
+            QCOMPARE(orderState(21), QStringLiteral("C|C|L21|https://l/21|ON21"));
+            QCOMPARE(lastHistory(21), QStringLiteral("C|4|0.00"));
+        } else {
+            QCOMPARE(result, errorDoc(QStringLiteral("Erro ao executar ") + QString::fromUtf8(body)));
+            QCOMPARE(orderState(21), QStringLiteral("E|P|L21|https://l/21|ON21"));
+            QCOMPARE(historyRows(21), 1);
+        }
+    }
+
+    void statusWords_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("byLink");   // situation|card situation of the order, empty: unchanged
+        QTest::addColumn<QString>("byNumber"); // card situation|operation of the history row
+        QTest::newRow("pending") << "Pending" << 1 << "" << "";
+        QTest::newRow("paid") << "PAID" << 2 << "A|A" << "A|F";
+        QTest::newRow("pago") << "pago" << 2 << "A|A" << "A|F";
+        QTest::newRow("denied") << "Denied" << 3 << "C|R" << "R|C";
+        QTest::newRow("expirado") << "Expirado" << 4 << "C|C" << "C|C";
+        QTest::newRow("voided") << "voided" << 5 << "C|C" << "C|C";
+        QTest::newRow("anulado") << "ANULADO" << 5 << "C|C" << "C|C";
+        QTest::newRow("não finalizado") << "não finalizado" << 6 << "" << "";
+        QTest::newRow("authorized") << "Authorized" << 7 << "A|A" << "A|F";
+        QTest::newRow("chargeback") << "ChargeBack" << 8 << "C|C" << "C|C";
+        QTest::newRow("unknown") << "Refunded" << 0 << "" << "";
+    }
+    void statusWords()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, code);
+        QFETCH(QString, byLink);
+        QFETCH(QString, byNumber);
+        QCOMPARE(TCieloCheckout::StatusPagamento(word), code);
+        currentToken();
+        linkedOrder(2);
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET order_number_link = NULL WHERE sequencial_pedido = 21"));
+        m_mock.setPayment(QStringLiteral("L21"), QStringLiteral("ON-9"), word, 32000);
+        QString answer;
+        QCOMPARE(TCieloCheckout().ConsultarPagamentoIDLink(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        if (byLink.isEmpty()) {
+            QCOMPARE(orderState(21), QStringLiteral("E|P|L21|https://l/21"));
+            QCOMPARE(historyRows(21), 1);
+        } else {
+            QCOMPARE(orderState(21), byLink + QStringLiteral("|L21|https://l/21|ON-9"));
+            QCOMPARE(lastHistory(21).section(QLatin1Char('|'), 1), QStringLiteral("%1|320.00").arg(code));
+            QCOMPARE(adminValue(QStringLiteral("SELECT vigencia_autorizacao - data FROM vanto_ven.historico_transacao_cartao"
+                                               " WHERE sequencial_pedido = 21 ORDER BY id_historico_transacao_cartao DESC LIMIT 1")).toString(),
+                     QStringLiteral("15 days"));
+        }
+
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET order_number_link = 'ON-9', cartao_situacao = 'P'"
+                                                     " WHERE sequencial_pedido = 21"));
+        const int before = historyRows(21);
+        QCOMPARE(TCieloCheckout().ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        QCOMPARE(m_mock.requests().constLast().rawPath, QByteArray("/api/public/v2/orders/ON-9"));
+        if (byNumber.isEmpty()) {
+            QCOMPARE(historyRows(21), before);
+        } else {
+            QCOMPARE(adminValue(QStringLiteral("SELECT cartao_situacao FROM vanto_ven.pedido WHERE sequencial_pedido = 21")).toString(),
+                     byNumber.section(QLatin1Char('|'), 0, 0));
+            QCOMPARE(adminValue(QStringLiteral("SELECT concat_ws('|', operacao, status, valor, bandeira, codigo_autorizacao)"
+                                               " FROM vanto_ven.historico_transacao_cartao WHERE sequencial_pedido = 21"
+                                               " ORDER BY id_historico_transacao_cartao DESC LIMIT 1")).toString(),
+                     QStringLiteral("%1|%2|320.00|Visa|123456").arg(byNumber.section(QLatin1Char('|'), 1)).arg(code));
+        }
+    }
+
+    void captureAndVoid_data()
+    {
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<double>("billed"); // receivables of the order, 0: none (the amount sent)
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("message");
+        const QString tooHigh = QStringLiteral("O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento "
+                                               "Cartão de Crédito, Verifique.");
+        QTest::newRow("capture, whole amount") << true << 0.0 << "" << "OK";
+        QTest::newRow("capture, billed less") << true << 250.5 << "amount=25050" << "OK";
+        QTest::newRow("capture, billed more") << true << 400.0 << "-" << tooHigh;
+        QTest::newRow("void, whole amount") << false << 320.0 << "" << "OK";
+        QTest::newRow("void, billed less") << false << 100.0 << "amount=10000" << "OK";
+        QTest::newRow("void, billed more") << false << 320.01 << "-" << tooHigh;
+    }
+    void captureAndVoid()
+    {
+        QFETCH(bool, capture);
+        QFETCH(double, billed);
+        QFETCH(QString, query);
+        QFETCH(QString, message);
+        currentToken();
+        linkedOrder(2, QStringLiteral("A"));
+        m_mock.setPayment(QStringLiteral("L21"), QStringLiteral("ON21"), QStringLiteral("Authorized"), 32000);
+        if (billed > 0) {
+            TestDatabase::instance().exec(
+                QStringLiteral("INSERT INTO vanto_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa,"
+                               " id_especie_titulo, data_emissao, data_vencimento, valor) VALUES (100, 12, 1, 1, now(), now(), :v)"),
+                {{QStringLiteral("v"), billed}});
+            TestDatabase::instance().exec(QStringLiteral(
+                "INSERT INTO vanto_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_pedido) VALUES (100, 21)"));
+        }
+        QString answer;
+        TCieloCheckout cielo;
+        const QString result = capture ? cielo.CapturarTransacao(QStringLiteral("21"), answer)
+                                       : cielo.CancelarTransacao(QStringLiteral("21"), answer);
+        QCOMPARE(result, message);
+        if (query == QLatin1String("-")) {
+            QVERIFY(m_mock.requests().isEmpty());
+            QCOMPARE(historyRows(21), 1);
+            return;
+        }
+        QCOMPARE(m_mock.requests().size(), 1);
+        QCOMPARE(m_mock.requests()[0].method, QByteArray("PUT"));
+        QCOMPARE(m_mock.requests()[0].rawPath, capture ? QByteArray("/api/public/v2/orders/ON21/capture")
+                                                       : QByteArray("/api/public/v2/orders/ON21/void"));
+        QCOMPARE(m_mock.requests()[0].query, query);
+        const double amount = billed > 0 ? billed : 320;
+        QCOMPARE(orderState(21), QStringLiteral("E|%1|L21|https://l/21|ON21").arg(capture ? "A" : "C"));
+        QCOMPARE(lastHistory(21), QStringLiteral("%1|%2|%3").arg(capture ? "V" : "C").arg(capture ? 2 : 5)
+                                      .arg(amount, 0, 'f', 2));
+    }
+
+    void captureRefused()
+    {
+        currentToken();
+        linkedOrder(2, QStringLiteral("A"));
+        m_mock.script(QStringLiteral("CapturarTransacao"), PaymentMock::Reply::json(200, "{\"status\":3}"));
+        QString answer;
+        QCOMPARE(TCieloCheckout().CapturarTransacao(QStringLiteral("21"), answer),
+                 QStringLiteral("Erro ao capturar a transação: Transação não autorizada"));
+        QCOMPARE(orderState(21), QStringLiteral("E|A|L21|https://l/21|ON21"));
+        QCOMPARE(historyRows(21), 1);
+    }
+
+    // A cancellation retried after the link deletion failed: the void is not sent twice.
+    void retriedCancellation()
+    {
+        currentToken();
+        linkedOrder(2, QStringLiteral("A"));
+        m_mock.setPayment(QStringLiteral("L21"), QStringLiteral("ON21"), QStringLiteral("Authorized"), 32000);
+        m_mock.script(QStringLiteral("ExcluirLinkPagamento"), PaymentMock::Reply::json(500, "{\"message\":\"falhou\"}"));
+        m_mock.script(QStringLiteral("ExcluirLinkPagamento"), PaymentMock::Reply::empty(204));
+        QString answer;
+        QVERIFY(!TCieloCheckout().TransacaoCancelada(QStringLiteral("21")));
+        QCOMPARE(TCieloCheckout().CancelarTransacao(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        QCOMPARE(TCieloCheckout().ExcluirLinkPagamento(QStringLiteral("21"), answer),
+                 errorDoc(QStringLiteral("Erro ao executar {\"message\":\"falhou\"}")));
+        QCOMPARE(orderState(21), QStringLiteral("E|C|L21|https://l/21|ON21"));
+        // the retry
+        QVERIFY(TCieloCheckout().TransacaoCancelada(QStringLiteral("21")));
+        QCOMPARE(TCieloCheckout().CancelarTransacao(QStringLiteral("21"), answer),
+                 QStringLiteral("A Transação já está cancelado no sistema Cielo, Verifique."));
+        QCOMPARE(TCieloCheckout().ExcluirLinkPagamento(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        QCOMPARE(m_mock.requestsOf(QStringLiteral("CancelarTransacao")).size(), 1);
+        QCOMPARE(orderState(21), QStringLiteral("E|C|ON21"));
+        QCOMPARE(lastHistory(21), QStringLiteral("C|5"));
+    }
+
+    void preconditions_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no order") << "999" << "ConsultarLinkPagamento" << "Pedido não foi encontrado, Verifique.";
+        QTest::newRow("other kind") << "22" << "ConsultarLinkPagamento"
+                                    << "Espécie de Cobrança não configurada para Checkout Cielo, Verifique.";
+        QTest::newRow("no link") << "20" << "ConsultarPagamentoIDLink" << "ID Link Checkout Cielo não localizado, Verifique.";
+        QTest::newRow("no order number") << "20" << "CapturarTransacao"
+                                         << "Order Number Link não gerado para o pedido, Verifique.";
+    }
+    void preconditions()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(QString, operation);
+        QFETCH(QString, message);
+        QString answer = QStringLiteral("x");
+        TCieloCheckout cielo;
+        const QString result = operation == QLatin1String("ConsultarLinkPagamento")  ? cielo.ConsultarLinkPagamento(pedido, answer)
+                               : operation == QLatin1String("CapturarTransacao") ? cielo.CapturarTransacao(pedido, answer)
+                                                                                 : cielo.ConsultarPagamentoIDLink(pedido, answer);
+        QCOMPARE(result, message);
+        QCOMPARE(answer, QString());
+        QVERIFY(m_mock.requests().isEmpty());
+    }
+
+    void resourceNotConfigured()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        linkedOrder(2);
+        db.exec(QStringLiteral("UPDATE vanto_mat.integracao_recurso SET nome_recurso = 'x' || nome_recurso WHERE id_integracao_recurso IN (4, 5)"));
+        QString answer;
+        QCOMPARE(TCieloCheckout().ConsultarLinkPagamento(QStringLiteral("21"), answer),
+                 QStringLiteral("Retorno da API vazio. Por favor verifique."));
+        QCOMPARE(TCieloCheckout().ExcluirLinkPagamento(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        db.exec(QStringLiteral("UPDATE vanto_mat.integracao_recurso SET nome_recurso = substr(nome_recurso, 2) WHERE id_integracao_recurso IN (4, 5)"));
+        QVERIFY(m_mock.requests().isEmpty());
+        QCOMPARE(orderState(21), QStringLiteral("E|C|ON21"));
+        QCOMPARE(lastHistory(21), QStringLiteral("C|5"));
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // start of the result's message, "OK" for success
+        QTest::addColumn<QString>("situacao"); // log row, empty: none
+        QTest::newRow("time-out") << "hang" << QStringLiteral("Erro ao executar Tempo de espera esgotado (%1 ms) sem resposta do servidor.").arg(TimeoutMs)
+                                  << "ERRO DESCONHECIDO|1";
+        QTest::newRow("closed") << "close" << "Erro ao executar O servidor encerrou a conexão sem responder."
+                                << "ERRO DESCONHECIDO|1";
+        QTest::newRow("refused") << "refused" << "Erro ao executar Conexão recusada pelo servidor."
+                                 << "Conexão Recusada (Servidor não está online)|1";
+        QTest::newRow("redirect elsewhere") << "redirect" << "Erro ao executar Redirecionamento para outro endereço recusado."
+                                            << "ERRO DESCONHECIDO|1";
+        QTest::newRow("untrusted certificate") << "untrusted" << "Erro ao executar Certificado do servidor não é confiável: "
+                                               << "ERRO DESCONHECIDO|1";
+        QTest::newRow("plain http elsewhere") << "insecure" << "Erro ao executar Credenciais só são enviadas por https"
+                                              << "ERRO DESCONHECIDO|1";
+        QTest::newRow("malformed JSON") << "malformed" << "Retorno da API inválido: " << "Integração Concluida|0";
+        QTest::newRow("member missing") << "missing" << "Retorno da API sem o campo \"shortUrl\"." << "Integração Concluida|0";
+        QTest::newRow("https with the test authority") << "trusted" << "OK" << "Integração Concluida|0";
+    }
+    void faults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(QString, situacao);
+        currentToken();
+        PaymentMock other;
+        other.setCredentials(User, Password);
+        const auto route = QStringLiteral("CriarLinkPagamento");
+        if (fault == QLatin1String("hang")) {
+            m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::Hang));
+        } else if (fault == QLatin1String("close")) {
+            // the network layer sends a request again, once, when the connection
+            // closes before any answer
+            for (int i = 0; i < 2; ++i)
+                m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::Close));
+        } else if (fault == QLatin1String("refused")) {
+            setApiUrl(QStringLiteral("http://127.0.0.1:%1/").arg(PaymentMock::refusedPort()));
+        } else if (fault == QLatin1String("redirect")) {
+            QVERIFY(other.start());
+            m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::Redirect, other.baseUrl()));
+        } else if (fault == QLatin1String("untrusted") || fault == QLatin1String("trusted")) {
+            QVERIFY(other.start(fault == QLatin1String("trusted") ? PaymentMock::Tls::On : PaymentMock::Tls::Untrusted));
+            other.setNextToken(QStringLiteral("token-corrente"));
+            setApiUrl(other.baseUrl().toString());
+            // the token the other mock accepts
+            int status = 0;
+            QString ignored;
+            TCorvantaCheckoutConn().RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"),
+                                                QString(), QString(), OrderedJsonObject(), QString(), status, ignored,
+                                                QStringLiteral("I"), TCorvantaCheckoutConn::BASIC, false, true);
+            other.clearRequests();
+        } else if (fault == QLatin1String("insecure")) {
+            setApiUrl(QStringLiteral("http://pagamentos.example/"));
+        } else if (fault == QLatin1String("malformed")) {
+            m_mock.script(route, PaymentMock::Reply::json(201, "{\"id\":\"x\",\"shortUrl\":"));
+        } else if (fault == QLatin1String("missing")) {
+            m_mock.script(route, PaymentMock::Reply::json(201, "{\"id\":\"x\",\"price\":32000}"));
+        }
+        QString answer;
+        const QString result = TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer);
+        setApiUrl(m_mock.baseUrl().toString());
+        if (message == QLatin1String("OK")) {
+            QCOMPARE(result, message);
+            QCOMPARE(other.requests().size(), 1);
+            QCOMPARE(orderState(20).left(4), QStringLiteral("E|P|"));
+        } else {
+            const QString doc = result.startsWith(QLatin1Char('{'))
+                                    ? QJsonDocument::fromJson(result.toUtf8()).object().value(QStringLiteral("message")).toString()
+                                    : result;
+            QVERIFY2(doc.startsWith(message), qPrintable(result));
+            // nothing else written, and the other origin received nothing
+            QCOMPARE(orderState(20), QStringLiteral("A"));
+            QCOMPARE(historyRows(20), 0);
+            QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM public.notificacao_link")).toInt(), 0);
+            if (fault != QLatin1String("untrusted"))
+                QVERIFY(other.requests().isEmpty());
+            if (fault == QLatin1String("close"))
+                QCOMPARE(m_mock.requestsOf(route).size(), 2);
+        }
+        QCOMPARE(logRows(), QStringList{situacao + QStringLiteral("|INCLUSÃO|20")});
+        verifyNoSecretLogged();
+    }
+
+    void camposJson_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("inside the first of an array, other case")
+            << "{\"$id\":\"1\",\"orders\":[{\"$id\":\"2\",\"orderNumber\":\"ON-1\"},{\"orderNumber\":\"ON-2\"}]}" << " ordernumber " << "ON-1";
+        QTest::newRow("depth first, in document order")
+            << "{\"b\":{\"z\":\"inner\"},\"z\":\"outer\"}" << "z" << "inner";
+        QTest::newRow("an empty value does not stop the search")
+            << "{\"orderNumber\":\"\",\"orders\":[{\"orderNumber\":\"ON-3\"}]}" << "orderNumber" << "ON-3";
+        QTest::newRow("a number") << "{\"a\":{\"status\":2}}" << "STATUS" << "2";
+        QTest::newRow("first element not an object") << "{\"a\":[1,{\"x\":\"y\"}],\"x\":\"z\"}" << "x" << "";
+        QTest::newRow("absent") << "{\"a\":\"b\"}" << "c" << "";
+        QTest::newRow("not JSON") << "{\"a\":" << "a" << "";
+        QTest::newRow("not an object") << "[\"a\"]" << "a" << "";
+    }
+    void camposJson()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QCOMPARE(TCieloCheckout::getCamposJsonString(json, name), value);
+    }
+};
+
+TM_TEST_MAIN(TestCieloCheckout)
+#include "tst_cielocheckout.moc"
