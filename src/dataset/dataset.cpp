@@ -129,6 +129,8 @@ void DataSet::execStatement(QSqlQuery &q) const
     if (!q.prepare(m_sql))
         throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
     m_params.bind(q);
+    if (statementObserved())
+        observeStatement(m_sql, m_params.values());
     if (!q.exec())
         throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
 }

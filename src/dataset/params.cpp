@@ -91,6 +91,14 @@ QVariant StatementParams::value(const QString &name) const
     return {};
 }
 
+QVariantMap StatementParams::values() const
+{
+    QVariantMap out;
+    for (const Param &p : m_params)
+        out.insert(p.name, p.value);
+    return out;
+}
+
 void StatementParams::bind(QSqlQuery &q) const
 {
     for (const Param &p : m_params)

@@ -22,6 +22,8 @@ public:
     // Sets the parameters the statement has from values; other names are ignored.
     void setFrom(const QVariantMap &values);
     QVariant value(const QString &name) const;
+    // Every name as written in the statement with its value.
+    QVariantMap values() const;
 
     // Binds every value to a query prepared with the statement.
     void bind(QSqlQuery &q) const;

@@ -198,8 +198,29 @@ QString dbErrorMessage(const QSqlError &e)
     return m.trimmed();
 }
 
+namespace {
+StatementObserver statementObserver;
+}
+
+void setStatementObserver(StatementObserver observer)
+{
+    statementObserver = std::move(observer);
+}
+
+bool statementObserved()
+{
+    return bool(statementObserver);
+}
+
+void observeStatement(const QString &sql, const QVariantMap &values)
+{
+    if (statementObserver)
+        statementObserver(sql, values);
+}
+
 QSqlQuery execSqlOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params)
 {
+    observeStatement(sql, params);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     bool ok;

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 
 // The session component: owns the one database connection of the module.
 class TGlobal_Library : public QObject {
@@ -53,6 +54,13 @@ double companyFromText(const QString &text);
 // database's message on failure.
 QSqlQuery execSql(const QString &sql, const QVariantMap &params = {});
 QSqlQuery execSqlOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params = {});
+
+// Sees each statement execSqlOn and the datasets send, with its bound values, just
+// before it runs (measurements record what a screen sends). None by default.
+using StatementObserver = std::function<void(const QString &sql, const QVariantMap &values)>;
+void setStatementObserver(StatementObserver observer);
+bool statementObserved();
+void observeStatement(const QString &sql, const QVariantMap &values);
 // The database's own message of an error, without the server's severity prefix.
 QString dbErrorMessage(const QSqlError &error);
 
