@@ -95,8 +95,10 @@ void AttendanceSession::abreDadosCliente(bool liquidados, bool abertos)
         const QVariant cgc = BuscaValor(QStringLiteral("VANTO_FIN.CLIENTE"), QStringLiteral("CGC"), kCliente, cliente);
         reopen(dm.Q_MatrizFilial, {{QStringLiteral("CGC"), cgc.toString()},
                                    {QStringLiteral("CGC_MATRIZ"), context.cgc_matriz.trimmed()}});
+        QList<double> rede;
         for (dm.Q_MatrizFilial->first(); !dm.Q_MatrizFilial->eof(); dm.Q_MatrizFilial->next())
-            InsereClausulaIn(19, dm.Q_MatrizFilial->value(QStringLiteral("CODIGO_CLIENTE")));
+            rede << dm.Q_MatrizFilial->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
+        InsereClausulaInNumeros(19, rede);
     } else {
         InsereClausulaIn(19, cliente);
     }
@@ -406,8 +408,11 @@ bool AttendanceSession::carregaConsultaPrecos()
                  {QStringLiteral("cond_desconto_acrescer_fifo"), vCondicaoDescontoAcrescerFifo},
                  {QStringLiteral("id_campanha_fifo"), header.campanha.key}});
     LimpaClausulaIn(12);
+    QList<double> produtos;
+    produtos.reserve(cat->recordCount());
     for (cat->first(); !cat->eof(); cat->next())
-        InsereClausulaIn(12, cat->value(QStringLiteral("SEQUENCIAL_PRODUTO")));
+        produtos << cat->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
+    InsereClausulaInNumeros(12, produtos);
     cat->first();
     cat->setFilter(filtro);
     cat->setFiltered(filtrado);

@@ -133,6 +133,19 @@ void InsereClausulaIn(int chave, const QVariant &value)
             {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("DADOS"), bound}});
 }
 
+void InsereClausulaInNumeros(int chave, const QList<double> &values)
+{
+    if (values.isEmpty())
+        return;
+    QStringList items;
+    items.reserve(values.size());
+    for (double v : values)
+        items << QString::number(v, 'g', 17);
+    execSql(sqlStatement(QStringLiteral("frame/insere_clausula_in_numeros")),
+            {{QStringLiteral("CHAVE"), chave},
+             {QStringLiteral("DADOS"), QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}')}});
+}
+
 int EntidadeAtiva(double idEntidade)
 {
     QSqlQuery q = execSql(sqlStatement(QStringLiteral("frame/entidade_ativa")),

@@ -22,6 +22,8 @@ double ProximoSequencial(const QString &sequence);
 QDateTime DataHoraServidor();
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const QVariant &value);
+// Many numbers into one keyed list in one statement.
+void InsereClausulaInNumeros(int chave, const QList<double> &values);
 int EntidadeAtiva(double idEntidade);
 
 // Text.

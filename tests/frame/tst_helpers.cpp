@@ -133,6 +133,23 @@ private slots:
         QVERIFY(!q.next());
     }
 
+    // A whole list in one statement keeps every value exactly; none is a no-op.
+    void clausulaInNumbers()
+    {
+        LimpaClausulaIn(6);
+        InsereClausulaInNumeros(6, {});
+        const QList<double> values = {3, 1, 123456789012.0, 0.1, -7.25};
+        InsereClausulaInNumeros(6, values);
+        QSqlQuery q = execSql(QStringLiteral("SELECT numero FROM vanto.clausula_in WHERE chave = 6"));
+        QList<double> got;
+        while (q.next())
+            got << q.value(0).toDouble();
+        std::sort(got.begin(), got.end());
+        QList<double> want = values;
+        std::sort(want.begin(), want.end());
+        QCOMPARE(got, want);
+    }
+
     void clausulaInIsPrivateToTheSession()
     {
         LimpaClausulaIn(7);
