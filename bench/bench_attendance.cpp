@@ -28,56 +28,13 @@ constexpr int kScale = 10;
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-QSqlDatabase adminDb(const QString &connection, const QString &database)
-{
-    const TestCluster &c = TestCluster::get();
-    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                         : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    db.setHostName(c.socket);
-    db.setPort(c.port);
-    db.setUserName(c.admin);
-    db.setDatabaseName(database);
-    if (!db.isOpen() && !db.open())
-        qFatal("cannot connect to the cluster: %s", qPrintable(db.lastError().text()));
-    return db;
-}
-
-void adminExec(const QString &sql)
-{
-    QSqlQuery q(adminDb(QStringLiteral("bench-admin"), QStringLiteral("postgres")));
-    if (!q.exec(sql))
-        qFatal("%s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
-}
-
-// The template with the demo files applied at the scale, as scripts/db applies them.
+// The template with the demo files applied at the scale.
 QString demoName;
 
 void createDemoDatabase()
 {
-    const TestCluster &c = TestCluster::get();
     demoName = QStringLiteral("tm_b_attendance_s%1_%2").arg(kScale).arg(QCoreApplication::applicationPid());
-    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(demoName));
-    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(demoName, c.templateName));
-    const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
-                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    if (versions.isEmpty())
-        qFatal("no PostgreSQL binaries in /usr/lib/postgresql");
-    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"),
-                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                     QStringLiteral("-v"), QStringLiteral("scale=%1").arg(kScale),
-                     QStringLiteral("-v"), QStringLiteral("login=") + c.login,
-                     QStringLiteral("-h"), c.socket, QStringLiteral("-p"), QString::number(c.port),
-                     QStringLiteral("-U"), c.admin, QStringLiteral("-d"), demoName};
-    const QDir demo(QStringLiteral(TM_SOURCE_DIR "/db/demo"));
-    for (const QString &f : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        args << QStringLiteral("-f") << demo.filePath(f);
-    QProcess psql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("--client-min-messages=warning"));
-    psql.setProcessEnvironment(env);
-    psql.start(QStringLiteral("/usr/lib/postgresql/") + versions.last() + QStringLiteral("/bin/psql"), args);
-    if (!psql.waitForFinished(30 * 60 * 1000) || psql.exitCode() != 0)
-        qFatal("demo generator failed: %s", psql.readAllStandardError().constData());
+    createDemoDatabase(demoName, kScale);
 }
 
 void dropDemoDatabase()
@@ -85,7 +42,7 @@ void dropDemoDatabase()
     if (demoName.isEmpty())
         return;
     QSqlDatabase::database(QStringLiteral("bench-demo"), false).close();
-    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(demoName));
+    dropClusterDatabase(demoName);
 }
 
 // The desk on the demo data with all clients, and the attendance started for the
@@ -117,7 +74,7 @@ void startScene()
     DataSet *w = desk.CDS_Telemarketing();
     const bool filtered = w->isFiltered();
     w->setFiltered(false);
-    QSqlQuery q(adminDb(QStringLiteral("bench-demo"), demoName));
+    QSqlQuery q(adminConnection(QStringLiteral("bench-demo"), demoName));
     q.exec(QStringLiteral(
         "SELECT p.codigo_cliente, count(*), count(DISTINCT p.sequencial_pedido),"
         "       (SELECT cr.codigo_representante FROM vanto_fin.cliente_representante cr"

@@ -46,28 +46,6 @@ int loadedRows(DataSet *ds)
     return n;
 }
 
-QSqlDatabase adminDb()
-{
-    const TestCluster &c = TestCluster::get();
-    const QString name = QStringLiteral("bench-admin");
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(c.socket);
-    db.setPort(c.port);
-    db.setUserName(c.admin);
-    db.setDatabaseName(QStringLiteral("postgres"));
-    if (!db.isOpen() && !db.open())
-        qFatal("cannot connect to the cluster: %s", qPrintable(db.lastError().text()));
-    return db;
-}
-
-void adminExec(const QString &sql)
-{
-    QSqlQuery q(adminDb());
-    if (!q.exec(sql))
-        qFatal("%s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
-}
-
 // One database per scale, from the template with the demo files applied as
 // scripts/db applies them; dropped when the program ends.
 struct DemoDb {
@@ -85,32 +63,9 @@ const DemoDb &demoDatabase(int scale)
     const TestCluster &c = TestCluster::get();
     DemoDb d;
     d.name = QStringLiteral("tm_b_worklist_s%1_%2").arg(scale).arg(QCoreApplication::applicationPid());
-    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(d.name));
-    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(d.name, c.templateName));
-    const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
-                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    if (versions.isEmpty())
-        qFatal("no PostgreSQL binaries in /usr/lib/postgresql");
-    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"),
-                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                     QStringLiteral("-v"), QStringLiteral("scale=%1").arg(scale),
-                     QStringLiteral("-v"), QStringLiteral("login=") + c.login,
-                     QStringLiteral("-h"), c.socket, QStringLiteral("-p"), QString::number(c.port),
-                     QStringLiteral("-U"), c.admin, QStringLiteral("-d"), d.name};
-    const QDir demo(QStringLiteral(TM_SOURCE_DIR "/db/demo"));
-    for (const QString &f : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        args << QStringLiteral("-f") << demo.filePath(f);
-    QProcess psql;
-    psql.setProcessEnvironment([] {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("--client-min-messages=warning"));
-        return env;
-    }());
     QElapsedTimer t;
     t.start();
-    psql.start(QStringLiteral("/usr/lib/postgresql/") + versions.last() + QStringLiteral("/bin/psql"), args);
-    if (!psql.waitForFinished(30 * 60 * 1000) || psql.exitCode() != 0)
-        qFatal("demo generator failed: %s", psql.readAllStandardError().constData());
+    createDemoDatabase(d.name, scale);
     d.generatorMs = msSince(t);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-count"));
     db.setHostName(c.socket);
@@ -131,7 +86,7 @@ const DemoDb &demoDatabase(int scale)
 void dropDemoDatabases()
 {
     for (const DemoDb &d : std::as_const(demoDbs))
-        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(d.name));
+        dropClusterDatabase(d.name);
     demoDbs.clear();
 }
 

@@ -3,7 +3,9 @@
 #include "frame/session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QThread>
 #include <QTimeZone>
@@ -49,7 +51,7 @@ void usePrivateUserFolders()
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
 }
 
-static QSqlDatabase adminConnection(const QString &connName, const QString &database)
+QSqlDatabase adminConnection(const QString &connName, const QString &database)
 {
     const TestCluster &c = TestCluster::get();
     QSqlDatabase db = QSqlDatabase::contains(connName) ? QSqlDatabase::database(connName, false)
@@ -211,4 +213,43 @@ QVariant sqlValue(const QString &sql, const QVariantMap &params)
 QVariant sqlValueOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params)
 {
     return firstValue(execSqlOn(db, sql, params));
+}
+
+static void adminExec(const QString &sql)
+{
+    QSqlQuery q(adminConnection(QStringLiteral("tm-admin-postgres"), QStringLiteral("postgres")));
+    if (!q.exec(sql))
+        qFatal("%s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+}
+
+void createDemoDatabase(const QString &name, int scale)
+{
+    const TestCluster &c = TestCluster::get();
+    dropClusterDatabase(name);
+    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, c.templateName));
+    const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (versions.isEmpty())
+        qFatal("no PostgreSQL binaries in /usr/lib/postgresql");
+    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"),
+                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                     QStringLiteral("-v"), QStringLiteral("scale=%1").arg(scale),
+                     QStringLiteral("-v"), QStringLiteral("login=") + c.login,
+                     QStringLiteral("-h"), c.socket, QStringLiteral("-p"), QString::number(c.port),
+                     QStringLiteral("-U"), c.admin, QStringLiteral("-d"), name};
+    const QDir demo(QStringLiteral(TM_SOURCE_DIR "/db/demo"));
+    for (const QString &f : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        args << QStringLiteral("-f") << demo.filePath(f);
+    QProcess psql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("--client-min-messages=warning"));
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("/usr/lib/postgresql/") + versions.last() + QStringLiteral("/bin/psql"), args);
+    if (!psql.waitForFinished(30 * 60 * 1000) || psql.exitCode() != 0)
+        qFatal("demo generator failed: %s", psql.readAllStandardError().constData());
+}
+
+void dropClusterDatabase(const QString &name)
+{
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }

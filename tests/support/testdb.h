@@ -55,6 +55,13 @@ QVariant sqlValue(const QString &sql, const QVariantMap &params = {});
 // On a given session's connection, through execSqlOn:
 QVariant sqlValueOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params = {});
 
+// A superuser connection to a database of the test cluster, opened once by name.
+QSqlDatabase adminConnection(const QString &connName, const QString &database);
+// A database of the cluster made from the template with the demo files applied at
+// the scale, as scripts/db applies them; the program stops when it cannot be made.
+void createDemoDatabase(const QString &name, int scale);
+void dropClusterDatabase(const QString &name);
+
 // Gives the program private cache and configuration folders.
 void usePrivateUserFolders();
 
