@@ -126,6 +126,8 @@ void itensAbertos(TDMTelemarketing &, DataSet &d)
     SetFlagField(d, camposNaoGravadosItem());
     // the last purchase is read from other orders here (temporary items keep their own)
     SetFlagField(d, {QStringLiteral("DATA_ULTIMA_COMPRA"), QStringLiteral("VALOR_ULTIMA_COMPRA")});
+    // the item value is computed here; the item rules set it for the limits
+    SetFlagField(d, {QStringLiteral("VALOR_TOTAL")});
     d.fieldByName(QStringLiteral("OBSERVACAO_ITEM"))->setOriginName(QStringLiteral("observacao"));
     d.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))->setRequired(true);
     d.fieldByName(QStringLiteral("FORMA_EXPEDICAO_PADRAO"))->setRequired(true);

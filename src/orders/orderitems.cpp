@@ -1,0 +1,704 @@
+#include "orders/orderitems.h"
+
+#include "dataset/dataset.h"
+#include "frame/errors.h"
+#include "frame/format.h"
+#include "frame/helpers.h"
+#include "frame/notices.h"
+#include "frame/session.h"
+#include "frame/sqlres.h"
+#include "frame/transaction.h"
+#include "orders/TDMTelemarketing.h"
+
+#include <QSqlQuery>
+
+using namespace ItemRules;
+
+namespace {
+
+QString stmt(const char *name)
+{
+    return sqlStatement(QStringLiteral("orders/") + QLatin1String(name));
+}
+
+void reopen(DataSet *ds, const QVariantMap &params)
+{
+    ds->close();
+    ds->setParamsFrom(params);
+    ds->open();
+}
+
+double num(const DataSet &ds, const QString &field)
+{
+    if (!ds.isActive() || ds.isEmpty() || !ds.findField(field))
+        return 0;
+    return ds.value(field).toDouble();
+}
+
+double num(const DataSet *ds, const char *field) { return num(*ds, QLatin1String(field)); }
+
+QVariant val(const DataSet &ds, const char *field)
+{
+    const QString name = QLatin1String(field);
+    if (!ds.isActive() || ds.isEmpty() || !ds.findField(name))
+        return {};
+    return ds.value(name);
+}
+
+bool blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
+
+// The quantity refusal of the item procedure, as its text starts.
+const QString kQuantityRefusal = QStringLiteral("ATENÇÃO: A quantidade informada do produto");
+
+} // namespace
+
+OrderItems::OrderItems(TDMTelemarketing &module) : dm(module) {}
+
+void OrderItems::refuse(const Refusal &r)
+{
+    switch (r.kind) {
+    case BoxKind::Warning: Notices::warning(r.message); break;
+    case BoxKind::Error: Notices::error(r.message); break;
+    case BoxKind::Aviso: Notices::aviso(r.message); break;
+    }
+    if (refused)
+        refused(r);
+    throw SilentAbort{};
+}
+
+bool OrderItems::fifoCampaignSelected() const
+{
+    return num(dm.CDS_Campanha, "ID_CAMPANHA_FIFO") != 0;
+}
+
+double OrderItems::itemPedidoAbaixoTabela()
+{
+    if (!dm.Q_ParametrosVendas->isActive())
+        reopen(dm.Q_ParametrosVendas, {{QStringLiteral("CODIGO_EMPRESA"), empresa}});
+    return num(dm.Q_ParametrosVendas, "ITEM_PEDIDO_ABAIXO_TABELA");
+}
+
+void OrderItems::reopenTemp()
+{
+    DataSet *t = dm.CDS_TempItemPedido;
+    if (t->isActive())
+        t->refresh();
+    else
+        t->open();
+}
+
+double OrderItems::cashCondition(double tabela)
+{
+    QSqlQuery q = execSql(stmt("contexto_item"), {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), 0},
+                                                  {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), tabela}});
+    if (!q.next())
+        return 0;
+    const QString tipo = q.value(1).toString();
+    if ((tipo == QLatin1String("CA") || tipo == QLatin1String("CO")) && !q.value(2).isNull())
+        return q.value(2).toDouble();
+    return 0;
+}
+
+DataSet &OrderItems::openPriceRow(double tabela, double produto, double condicao, double linha, double peso,
+                                  double quantidadePrevista, double item, double campanha)
+{
+    const DataSet &p = *dm.CDS_Pedido;
+    DataSet *row = dm.Q_PPL_TABELA_PRECO;
+    reopen(row, {
+        {QStringLiteral("SEQ_TABELA_PRECO"), tabela},
+        {QStringLiteral("SEQ_PRODUTO"), produto},
+        {QStringLiteral("CODIGO_EMPRESA"), empresa},
+        {QStringLiteral("CODIGO_CLIENTE"), val(p, "CODIGO_CLIENTE")},
+        {QStringLiteral("SEQ_CONDICAO_PAGAMENTO"), condicao != 0 ? QVariant(condicao) : val(p, "SEQUENCIAL_CONDICAO_PAGAMENTO")},
+        {QStringLiteral("DATA"), val(p, "DATA_EMISSAO")},
+        {QStringLiteral("SEQUENCIAL_LINHA"), linha},
+        {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), val(p, "SEQUENCIAL_REGIAO_VENDA")},
+        {QStringLiteral("CODIGO_REPRESENTANTE"), val(p, "CODIGO_REPRESENTANTE")},
+        {QStringLiteral("SEQ_ESPECIE_COBRANCA"), val(p, "ID_ESPECIE_COBRANCA")},
+        {QStringLiteral("ID_SECAO_COMERCIAL"), val(p, "ID_SECAO_COMERCIAL")},
+        {QStringLiteral("PESO"), peso},
+        {QStringLiteral("QUANTIDADE_PREVISTA"), quantidadePrevista},
+        {QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), item},
+        {QStringLiteral("ID_CAMPANHA_FIFO"), campanha},
+    });
+    return *row;
+}
+
+namespace {
+
+PriceRow priceRowOf(const DataSet &r)
+{
+    PriceRow row;
+    row.vendaLiberada = num(r, QStringLiteral("VENDA_LIBERADA"));
+    row.precoFifo = num(r, QStringLiteral("PRECO_FIFO"));
+    row.precoAcordo = num(r, QStringLiteral("PRECO_ACORDO"));
+    row.precoLiberado = num(r, QStringLiteral("PRECO_LIBERADO"));
+    row.precoMinimo = num(r, QStringLiteral("PRECO_MINIMO"));
+    row.precoMinimoTabela = num(r, QStringLiteral("PRECO_MINIMO_TABELA"));
+    row.precoBase = num(r, QStringLiteral("PRECO_BASE"));
+    row.precoPromocao = num(r, QStringLiteral("PRECO_PROMOCAO"));
+    row.precoMaximo = val(r, "PRECO_MAXIMO");
+    row.precoTabela = num(r, QStringLiteral("PRECO_TABELA"));
+    row.tabelaPrecoBase = num(r, QStringLiteral("TABELA_PRECO_BASE"));
+    row.sequencialProdutoBase = val(r, "SEQUENCIAL_PRODUTO_BASE");
+    row.numeroTabelaBase = val(r, "NUMERO_TABELA_BASE").toString();
+    row.pesoMinimoNegociado = val(r, "PESO_MINIMO_NEGOCIADO");
+    return row;
+}
+
+} // namespace
+
+void OrderItems::beforePost(DataSet &it, bool temporary)
+{
+    const DataSet &p = *dm.CDS_Pedido;
+    const double pedido = num(p, QStringLiteral("SEQUENCIAL_PEDIDO"));
+
+    // discount kind follows its text
+    if (it.findField(QStringLiteral("DESC_TIPO_ACRESCIMO_DESCONTO")) && it.findField(QStringLiteral("TIPO_ACRESCIMO_DESCONTO")))
+        it.setValue(QStringLiteral("TIPO_ACRESCIMO_DESCONTO"),
+                    tipoAcrescimoDesconto(it.value(QStringLiteral("DESC_TIPO_ACRESCIMO_DESCONTO")).toString(),
+                                          it.value(QStringLiteral("TIPO_ACRESCIMO_DESCONTO")).toString()));
+
+    // line, product key and net weight of the product being posted
+    const QString codigo = it.value(QStringLiteral("CODIGO_PRODUTO")).toString();
+    reopen(dm.Q_Linha, {{QStringLiteral("CODIGO_PRODUTO"), codigo}});
+    if (!dm.Q_Linha->isEmpty()) {
+        sequencial_linha = num(dm.Q_Linha, "SEQUENCIAL_LINHA");
+        it.setValue(QStringLiteral("SEQUENCIAL_LINHA"), dm.Q_Linha->value(QStringLiteral("SEQUENCIAL_LINHA")));
+    }
+    QVariant produto;
+    QString unidadeProduto;
+    xPeso = 0;
+    {
+        QSqlQuery q = execSql(stmt("produto_item"), {{QStringLiteral("CODIGO_PRODUTO"), codigo}});
+        if (q.next()) {
+            produto = q.value(0);
+            xPeso = q.value(1).toDouble();
+            unidadeProduto = q.value(2).toString();
+        }
+    }
+    it.setValue(QStringLiteral("SEQUENCIAL_PRODUTO"), produto);
+
+    double tolerancia = 0;
+    bool utilizaTabela = false;
+    {
+        QSqlQuery q = execSql(stmt("contexto_item"),
+                              {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), val(p, "SEQUENCIAL_CATEGORIA_PEDIDO")},
+                               {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), val(p, "SEQUENCIAL_TABELA_PRECO")}});
+        if (q.next()) {
+            tolerancia = q.value(0).toDouble();
+            utilizaTabela = !q.value(3).isNull() && q.value(3).toInt() == 1;
+        }
+    }
+
+    const double quantidade = it.value(QStringLiteral("QUANTIDADE")).toDouble();
+    const double valorUnitario = it.value(QStringLiteral("VALOR_UNITARIO")).toDouble();
+    if (temporary) {
+        if (auto r = checkQuantityAndPrice(quantidade, valorUnitario))
+            refuse(*r);
+    }
+
+    // item value
+    if (blank(produto))
+        refuse({QStringLiteral("É necessário informar um produto!"), BoxKind::Aviso, Focus::None});
+    const QString tipoUnidade = it.value(QStringLiteral("TIPO_UNIDADE_MEDIDA")).toString();
+    it.setValue(QStringLiteral("VALOR_TOTAL"), calculaValorItem(tipoUnidade, unidadeProduto, quantidade, valorUnitario, xPeso));
+
+    // order value: the other items plus this one. An order being altered counts
+    // its stored items, not only the rows added in this attendance.
+    {
+        QSqlQuery q = temporary && !modeEdit
+            ? execSql(sqlStatement(QStringLiteral("orders/q_valor_total_pedido")), {{QStringLiteral("SEQUENCIAL_PRODUTO"), produto}})
+            : execSql(stmt("valor_itens_pedido"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                                   {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+        valor_total_pedido = (q.next() ? q.value(0).toDouble() : 0) + it.value(QStringLiteral("VALOR_TOTAL")).toDouble();
+    }
+
+    // limits
+    const QVariant clientePedido = val(p, "CODIGO_CLIENTE");
+    reopen(dm.Q_LimiteCliente, {{QStringLiteral("CLIENTE"), clientePedido},
+                                {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                {QStringLiteral("TOLERANCIA"), tolerancia}});
+    reopen(dm.Q_Categoria_Limite, {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), val(p, "SEQUENCIAL_CATEGORIA_PEDIDO")}});
+    const QVariantMap creditKey = {{QStringLiteral("CODIGO_CLIENTE"), clientePedido},
+                                   {QStringLiteral("CODIGO_EMPRESA"), val(p, "CODIGO_EMPRESA")},
+                                   {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}};
+    reopen(dm.CDS_Credito_Cliente, creditKey);
+    reopen(dm.CDS_Credito_Rede, creditKey);
+    LimitCheck limits;
+    limits.categoriaBloqueiaPorLimite = num(dm.Q_Categoria_Limite, "BLOQUEIO_POR_LIMITE") == 1;
+    limits.clienteBloqueioLimite = num(dm.Q_LimiteCliente, "BLOQUEIO_LIMITE") == 1;
+    limits.tipoCobranca = tipoCobranca ? tipoCobranca() : val(p, "TIPO").toString();
+    limits.valorTotalPedido = valor_total_pedido;
+    limits.disponivel = num(dm.Q_LimiteCliente, "DISPONIVEL");
+    limits.limitePedidoCliente = num(dm.CDS_Credito_Cliente, "LIMITE_PEDIDO");
+    limits.limitePedidoRede = num(dm.CDS_Credito_Rede, "LIMITE_PEDIDO");
+    if (auto r = checkLimits(limits))
+        refuse(*r);
+
+    // prices
+    if (quantidade > 0) {
+        const double tabela = num(p, QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
+        double peso = 0;
+        double prevista = 0;
+        if (mix) {
+            prevista = temporary ? num(p, QStringLiteral("QUANTIDADE_PREVISTA"))
+                                 : num(it, QStringLiteral("TOTAL_QUANTIDADE_ITEM"));
+        } else {
+            peso = tipoUnidade == QLatin1String("P") ? quantidade : quantidade * xPeso;
+        }
+        const DataSet &row = openPriceRow(tabela, produto.toDouble(), cashCondition(tabela),
+                                          it.value(QStringLiteral("SEQUENCIAL_LINHA")).toDouble(), peso, prevista,
+                                          num(it, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")),
+                                          num(it, QStringLiteral("ID_CAMPANHA_FIFO")));
+        PriceCheck check;
+        check.codigoProduto = codigo;
+        check.descricao = it.findField(QStringLiteral("DESCRICAO")) ? it.value(QStringLiteral("DESCRICAO")).toString() : QString();
+        check.valorUnitario = valorUnitario;
+        check.idCampanhaFifo = num(it, QStringLiteral("ID_CAMPANHA_FIFO"));
+        check.fifoCampaignSelected = fifoCampaignSelected();
+        check.abaixoTabela = itemPedidoAbaixoTabela() != 0;
+        check.condicaoDescontoAcrescer = num(p, QStringLiteral("CONDICAO_DESCONTO_ACRESCER")) == 1;
+        check.validaTabelaPreco = utilizaTabela;
+        const PriceVerdict v = checkPrices(check, priceRowOf(row));
+        if (v.effects.valorUnitarioTabela && it.findField(QStringLiteral("VALOR_UNITARIO_TABELA")))
+            it.setValue(QStringLiteral("VALOR_UNITARIO_TABELA"), *v.effects.valorUnitarioTabela);
+        if (v.effects.pesoMinimoNegociado)
+            it.setValue(QStringLiteral("PESO_MINIMO_NEGOCIADO"), *v.effects.pesoMinimoNegociado);
+        if (v.effects.valorUnitarioMinimo)
+            it.setValue(QStringLiteral("VALOR_UNITARIO_MINIMO"), *v.effects.valorUnitarioMinimo);
+        if (v.refusal)
+            refuse(*v.refusal);
+    }
+
+    // billing product
+    if (it.findField(QStringLiteral("CODIGO_PRODUTO_FATURAMENTO"))) {
+        const QString faturamento = it.value(QStringLiteral("CODIGO_PRODUTO_FATURAMENTO")).toString();
+        it.setValue(QStringLiteral("SEQUENCIAL_PRODUTO_FATURAMENTO"),
+                    faturamento.isEmpty() ? QVariant()
+                                          : BuscaValor(QStringLiteral("VANTO_VEN.PRODUTO"), QStringLiteral("SEQUENCIAL_PRODUTO"),
+                                                       QStringLiteral("CODIGO_PRODUTO"), faturamento));
+    }
+
+    // a distributed order keeps one distribution row per item
+    if (!temporary && num(p, QStringLiteral("DISTRIBUICAO_REDE")) == 1 && !blank(it.value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")))) {
+        execSql(stmt("garante_distribuicao_item"),
+                {{QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), it.value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))},
+                 {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+    }
+}
+
+void OrderItems::CDS_ItemPedidoEdicaoBeforeDelete(DataSet &item)
+{
+    if (auto r = checkDelete(modeEdit, num(item, QStringLiteral("QUANTIDADE_CORTE")), num(item, QStringLiteral("QUANTIDADE"))))
+        refuse(*r);
+}
+
+// --- storing
+
+void OrderItems::InsereProdutos(DataSet &cat)
+{
+    const double produto = cat.value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
+    const double pedido = num(dm.CDS_Pedido, "SEQUENCIAL_PEDIDO");
+    execSql(stmt("grava_temp_item"), {
+        {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
+        {QStringLiteral("QUANTIDADE"), cat.value(QStringLiteral("QUANTIDADE"))},
+        {QStringLiteral("VALOR_UNITARIO"), cat.value(QStringLiteral("VALOR_UNITARIO"))},
+        {QStringLiteral("VALOR_TOTAL"), cat.value(QStringLiteral("VALOR_TOTAL"))},
+        {QStringLiteral("TIPO_UNIDADE_MEDIDA"),
+         cat.value(QStringLiteral("UNIDADE_MEDIDA_PEDIDO")).toString() == QLatin1String("UN") ? QStringLiteral("U") : QStringLiteral("P")},
+        {QStringLiteral("ID_CAMPANHA_FIFO"), cat.value(QStringLiteral("ID_CAMPANHA_FIFO"))},
+        {QStringLiteral("OBSERVACAO"), cat.value(QStringLiteral("OBSERVACAO_ITEM"))},
+    });
+    DataSet *temp = dm.CDS_TempItemPedido;
+    try {
+        reopenTemp();
+        if (temp->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto)) {
+            temp->edit();
+            temp->post();
+            temp->edit();
+            P_Incluir_item_Pedido();
+        }
+    } catch (...) {
+        // the product leaves the order; an item stored before this attendance stays
+        if (temp->isActive())
+            temp->cancelUpdates();
+        if (dm.CDS_Item && dm.CDS_Item->isActive() && dm.CDS_Item->isEditing())
+            dm.CDS_Item->cancel();
+        try {
+            Transaction t;
+            execSql(stmt("exclui_temp_produto"), {{QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+            if (!modeEdit)
+                execSql(stmt("exclui_itens_produto"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                                       {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+            t.commit();
+            if (cat.isEditing())
+                cat.cancel();
+            cat.edit();
+            cat.setValue(QStringLiteral("QUANTIDADE"), QVariant());
+            cat.setValue(QStringLiteral("UNIDADE_MEDIDA_PEDIDO"), QVariant());
+            cat.post();
+            reopenTemp();
+            if (dm.CDS_ItemPedidoEdicao->isActive())
+                dm.CDS_ItemPedidoEdicao->refresh();
+        } catch (const TmError &) {
+            // the first error is the one the operator must see
+        }
+        throw;
+    }
+    reopenTemp();
+}
+
+void OrderItems::P_Incluir_item_Pedido()
+{
+    DataSet *temp = dm.CDS_TempItemPedido;
+    if (!temp->isActive() || temp->isEmpty())
+        return;
+    const DataSet &p = *dm.CDS_Pedido;
+    const double pedido = num(p, QStringLiteral("SEQUENCIAL_PEDIDO"));
+    const double produto = temp->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
+    try {
+        Transaction t;
+        if (num(*temp, QStringLiteral("QUANTIDADE")) > 0 && num(*temp, QStringLiteral("VALOR_UNITARIO_TABELA")) > 0) {
+            execSql(stmt("exclui_itens_produto"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                                   {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+            execSql(stmt("incluir_item_pedido"), {
+                {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), val(p, "SEQUENCIAL_TABELA_PRECO")},
+                {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
+                {QStringLiteral("CODIGO_EMPRESA"), val(p, "CODIGO_EMPRESA")},
+                {QStringLiteral("CODIGO_CLIENTE"), val(p, "CODIGO_CLIENTE")},
+                {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), val(p, "SEQUENCIAL_CONDICAO_PAGAMENTO")},
+                {QStringLiteral("DATA_EMISSAO"), val(p, "DATA_EMISSAO").toDateTime()},
+                {QStringLiteral("SEQUENCIAL_LINHA"), val(*temp, "SEQUENCIAL_LINHA")},
+                {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), val(p, "SEQUENCIAL_REGIAO_VENDA")},
+                {QStringLiteral("CODIGO_REPRESENTANTE"), val(p, "CODIGO_REPRESENTANTE")},
+                {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                {QStringLiteral("SEQUENCIAL_PRODUTO_FATURAMENTO"), val(*temp, "SEQUENCIAL_PRODUTO_FATURAMENTO")},
+                {QStringLiteral("TIPO_UNIDADE_MEDIDA"), val(*temp, "TIPO_UNIDADE_MEDIDA")},
+                {QStringLiteral("MODO_EMBARQUE"), val(*temp, "FORMA_EXPEDICAO_PADRAO")},
+                {QStringLiteral("VALOR_UNITARIO"), val(*temp, "VALOR_UNITARIO")},
+                {QStringLiteral("QUANTIDADE"), val(*temp, "QUANTIDADE")},
+                {QStringLiteral("ACRESCIMO_DESCONTO"), val(*temp, "ACRESCIMO_DESCONTO")},
+                {QStringLiteral("TIPO_ACRESCIMO_DESCONTO"), val(*temp, "TIPO_ACRESCIMO_DESCONTO")},
+                {QStringLiteral("PESO_MINIMO_NEGOCIADO"), val(*temp, "PESO_MINIMO_NEGOCIADO")},
+                {QStringLiteral("VALOR_UNITARIO_MINIMO"), val(*temp, "VALOR_UNITARIO_MINIMO")},
+                {QStringLiteral("OBSERVACAO"), val(*temp, "OBSERVACAO_ITEM")},
+                {QStringLiteral("ID_CAMPANHA_FIFO"), num(dm.CDS_Campanha, "ID_CAMPANHA_FIFO")},
+            });
+        }
+        localizaItemPedido(produto, pedido);
+        t.commit();
+    } catch (const TmError &e) {
+        temp->cancelUpdates();
+        QString codigo;
+        {
+            Transaction t;
+            if (isQuantityRefusal(e.message(), &codigo))
+                execSql(stmt("exclui_temp_produto_codigo"), {{QStringLiteral("codigo_produto"), codigo}});
+            // an order being altered keeps the item it had before this attendance
+            if (!modeEdit)
+                execSql(stmt("exclui_itens_produto"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                                       {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+            t.commit();
+        }
+        reopenTemp();
+        temp->cancelUpdates();
+        throw;
+    }
+    reopenTemp();
+}
+
+void OrderItems::InsereItemPedido()
+{
+    DataSet *temp = dm.CDS_TempItemPedido;
+    if (!temp->isActive() || temp->isEmpty())
+        return;
+    const double pedido = num(dm.CDS_Pedido, "SEQUENCIAL_PEDIDO");
+    for (temp->first(); !temp->eof(); temp->next()) {
+        temp->edit();
+        temp->post();
+    }
+    double produto = 0;
+    try {
+        Transaction t;
+        for (temp->first(); !temp->eof(); temp->next()) {
+            produto = temp->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
+            if (num(*temp, QStringLiteral("QUANTIDADE")) <= 0 || num(*temp, QStringLiteral("VALOR_UNITARIO_TABELA")) <= 0)
+                continue;
+            QSqlQuery q = execSql(stmt("atualiza_item_pedido"), {
+                {QStringLiteral("QUANTIDADE"), val(*temp, "QUANTIDADE")},
+                {QStringLiteral("VALOR_UNITARIO"), val(*temp, "VALOR_UNITARIO")},
+                {QStringLiteral("TIPO_UNIDADE_MEDIDA"), val(*temp, "TIPO_UNIDADE_MEDIDA")},
+                {QStringLiteral("OBSERVACAO"), val(*temp, "OBSERVACAO_ITEM")},
+                {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
+            });
+            if (q.numRowsAffected() == 0) {
+                const DataSet &p = *dm.CDS_Pedido;
+                execSql(stmt("incluir_item_pedido"), {
+                    {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), val(p, "SEQUENCIAL_TABELA_PRECO")},
+                    {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
+                    {QStringLiteral("CODIGO_EMPRESA"), val(p, "CODIGO_EMPRESA")},
+                    {QStringLiteral("CODIGO_CLIENTE"), val(p, "CODIGO_CLIENTE")},
+                    {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), val(p, "SEQUENCIAL_CONDICAO_PAGAMENTO")},
+                    {QStringLiteral("DATA_EMISSAO"), val(p, "DATA_EMISSAO").toDateTime()},
+                    {QStringLiteral("SEQUENCIAL_LINHA"), val(*temp, "SEQUENCIAL_LINHA")},
+                    {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), val(p, "SEQUENCIAL_REGIAO_VENDA")},
+                    {QStringLiteral("CODIGO_REPRESENTANTE"), val(p, "CODIGO_REPRESENTANTE")},
+                    {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                    {QStringLiteral("SEQUENCIAL_PRODUTO_FATURAMENTO"), val(*temp, "SEQUENCIAL_PRODUTO_FATURAMENTO")},
+                    {QStringLiteral("TIPO_UNIDADE_MEDIDA"), val(*temp, "TIPO_UNIDADE_MEDIDA")},
+                    {QStringLiteral("MODO_EMBARQUE"), val(*temp, "FORMA_EXPEDICAO_PADRAO")},
+                    {QStringLiteral("VALOR_UNITARIO"), val(*temp, "VALOR_UNITARIO")},
+                    {QStringLiteral("QUANTIDADE"), val(*temp, "QUANTIDADE")},
+                    {QStringLiteral("ACRESCIMO_DESCONTO"), val(*temp, "ACRESCIMO_DESCONTO")},
+                    {QStringLiteral("TIPO_ACRESCIMO_DESCONTO"), val(*temp, "TIPO_ACRESCIMO_DESCONTO")},
+                    {QStringLiteral("PESO_MINIMO_NEGOCIADO"), val(*temp, "PESO_MINIMO_NEGOCIADO")},
+                    {QStringLiteral("VALOR_UNITARIO_MINIMO"), val(*temp, "VALOR_UNITARIO_MINIMO")},
+                    {QStringLiteral("OBSERVACAO"), val(*temp, "OBSERVACAO_ITEM")},
+                    {QStringLiteral("ID_CAMPANHA_FIFO"), val(*temp, "ID_CAMPANHA_FIFO")},
+                });
+            }
+            localizaItemPedido(produto, pedido);
+        }
+        t.commit();
+    } catch (const TmError &e) {
+        temp->cancelUpdates();
+        QString codigo;
+        const bool quantity = isQuantityRefusal(e.message(), &codigo);
+        {
+            Transaction t;
+            if (quantity)
+                execSql(stmt("exclui_temp_produto_codigo"), {{QStringLiteral("codigo_produto"), codigo}});
+            t.commit();
+        }
+        if (!quantity)
+            Notices::error(e.message());
+        reopenTemp();
+        temp->cancelUpdates();
+        throw;
+    }
+    reopenTemp();
+}
+
+void OrderItems::localizaItemPedido(double produto, double pedido)
+{
+    QSqlQuery q = execSql(stmt("localiza_item_pedido"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                                         {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+    if (!q.next() || q.value(0).isNull())
+        return;
+    DataSet *temp = dm.CDS_TempItemPedido;
+    if (!temp->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto))
+        return;
+    const QVariant atual = temp->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
+    if (!blank(atual) && atual.toDouble() != 0)
+        return;
+    // written directly: a post here would run the item rules again
+    execSql(stmt("grava_item_temp"), {{QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), q.value(0)},
+                                      {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+}
+
+bool OrderItems::isQuantityRefusal(const QString &message, QString *codigo) const
+{
+    const int at = message.indexOf(kQuantityRefusal);
+    if (at < 0)
+        return false;
+    *codigo = message.mid(at + kQuantityRefusal.size(), 11);
+    return true;
+}
+
+// --- deleting
+
+void OrderItems::excluiItemPedido(double sequencialItemPedido)
+{
+    Transaction t;
+    const QVariantMap key = {{QStringLiteral("SEQ_ITEM_PEDIDO"), sequencialItemPedido}};
+    execSql(stmt("exclui_temp_item"), key);
+    execSql(stmt("exclui_item_pedido"), key); // its distribution row goes with it
+    t.commit();
+}
+
+void OrderItems::excluiTempProduto(double produto)
+{
+    execSql(stmt("exclui_temp_produto"), {{QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+}
+
+void OrderItems::limpaTempItem()
+{
+    if (modeEdit)
+        return;
+    DataSet *temp = dm.CDS_TempItemPedido;
+    if (temp->isActive() && !temp->isEmpty())
+        dm.limpaTempItens();
+    if (temp->isActive())
+        temp->refresh();
+}
+
+// --- client and parameters
+
+bool OrderItems::clienteBloqueado(double codigoCliente)
+{
+    const QString tipo = tipoCobranca ? tipoCobranca() : val(*dm.CDS_Pedido, "TIPO").toString();
+    if (tipo == QLatin1String("CT"))
+        return false;
+    QSqlQuery q = execSql(stmt("bloqueio_cliente"), {{QStringLiteral("CODIGO_CLIENTE"), codigoCliente}});
+    if (q.next() && q.value(0).toString() == QLatin1String("B")) {
+        Notices::error(QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"));
+        return true;
+    }
+    return false;
+}
+
+bool OrderItems::ValidaTabelaPreco()
+{
+    try {
+        const QVariant v = BuscaConfigVanto(QStringLiteral("UTILIZA_TABELA_PRECO"));
+        return !v.isNull() && v.toInt() == 1;
+    } catch (const TmError &) {
+        return false;
+    }
+}
+
+// --- minimum prices and the negotiated mix
+
+void OrderItems::ItemPreenchePrecoMinimo(double tabelaSelecionada, double campanhaSelecionada)
+{
+    const DataSet &p = *dm.CDS_Pedido;
+    if (!orderOpenForMinimum(val(p, "FECHADO")))
+        return;
+    DataSet *items = dm.CDS_Item;
+    if (!items || !items->isActive() || items->isEmpty())
+        return;
+    const DataSet::Bookmark here = items->bookmark();
+    for (items->first(); !items->eof(); items->next()) {
+        const double tabela = modeEdit ? num(p, QStringLiteral("SEQUENCIAL_TABELA_PRECO")) : tabelaSelecionada;
+        const double campanha = modeEdit ? num(*items, QStringLiteral("ID_CAMPANHA_FIFO")) : campanhaSelecionada;
+        const double quantidade = minimumPriceQuantity(mix, num(p, QStringLiteral("QUANTIDADE_PREVISTA")),
+                                                       num(*items, QStringLiteral("TOTAL_QUANTIDADE_ITEM")),
+                                                       num(*items, QStringLiteral("QUANTIDADE_ITEM_FATOR")));
+        bool ok = false;
+        const double item = items->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble(&ok);
+        const DataSet &row = openPriceRow(tabela, num(*items, QStringLiteral("SEQUENCIAL_PRODUTO")),
+                                          num(p, QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")),
+                                          num(*items, QStringLiteral("SEQUENCIAL_LINHA")), 0, quantidade, ok ? item : 0,
+                                          campanha);
+        const double minimo = num(row, QStringLiteral("PRECO_MINIMO"));
+        if (minimo > 0) {
+            items->edit();
+            items->setValue(QStringLiteral("PRECO_MINIMO"), Fmt::formatFloat(QStringLiteral("###,##0.0000"), minimo));
+            items->post();
+        }
+    }
+    if (items->bookmarkValid(here))
+        items->gotoBookmark(here);
+}
+
+bool OrderItems::verificaPrecoMinimo()
+{
+    if (!orderOpenForMinimum(val(*dm.CDS_Pedido, "FECHADO")))
+        return vExisteValorAbaixoMinimo;
+    vExisteValorAbaixoMinimo = false;
+    DataSet *items = dm.CDS_Item;
+    if (!items || !items->isActive())
+        return false;
+    const int minimo = items->fieldByName(QStringLiteral("PRECO_MINIMO"))->index();
+    const int preco = items->fieldByName(QStringLiteral("VALOR_UNITARIO"))->index();
+    for (int r = 0; r < items->recordCount(); ++r) {
+        if (belowMinimum(items->rowValue(r, minimo), items->rowValue(r, preco).toDouble()))
+            vExisteValorAbaixoMinimo = true;
+    }
+    return vExisteValorAbaixoMinimo;
+}
+
+void OrderItems::atualizaRestanteMix()
+{
+    DataSet *p = dm.CDS_Pedido;
+    if (!p->isActive() || p->isEmpty())
+        return;
+    const QVariant fechado = p->value(QStringLiteral("FECHADO"));
+    if (!blank(fechado) && fechado.toDouble() != 0)
+        return;
+    DataSet *items = modeEdit ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
+    const bool hasItems = items->isActive() && !items->isEmpty();
+    if (hasItems && !p->isEditing())
+        return;
+    const double restante = restanteMix(hasItems, num(*p, QStringLiteral("QUANTIDADE_PREVISTA")),
+                                        hasItems ? num(*items, QStringLiteral("TOTAL_QUANTIDADE_ITEM")) : 0);
+    const bool editing = p->isEditing();
+    if (!editing)
+        p->edit();
+    p->setValue(QStringLiteral("RESTANTE_MIX_PRODUTO"), restante);
+    if (!editing)
+        p->post();
+}
+
+void OrderItems::recalculaPrecosMix(DataSet &s, DataSet *catalogue)
+{
+    const DataSet &p = *dm.CDS_Pedido;
+    const double pedido = num(p, QStringLiteral("SEQUENCIAL_PEDIDO"));
+    const double tabela = num(p, QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
+    const double condicao = cashCondition(tabela);
+    ControlsFreezer freeze(&s);
+    for (s.first(); !s.eof(); s.next()) {
+        const DataSet &row = openPriceRow(tabela, num(s, QStringLiteral("SEQUENCIAL_PRODUTO")), condicao,
+                                          num(s, QStringLiteral("SEQUENCIAL_LINHA")), 0,
+                                          num(p, QStringLiteral("QUANTIDADE_PREVISTA")),
+                                          num(s, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")),
+                                          num(s, QStringLiteral("ID_CAMPANHA_FIFO")));
+        const double minimo = num(row, QStringLiteral("PRECO_MINIMO"));
+        if (minimo > 0) {
+            const QVariant peso = val(row, "PESO_MINIMO_NEGOCIADO");
+            const double minimoTabela = num(row, QStringLiteral("PRECO_MINIMO_TABELA"));
+            execSql(stmt("atualiza_preco_mix"), {{QStringLiteral("PRECO_MINIMO"), minimo},
+                                                  {QStringLiteral("PESO_MINIMO_NEGOCIADO"), peso},
+                                                  {QStringLiteral("PRECO_MINIMO_TABELA"), minimoTabela},
+                                                  {QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), val(s, "SEQUENCIAL_ITEM_PEDIDO")},
+                                                  {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+            DataSet *item = dm.CDS_Item;
+            if (item && item->isActive()) {
+                item->edit();
+                item->setValue(QStringLiteral("VALOR_UNITARIO"), minimo);
+                item->setValue(QStringLiteral("PESO_MINIMO_NEGOCIADO"), peso);
+                item->setValue(QStringLiteral("VALOR_UNITARIO_TABELA"), minimoTabela);
+                item->setValue(QStringLiteral("VALOR_UNITARIO_MINIMO"), minimo);
+                item->post();
+            }
+            if (catalogue && catalogue->isActive()
+                && catalogue->locate(QStringLiteral("CODIGO_PRODUTO"), s.value(QStringLiteral("CODIGO_PRODUTO")))) {
+                catalogue->edit();
+                catalogue->setValue(QStringLiteral("VALOR_UNITARIO"), minimo);
+                catalogue->post();
+            }
+        }
+        if (s.isEditing())
+            s.cancel();
+    }
+}
+
+double OrderItems::calculaPrecoMinimoItem(DataSet &r, double quantidade, double pesoMedio, double campanhaSelecionada)
+{
+    const DataSet &p = *dm.CDS_Pedido;
+    const double item = r.findField(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")) ? num(r, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")) : 0;
+    const double campanha = r.findField(QStringLiteral("ID_CAMPANHA_FIFO")) ? num(r, QStringLiteral("ID_CAMPANHA_FIFO"))
+                                                                          : campanhaSelecionada;
+    const double tabela = num(p, QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
+    const QString codigo = r.value(QStringLiteral("CODIGO_PRODUTO")).toString().trimmed();
+    double produto = 0;
+    double linha = 0;
+    {
+        QSqlQuery q = execSql(stmt("produto_item"), {{QStringLiteral("CODIGO_PRODUTO"), codigo}});
+        if (q.next())
+            produto = q.value(0).toDouble();
+        const QVariant l = BuscaValor(QStringLiteral("VANTO_VEN.PRODUTO"), QStringLiteral("SEQUENCIAL_LINHA"),
+                                      QStringLiteral("SEQUENCIAL_PRODUTO"), produto);
+        linha = l.toDouble();
+    }
+    const bool porPeso = r.value(QStringLiteral("UNIDADE_MEDIDA_PEDIDO")).toString() == QLatin1String("KG");
+    const double peso = mix ? 0 : (porPeso ? quantidade : quantidade * pesoMedio);
+    const double prevista = mix ? num(p, QStringLiteral("QUANTIDADE_PREVISTA")) : 0;
+    const DataSet &row = openPriceRow(tabela, produto, cashCondition(tabela), linha, peso, prevista, item, campanha);
+    const double price = precoProposto(priceRowOf(row));
+    execSql(stmt("grava_preco_minimo_temp"), {{QStringLiteral("VALOR_UNITARIO_MINIMO"), price},
+                                              {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+    return price;
+}

@@ -1,0 +1,313 @@
+// Order items on the stand-in database: storing a chosen product under the item
+// rules, refusals and what they leave behind, deleting, the blocked client.
+#include "dataset/dataset.h"
+#include "frame/errors.h"
+#include "frame/session.h"
+#include "orders/TDMTelemarketing.h"
+#include "orders/orderitems.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
+
+namespace {
+
+// The attendance as far as the items see it: owns the data module and sends
+// the item posts to the rules.
+class Attendance : public QObject, public AttendanceEvents {
+public:
+    Attendance() : dm(new TDMTelemarketing(this)), items(*dm)
+    {
+        AttendanceEvents::setOpen(this);
+        items.empresa = 1;
+        items.cliente = 12;
+    }
+    ~Attendance() override { AttendanceEvents::setOpen(nullptr); }
+
+    void CDS_TempItemPedidoBeforePost(DataSet &d) override { items.CDS_TempItemPedidoBeforePost(d); }
+    void CDS_ItemPedidoEdicaoBeforePost(DataSet &d) override { items.CDS_ItemPedidoEdicaoBeforePost(d); }
+    void CDS_ItemPedidoEdicaoBeforeDelete(DataSet &d) override { items.CDS_ItemPedidoEdicaoBeforeDelete(d); }
+
+    // Opens order `pedido` in the mode.
+    void start(double pedido, const QString &mode)
+    {
+        dm->setQueryState(mode);
+        items.modeEdit = mode == QLatin1String("Edit");
+        dm->CDS_Pedido->close();
+        dm->CDS_Pedido->setParamsFrom({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                       {QStringLiteral("CODIGO_CLIENTE"), 12}, {QStringLiteral("CODIGO_EMPRESA"), 1}});
+        dm->CDS_Pedido->open();
+        dm->CDS_TempItemPedido->open();
+        if (items.modeEdit) {
+            dm->CDS_ItemPedidoEdicao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
+            dm->CDS_ItemPedidoEdicao->open();
+        }
+    }
+
+    TDMTelemarketing *dm;
+    OrderItems items;
+};
+
+// A catalogue row as the item dialog leaves it.
+std::unique_ptr<DataSet> catalogueRow(int produto, const QString &codigo, const QString &descricao, double quantidade,
+                                      double preco, const QString &unidade = QStringLiteral("UN"))
+{
+    auto cat = std::make_unique<DataSet>();
+    cat->setSql(QStringLiteral(
+        "SELECT CAST(:P AS integer) AS SEQUENCIAL_PRODUTO, CAST(:C AS varchar(20)) AS CODIGO_PRODUTO,"
+        " CAST(:D AS varchar(60)) AS DESCRICAO, CAST(:Q AS numeric(15,3)) AS QUANTIDADE,"
+        " CAST(:V AS numeric(15,4)) AS VALOR_UNITARIO, CAST(CAST(:Q AS numeric) * CAST(:V AS numeric) AS numeric(15,2)) AS VALOR_TOTAL,"
+        " CAST(0 AS integer) AS ID_CAMPANHA_FIFO, CAST(NULL AS varchar(800)) AS OBSERVACAO_ITEM,"
+        " CAST(:U AS varchar(2)) AS UNIDADE_MEDIDA_PEDIDO"));
+    cat->setParamsFrom({{"P", produto}, {"C", codigo}, {"D", descricao}, {"Q", quantidade}, {"V", preco}, {"U", unidade}});
+    cat->open();
+    return cat;
+}
+
+double count(const QString &sql, const QVariantMap &params = {})
+{
+    return adminValue(sql, params).toDouble();
+}
+
+const QString kNewOrder = QStringLiteral(
+    "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, codigo_representante,"
+    " sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, id_especie_cobranca,"
+    " situacao, fechado, origem, data_emissao, distribuicao_rede)"
+    " VALUES (:P, :P::text, 1, 12, 100, 1, 1, 2, 1, 'A', 0, 'T', date_trunc('day', now()), :R)");
+
+} // namespace
+
+class TestOrderItems : public QObject {
+    Q_OBJECT
+
+    int m_next = 900;
+    int newOrder(int distribuicao = 0)
+    {
+        const int pedido = ++m_next;
+        TestDatabase::instance().exec(kNewOrder, {{"P", pedido}, {"R", distribuicao}});
+        return pedido;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.loadSmallFixture();
+        db.loadFixture(QStringLiteral("attendance"));
+        db.exec(QStringLiteral("INSERT INTO vanto.config_vanto (utiliza_tabela_preco) VALUES (1)"));
+        db.connectModule(QStringLiteral("1"));
+    }
+
+    void addProduct_data()
+    {
+        QTest::addColumn<int>("produto");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("descricao");
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<double>("preco");
+        QTest::addColumn<int>("kind"); // -1: none; else Notices::Kind; 99: the database's error
+        QTest::addColumn<QString>("message");
+        const QString box = "CAIXA DE PARAFUSOS";
+        QTest::newRow("stored") << 1 << "1001" << box << 6.0 << 10.0 << -1 << QString();
+        QTest::newRow("at the minimum") << 1 << "1001" << box << 12.0 << 9.0 << -1 << QString();
+        QTest::newRow("below the minimum")
+            << 1 << "1001" << box << 6.0 << 8.9 << int(Notices::Kind::Warning)
+            << "Valor unitário do produto (1001 - CAIXA DE PARAFUSOS) não pode ser menor que 9,0000 !";
+        QTest::newRow("above the maximum")
+            << 1 << "1001" << box << 6.0 << 13.0 << int(Notices::Kind::Aviso)
+            << "O valor máximo permitido do produto (1001 - CAIXA DE PARAFUSOS)  é de R$ 12,0000";
+        QTest::newRow("no quantity") << 1 << "1001" << box << 0.0 << 10.0 << int(Notices::Kind::Warning)
+                                     << "Valor inválido para o campo quantidade.\rValor informado: 0";
+        QTest::newRow("not released") << 3 << "1003" << "CAIXA DE PREGOS" << 1.0 << 5.0 << int(Notices::Kind::Warning)
+                                      << "Este produto não está liberado na tabela de preço ! ";
+        QTest::newRow("package multiple refused by the database")
+            << 1 << "1001" << box << 5.0 << 10.0 << 99 << "ATENÇÃO: A quantidade informada do produto 1001";
+    }
+    void addProduct()
+    {
+        QFETCH(int, produto);
+        QFETCH(QString, codigo);
+        QFETCH(QString, descricao);
+        QFETCH(double, quantidade);
+        QFETCH(double, preco);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+
+        const int pedido = newOrder();
+        Attendance a;
+        a.start(pedido, QStringLiteral("Insert"));
+        auto cat = catalogueRow(produto, codigo, descricao, quantidade, preco);
+        DialogScript script;
+        if (kind >= 0 && kind != 99)
+            script.expect(Notices::Kind(kind), message);
+        QString raised;
+        try {
+            a.items.InsereProdutos(*cat);
+        } catch (const SilentAbort &) {
+            raised = QStringLiteral("silent");
+        } catch (const TmError &e) {
+            raised = e.message();
+        }
+        VERIFY_SCRIPT(script);
+        const QVariantMap key = {{"P", pedido}, {"S", produto}};
+        const double stored = count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P AND sequencial_produto = :S", key);
+        if (kind < 0) {
+            QVERIFY2(raised.isEmpty(), qPrintable(raised));
+            QCOMPARE(stored, 1.0);
+            QCOMPARE(count("SELECT quantidade FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P AND sequencial_produto = :S", key),
+                     quantidade);
+            // the temporary row carries the order item's key
+            QVERIFY(a.dm->CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto));
+            QCOMPARE(a.dm->CDS_TempItemPedido->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble(),
+                     count("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", key));
+            QCOMPARE(a.dm->CDS_TempItemPedido->value(QStringLiteral("VALOR_TOTAL")).toDouble(), quantidade * preco);
+            return;
+        }
+        // refused: nothing of the product stays, the catalogue row loses its quantity
+        if (kind == 99)
+            QVERIFY2(raised.contains(message), qPrintable(raised));
+        else
+            QCOMPARE(raised, QStringLiteral("silent"));
+        QCOMPARE(stored, 0.0);
+        QVERIFY(!a.dm->CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto));
+        QVERIFY(cat->value(QStringLiteral("QUANTIDADE")).isNull());
+        QVERIFY(cat->value(QStringLiteral("UNIDADE_MEDIDA_PEDIDO")).isNull());
+    }
+
+    // Storing the same product again leaves one item with the new quantity.
+    void sameProductTwice()
+    {
+        const int pedido = newOrder();
+        Attendance a;
+        a.start(pedido, QStringLiteral("Insert"));
+        a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
+        a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 18, 10));
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 1.0);
+        QCOMPARE(count("SELECT quantidade FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 18.0);
+        QCOMPARE(a.dm->CDS_TempItemPedido->recordCount(), 1);
+    }
+
+    // The credit check of an order being altered counts its stored items.
+    void creditCountsStoredItemsWhenAltering()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        const int pedido = newOrder();
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1 WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1 WHERE codigo_cliente = 12"));
+        Attendance a;
+        a.start(pedido, QStringLiteral("Edit"));
+        DataSet *limite = a.dm->Q_LimiteCliente;
+        limite->setParamsFrom({{"CLIENTE", 12}, {"SEQUENCIAL_PEDIDO", pedido}, {"TOLERANCIA", 0}});
+        limite->open();
+        const double disponivel = limite->value(QStringLiteral("DISPONIVEL")).toDouble();
+        QVERIFY(disponivel > 100);
+        // a stored item of another product leaving less than six boxes (60.00) of room
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " tipo_unidade_medida, quantidade, valor_unitario)"
+                               " VALUES (nextval('vanto_ven.sq_item_pedido'), :P, 2, 'P', round(CAST(:Q AS numeric), 3), 20)"),
+                {{"P", pedido}, {"Q", (disponivel - 30) / 20}});
+        a.dm->CDS_ItemPedidoEdicao->refresh();
+
+        DialogScript script;
+        script.expect(Notices::Kind::Aviso, QStringLiteral("Pedido Ultrapassou o limite de Crédito do Cliente !"));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10)));
+        VERIFY_SCRIPT(script);
+        // the stored item of the order being altered is still there
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 1.0);
+
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 0 WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 0 WHERE codigo_cliente = 12"));
+    }
+
+    // Deleting an item deletes its temporary row, the order item and its
+    // distribution row; a temporary row never stored goes by its product.
+    void deleting()
+    {
+        const int pedido = newOrder(1);
+        Attendance a;
+        a.start(pedido, QStringLiteral("Insert"));
+        a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
+        const double item = count("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}});
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido, codigo_cliente_1)"
+            " VALUES (nextval('vanto_ven.sq_pedido_distribuicao_rede'), :I, 11)"), {{"I", item}});
+        a.items.excluiItemPedido(item);
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 0.0);
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido = :I", {{"I", item}}), 0.0);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 0);
+
+        execSql(QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, quantidade) VALUES (2, 1)"));
+        a.items.excluiTempProduto(2);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 0);
+    }
+
+    // An order item of a distributed order gets its distribution row once,
+    // with the stores of the order's other items.
+    void distributionRowOnItemPost()
+    {
+        const int pedido = newOrder(1);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " tipo_unidade_medida, quantidade, valor_unitario) VALUES (7001, :P, 2, 'P', 1, 20), (7002, :P, 1, 'U', 6, 10)"),
+                {{"P", pedido}});
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido,"
+                               " codigo_cliente_1, codigo_cliente_2) VALUES (nextval('vanto_ven.sq_pedido_distribuicao_rede'), 7001, 11, 14)"));
+        Attendance a;
+        a.start(pedido, QStringLiteral("Edit"));
+        DataSet *items = a.dm->CDS_ItemPedidoEdicao;
+        QVERIFY(items->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 7002));
+        for (int i = 0; i < 2; ++i) {
+            items->edit();
+            items->setValue(QStringLiteral("QUANTIDADE"), 12 + 6 * i);
+            items->post();
+        }
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido = 7002"), 1.0);
+        QCOMPARE(count("SELECT codigo_cliente_2 FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido = 7002"), 14.0);
+        QCOMPARE(count("SELECT quantidade FROM vanto_ven.item_pedido WHERE sequencial_item_pedido = 7002"), 18.0);
+    }
+
+    void blockedClient()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        const int pedido = newOrder();
+        Attendance a;
+        a.start(pedido, QStringLiteral("Insert"));
+        QString tipo = QStringLiteral("BL");
+        a.items.tipoCobranca = [&] { return tipo; };
+        // the latest entry releases the client
+        QVERIFY(!a.items.clienteBloqueado(12));
+        // two entries at the same latest time: the highest key decides
+        db.exec(QStringLiteral("INSERT INTO vanto_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo)"
+                               " VALUES (31, 12, date_trunc('minute', now()), 'D'), (32, 12, date_trunc('minute', now()), 'B')"));
+        {
+            DialogScript script;
+            script.expect(Notices::Kind::Error, QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"));
+            QVERIFY(a.items.clienteBloqueado(12));
+            VERIFY_SCRIPT(script);
+        }
+        tipo = QStringLiteral("CT");
+        QVERIFY(!a.items.clienteBloqueado(12)); // a card sale goes on
+        db.exec(QStringLiteral("DELETE FROM vanto_fin.historico_bloqueio_cliente WHERE id_historico_bloqueio IN (31, 32)"));
+    }
+
+    void cutItemCannotBeDeleted()
+    {
+        const int pedido = newOrder();
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, tipo_unidade_medida,"
+            " quantidade, quantidade_corte, valor_unitario) VALUES (7101, :P, 1, 'U', 0, 6, 10), (7102, :P, 2, 'P', 2, 1, 20)"),
+            {{"P", pedido}});
+        Attendance a;
+        a.start(pedido, QStringLiteral("Edit"));
+        DataSet *items = a.dm->CDS_ItemPedidoEdicao;
+        QVERIFY(items->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 7101));
+        DialogScript script;
+        script.expect(Notices::Kind::Aviso, QStringLiteral("Não é permitido deletar este produto pois o mesmo possui corte automático"));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, items->remove());
+        VERIFY_SCRIPT(script);
+        QVERIFY(items->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 7102));
+        items->remove(); // a remaining quantity may go
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 1.0);
+    }
+};
+
+TM_TEST_MAIN(TestOrderItems)
+#include "tst_orderitems.moc"
