@@ -279,6 +279,20 @@ std::optional<double> pesoExibido(const ItemTotalInput &in)
     return in.pesoUnitario * in.quantidade / in.quantidadeEmbalagem;
 }
 
+std::optional<Refusal> checkGrava(const QString &quantidadeText, double quantidade,
+                                  const QString &valorUnitarioText, double valorUnitario)
+{
+    if (quantidade <= 0)
+        return warning(QStringLiteral("Valor inválido para o campo quantidade.\rValor informado: [") + quantidadeText
+                           + QStringLiteral("]"),
+                       Focus::Quantity);
+    if (valorUnitario <= 0)
+        return Refusal{QStringLiteral("O item está com o valor unitário [") + valorUnitarioText
+                           + QStringLiteral("] zerado. Verifique!"),
+                       BoxKind::Error, Focus::UnitPriceColumn};
+    return std::nullopt;
+}
+
 bool saldoCobre(double disponivel, double quantidade)
 {
     return static_cast<long long>(std::nearbyint(disponivel)) >= static_cast<long long>(std::nearbyint(quantidade));

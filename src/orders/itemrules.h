@@ -153,6 +153,10 @@ double totalItem(const ItemTotalInput &in);
 // or when a package size is missing for a billing unit other than "KG".
 std::optional<double> pesoExibido(const ItemTotalInput &in);
 
+// "&Grava" of the item dialog: the quantity and the unit price as typed.
+std::optional<Refusal> checkGrava(const QString &quantidadeText, double quantidade,
+                                  const QString &valorUnitarioText, double valorUnitario);
+
 // --- stock for the automatic cut: both rounded to whole numbers, halves to even.
 bool saldoCobre(double disponivel, double quantidade);
 

@@ -702,3 +702,19 @@ double OrderItems::calculaPrecoMinimoItem(DataSet &r, double quantidade, double 
                                               {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
     return price;
 }
+
+OrderItems::ProdutoItem OrderItems::dadosProdutoItem(double sequencialProduto)
+{
+    ProdutoItem d;
+    QSqlQuery q = execSql(stmt("produto_item_dialogo"), {{QStringLiteral("codigo_empresa"), empresa},
+                                                         {QStringLiteral("data_emissao"), DataHoraServidor()},
+                                                         {QStringLiteral("sequencial_produto"), sequencialProduto}});
+    if (q.next()) {
+        d.unidadeFaturamento = q.value(0).toString();
+        d.unidadePeso = q.value(1).toString();
+        d.unidadeMedida = q.value(2).toString();
+        d.quantidadeEmbalagem = q.value(3).toDouble();
+        d.pesoLiquido = q.value(4).toDouble();
+    }
+    return d;
+}

@@ -85,6 +85,15 @@ public:
     double calculaPrecoMinimoItem(DataSet &row, double quantidade, double pesoMedio,
                                   double campanhaSelecionada);
 
+    // Product data of the item dialog; the weight is the stock's average weight
+    // when the company reserves stock.
+    struct ProdutoItem {
+        QString unidadeFaturamento, unidadePeso, unidadeMedida;
+        double quantidadeEmbalagem = 0;
+        double pesoLiquido = 0;
+    };
+    ProdutoItem dadosProdutoItem(double sequencialProduto);
+
 private:
     void beforePost(DataSet &item, bool temporary);
     [[noreturn]] void refuse(const ItemRules::Refusal &r);

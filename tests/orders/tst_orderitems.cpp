@@ -6,72 +6,15 @@
 #include "orders/TDMTelemarketing.h"
 #include "orders/orderitems.h"
 #include "support/dialogscript.h"
+#include "support/orderharness.h"
 #include "support/testdb.h"
 
 namespace {
-
-// The attendance as far as the items see it: owns the data module and sends
-// the item posts to the rules.
-class Attendance : public QObject, public AttendanceEvents {
-public:
-    Attendance() : dm(new TDMTelemarketing(this)), items(*dm)
-    {
-        AttendanceEvents::setOpen(this);
-        items.empresa = 1;
-        items.cliente = 12;
-    }
-    ~Attendance() override { AttendanceEvents::setOpen(nullptr); }
-
-    void CDS_TempItemPedidoBeforePost(DataSet &d) override { items.CDS_TempItemPedidoBeforePost(d); }
-    void CDS_ItemPedidoEdicaoBeforePost(DataSet &d) override { items.CDS_ItemPedidoEdicaoBeforePost(d); }
-    void CDS_ItemPedidoEdicaoBeforeDelete(DataSet &d) override { items.CDS_ItemPedidoEdicaoBeforeDelete(d); }
-
-    // Opens order `pedido` in the mode.
-    void start(double pedido, const QString &mode)
-    {
-        dm->setQueryState(mode);
-        items.modeEdit = mode == QLatin1String("Edit");
-        dm->CDS_Pedido->close();
-        dm->CDS_Pedido->setParamsFrom({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                                       {QStringLiteral("CODIGO_CLIENTE"), 12}, {QStringLiteral("CODIGO_EMPRESA"), 1}});
-        dm->CDS_Pedido->open();
-        dm->CDS_TempItemPedido->open();
-        if (items.modeEdit) {
-            dm->CDS_ItemPedidoEdicao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
-            dm->CDS_ItemPedidoEdicao->open();
-        }
-    }
-
-    TDMTelemarketing *dm;
-    OrderItems items;
-};
-
-// A catalogue row as the item dialog leaves it.
-std::unique_ptr<DataSet> catalogueRow(int produto, const QString &codigo, const QString &descricao, double quantidade,
-                                      double preco, const QString &unidade = QStringLiteral("UN"))
-{
-    auto cat = std::make_unique<DataSet>();
-    cat->setSql(QStringLiteral(
-        "SELECT CAST(:P AS integer) AS SEQUENCIAL_PRODUTO, CAST(:C AS varchar(20)) AS CODIGO_PRODUTO,"
-        " CAST(:D AS varchar(60)) AS DESCRICAO, CAST(:Q AS numeric(15,3)) AS QUANTIDADE,"
-        " CAST(:V AS numeric(15,4)) AS VALOR_UNITARIO, CAST(CAST(:Q AS numeric) * CAST(:V AS numeric) AS numeric(15,2)) AS VALOR_TOTAL,"
-        " CAST(0 AS integer) AS ID_CAMPANHA_FIFO, CAST(NULL AS varchar(800)) AS OBSERVACAO_ITEM,"
-        " CAST(:U AS varchar(2)) AS UNIDADE_MEDIDA_PEDIDO"));
-    cat->setParamsFrom({{"P", produto}, {"C", codigo}, {"D", descricao}, {"Q", quantidade}, {"V", preco}, {"U", unidade}});
-    cat->open();
-    return cat;
-}
 
 double count(const QString &sql, const QVariantMap &params = {})
 {
     return adminValue(sql, params).toDouble();
 }
-
-const QString kNewOrder = QStringLiteral(
-    "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, codigo_representante,"
-    " sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, id_especie_cobranca,"
-    " situacao, fechado, origem, data_emissao, distribuicao_rede)"
-    " VALUES (:P, :P::text, 1, 12, 100, 1, 1, 2, 1, 'A', 0, 'T', date_trunc('day', now()), :R)");
 
 } // namespace
 
@@ -82,7 +25,7 @@ class TestOrderItems : public QObject {
     int newOrder(int distribuicao = 0)
     {
         const int pedido = ++m_next;
-        TestDatabase::instance().exec(kNewOrder, {{"P", pedido}, {"R", distribuicao}});
+        insertOpenOrder(pedido, distribuicao);
         return pedido;
     }
 
@@ -132,7 +75,7 @@ private slots:
         QFETCH(QString, message);
 
         const int pedido = newOrder();
-        Attendance a;
+        ItemsAttendance a;
         a.start(pedido, QStringLiteral("Insert"));
         auto cat = catalogueRow(produto, codigo, descricao, quantidade, preco);
         DialogScript script;
@@ -176,7 +119,7 @@ private slots:
     void sameProductTwice()
     {
         const int pedido = newOrder();
-        Attendance a;
+        ItemsAttendance a;
         a.start(pedido, QStringLiteral("Insert"));
         a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
         a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 18, 10));
@@ -192,7 +135,7 @@ private slots:
         const int pedido = newOrder();
         db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1 WHERE sequencial_categoria_pedido = 1"));
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1 WHERE codigo_cliente = 12"));
-        Attendance a;
+        ItemsAttendance a;
         a.start(pedido, QStringLiteral("Edit"));
         DataSet *limite = a.dm->Q_LimiteCliente;
         limite->setParamsFrom({{"CLIENTE", 12}, {"SEQUENCIAL_PEDIDO", pedido}, {"TOLERANCIA", 0}});
@@ -222,7 +165,7 @@ private slots:
     void deleting()
     {
         const int pedido = newOrder(1);
-        Attendance a;
+        ItemsAttendance a;
         a.start(pedido, QStringLiteral("Insert"));
         a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
         const double item = count("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}});
@@ -250,7 +193,7 @@ private slots:
                 {{"P", pedido}});
         db.exec(QStringLiteral("INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido,"
                                " codigo_cliente_1, codigo_cliente_2) VALUES (nextval('vanto_ven.sq_pedido_distribuicao_rede'), 7001, 11, 14)"));
-        Attendance a;
+        ItemsAttendance a;
         a.start(pedido, QStringLiteral("Edit"));
         DataSet *items = a.dm->CDS_ItemPedidoEdicao;
         QVERIFY(items->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 7002));
@@ -268,7 +211,7 @@ private slots:
     {
         TestDatabase &db = TestDatabase::instance();
         const int pedido = newOrder();
-        Attendance a;
+        ItemsAttendance a;
         a.start(pedido, QStringLiteral("Insert"));
         QString tipo = QStringLiteral("BL");
         a.items.tipoCobranca = [&] { return tipo; };
@@ -295,7 +238,7 @@ private slots:
             "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, tipo_unidade_medida,"
             " quantidade, quantidade_corte, valor_unitario) VALUES (7101, :P, 1, 'U', 0, 6, 10), (7102, :P, 2, 'P', 2, 1, 20)"),
             {{"P", pedido}});
-        Attendance a;
+        ItemsAttendance a;
         a.start(pedido, QStringLiteral("Edit"));
         DataSet *items = a.dm->CDS_ItemPedidoEdicao;
         QVERIFY(items->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 7101));
