@@ -171,6 +171,8 @@ QWidget *TF_TelemarketingAtendimento::buildAtendimento()
     split->addWidget(right);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
+    right->setMinimumWidth(280);
+    split->setSizes({1100, 300});
     v->addWidget(split, 1);
     return tab;
 }
