@@ -301,6 +301,8 @@ void AttendanceSession::preparaCabecalhoAtendimento()
             if (!dm.CDS_Pedido->isEmpty())
                 dm.CDS_Pedido->edit();
             dm.setQueryState(QStringLiteral("Edit"));
+            header.cobranca = num(dm.CDS_Pedido, "ID_ESPECIE_COBRANCA");
+            configuraFrete();
         } else {
             dm.setQueryState(QStringLiteral("Insert"));
             dm.CDS_Pedido->append();
@@ -502,16 +504,19 @@ void AttendanceSession::novoPedido(DataSet &p)
         p.setValue(QLatin1String(f), 0);
     p.setValue(QStringLiteral("PEDIDO_CLIENTE"), QVariant());
     p.setValue(QStringLiteral("OBS_CONT"), QVariant());
-    if (dm.CDS_Cobranca->isActive() && !dm.CDS_Cobranca->isEmpty())
-        p.setValue(QStringLiteral("ID_ESPECIE_COBRANCA"), dm.CDS_Cobranca->value(QStringLiteral("ID_ESPECIE_COBRANCA")));
-    reopen(dm.CDS_ModalidadePadrao, {{kEmpresa, empresa}, {QStringLiteral("codigo_cliente"), cliente}});
-    if (!dm.CDS_ModalidadePadrao->isEmpty())
+    carregaEspeciesCobranca();
+    configuraFrete();
+    if (dm.CDS_ModalidadePadrao->isActive() && !dm.CDS_ModalidadePadrao->isEmpty()) {
         p.setValue(QStringLiteral("CODIGO_MODALIDADE_FRETE"),
                    dm.CDS_ModalidadePadrao->value(QStringLiteral("CODIGO_MODALIDADE_FRETE")));
+        modalidadeFreteCloseUp(p.value(QStringLiteral("CODIGO_MODALIDADE_FRETE")));
+    }
     const double categoria = dm.buscaCategoriasPedido(cliente, context.codigoRepresentante, empresa);
     if (categoria == 0)
         throw SilentAbort{};
     p.setValue(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), categoria);
+    if (dm.CDS_Categoria->isActive() && !dm.CDS_Categoria->isEmpty())
+        p.setValue(QStringLiteral("DESCRICAO_CATEGORIA"), dm.CDS_Categoria->value(QStringLiteral("DESCRICAO")));
     if (!dm.CDS_Cliente->isEmpty()) {
         p.setValue(QStringLiteral("LOCAL_ENTREGA"), dm.CDS_Cliente->value(QStringLiteral("LOCAL_ENTREGA")));
         p.setValue(QStringLiteral("COBRANCA"), dm.CDS_Cliente->value(QStringLiteral("COBRANCA")));
@@ -525,6 +530,18 @@ void AttendanceSession::novoPedido(DataSet &p)
     if (dm.CDS_CondicaoPagamento->isActive() && !dm.CDS_CondicaoPagamento->isEmpty())
         p.setValue(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"),
                    num(dm.CDS_CondicaoPagamento, "SEQUENCIAL_CONDICAO_PAGAMENTO"));
+    // the texts the three combos show
+    auto texto = [](DataSet *list, const char *key, double value) {
+        return list->isActive() && list->locate(QLatin1String(key), value)
+                   ? list->value(QStringLiteral("DESCRICAO"))
+                   : QVariant();
+    };
+    p.setValue(QStringLiteral("PED_DESCRICAO_CATEGORIA"),
+               texto(dm.CDS_Categoria, "SEQUENCIAL_CATEGORIA_PEDIDO", header.categoria.key != 0 ? header.categoria.key : categoria));
+    p.setValue(QStringLiteral("PED_DESCRICAO_TABELA_PRECO"),
+               texto(dm.cds_tabelapreco, "SEQUENCIAL_TABELA_PRECO", header.tabela.key));
+    p.setValue(QStringLiteral("PED_DESCRICAO_COND_PGTO"),
+               texto(dm.CDS_CondicaoPagamento, "SEQUENCIAL_CONDICAO_PAGAMENTO", header.condicao.key));
     p.setValue(QStringLiteral("ORIGEM"), QStringLiteral("T"));
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 #include "attendance/attendancerules.h"
 #include "desk/attendancestart.h"
+#include "orders/orderheader.h"
+#include "registry/sintegrareview.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class DataSet;
@@ -54,6 +58,9 @@ public:
         bool catalogueVisible = true;
         QString catalogueCaption;
         bool cobrancaEnabled = true;
+        double cobranca = 0; // charge kind selected
+        bool freteVisible = false;
+        OrderHeader::Frete frete;
     };
     Header header;
 
@@ -112,7 +119,48 @@ public:
     // The attendance record ends now.
     void gravaFinalAtendimento();
 
+    // --- header choices (headerchoices.cpp). Each close-up leaves the header to
+    // show; the screen then shows the catalogue and applies its filter.
+    // Charge kinds of the client for the current condition, and the one selected.
+    void carregaEspeciesCobranca();
+    // Freight modalities, the default one in mode "Insert", and the freight controls.
+    void configuraFrete();
+    void modalidadeFreteCloseUp(const QVariant &modalidade);
+    void cobrarFreteClick(bool cobrar);
+    void categoriaCloseUp(const QVariant &key);
+    // The close-up when the key differs from the last category; its errors are swallowed.
+    void categoriaExit(const QVariant &key);
+    void tabelaDropDown();
+    void tabelaCloseUp(const QVariant &key);
+    void tabelaExit(const QVariant &key);
+    void condicaoDropDown();
+    void condicaoCloseUp(const QVariant &key);
+    void campanhaDropDown();
+    void campanhaCloseUp(const QVariant &key);
+    // Campaign choice: the order's items into the catalogue rows of their campaign;
+    // rows priced under another campaign leave the catalogue.
+    void sincronizaItensCatalogo();
+    // The price table's item-grid columns changed (the screen rearranges them).
+    std::function<void()> onTabelaAlterada;
+
+    // --- header checks on every post of the order row: a refusal shows its message
+    // and throws SilentAbort (an inactive client or agent: TmError)
+    void pedidoBeforePost(DataSet &pedido);
+    // The registry checks the screens install: one company, and the review of a network.
+    std::function<std::unique_ptr<RegistryLookup>()> registryLookup;
+    struct ReviewCounts {
+        int consultou = 0;
+        int habilitados = 0;
+    };
+    std::function<ReviewCounts(const PedidoSintegra &)> registryReview;
+    int vResult = -1; // answer of the last single check
+    QString vResultadoConsulta;
+    QByteArray vHTMLStream;
+
 private:
+    bool pedidoEditando() const;
+    // Copies a key and its description into the order row while it is edited.
+    void copiaParaPedido(const char *field, double key, const char *descricaoField, const QString &descricao);
     double selectedCondicao() const;
     double agenteAtendimento() const;
 };

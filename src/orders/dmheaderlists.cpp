@@ -5,6 +5,7 @@
 #include "frame/helpers.h"
 #include "frame/session.h"
 #include "orders/dmsets.h"
+#include "orders/orderheader.h"
 
 using namespace dm;
 
@@ -44,37 +45,17 @@ double TDMTelemarketing::buscaCategoriasPedido(double cliente, double agente, do
     } catch (const TmError &) {
         filtro = 0;
     }
-    const char *statement = "q_categoria_agente";
-    QString vinculo = QStringLiteral("Agente.");
-    switch (filtro) {
-    case 1:
-        statement = "q_categoria_cliente";
-        vinculo = QStringLiteral("Cliente.");
-        break;
-    case 2:
-        statement = "q_categoria_agente_cliente";
-        vinculo = QStringLiteral("Cliente ou Agente.");
-        break;
-    case 3:
-        statement = "q_categoria_cliente_agente";
-        vinculo = QStringLiteral("Cliente ou Agente.");
-        break;
-    default: // 0, and any value the parameter should not hold
-        break;
-    }
+    const OrderHeader::CategoriaFiltro escolha = OrderHeader::categoriaFiltro(filtro);
 
     DataSet *ds = CDS_Categoria;
     ds->close();
-    ds->setSql(sql(statement));
+    ds->setSql(sql(escolha.statement));
     ds->setParamsFrom({{QStringLiteral("CODIGO_EMPRESA"), empresa},
                        {QStringLiteral("CODIGO_REPRESENTANTE"), agente},
                        {QStringLiteral("CODIGO_CLIENTE"), cliente}});
     ds->open();
     if (ds->isEmpty()) {
-        Notices::aviso(QStringLiteral("Categoria de Pedido não localizada! \rVerifique: \r1) Se a Categoria está ativa\r"
-                                      "2) Se existe Categoria parametrizada para o ")
-                       + vinculo
-                       + QStringLiteral("\r3) Se a Categoria é permitida para a empresa do Pedido"));
+        Notices::aviso(OrderHeader::msgCategoriaNaoLocalizada(filtro));
         return 0;
     }
     ds->first();

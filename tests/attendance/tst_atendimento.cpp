@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -376,6 +378,85 @@ private slots:
             QCOMPARE(script.seen().size(), 1);
         }
         Global_Library->open();
+        a->atendimentoFinalizado = true;
+    }
+
+    // Enter in the catalogue takes the double click's road: the order is stored
+    // before the item entry, and the pending edits are left clean.
+    void enterAddsLikeADoubleClick()
+    {
+        setPermissions(1, 0);
+        auto a = open(QStringLiteral("Insert"), 0);
+        TDMTelemarketing *dm = a->dm();
+        const double pedido = dm->CDS_Pedido->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+        QVERIFY(dm->CDS_ConsultaPrecos->recordCount() > 0);
+        const QString stored = QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido = %1").arg(pedido);
+        QCOMPARE(adminValue(stored).toInt(), 0);
+        {
+            DialogScript script;
+            script.expect(Dialogs::Kind::Information,
+                          QStringLiteral("A inclusão de itens ainda não está disponível nesta versão do módulo."));
+            QTest::keyClick(a->gridCatalogo->view(), Qt::Key_Return);
+            VERIFY_SCRIPT(script);
+        }
+        QCOMPARE(adminValue(stored).toInt(), 1);
+        QCOMPARE(dm->CDS_ConsultaPrecos->state(), DataSetState::Browse);
+        QCOMPARE(dm->CDS_ConsultaPrecos->value(QStringLiteral("VALOR_UNITARIO")).toDouble(), 0.0);
+        // Enter in the search box adds the one product left
+        a->ComboOpcaoPesquisa->setCurrentIndex(0);
+        a->edtPesquisa->setText(QStringLiteral("1001"));
+        QCOMPARE(a->gridCatalogo->visibleRowCount(), 1);
+        {
+            DialogScript script;
+            script.expect(Dialogs::Kind::Information,
+                          QStringLiteral("A inclusão de itens ainda não está disponível nesta versão do módulo."));
+            QTest::keyClick(a->edtPesquisa, Qt::Key_Return);
+            VERIFY_SCRIPT(script);
+        }
+        // a unit product without pieces per package is refused
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.produto SET codigo_unidade_peso = NULL"
+                                                     " WHERE sequencial_produto = 2"));
+        a->ComboOpcaoPesquisa->setCurrentIndex(1);
+        a->edtPesquisa->setText(QStringLiteral("QUEIJO"));
+        QVERIFY(dm->CDS_ConsultaPrecos->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 2));
+        {
+            DialogScript script;
+            script.expect(Dialogs::Kind::Error,
+                          QStringLiteral("Atenção!\rNão foi informado a \"Quantidade de Peças por Embalagem\" do produto "
+                                         "QUEIJO\rVerfique no cadastro de \"Produto\", Aba Geral, sub-Aba Expedição o "
+                                         "campo \"Qde Peças Embalagem\"\r"));
+            a->btnIncluirProduto->click();
+            VERIFY_SCRIPT(script);
+        }
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.produto SET codigo_unidade_peso = 'KG'"
+                                                     " WHERE sequencial_produto = 2"));
+        QCOMPARE(dm->CDS_ConsultaPrecos->state(), DataSetState::Browse);
+        a->atendimentoFinalizado = true;
+    }
+
+    // Box clicks are gathered by the timer and applied once; TODOS at once.
+    void filterBoxesOnTheScreen()
+    {
+        auto a = open(QStringLiteral("Insert"), 0);
+        DataSet *cat = a->dm()->CDS_ConsultaPrecos;
+        const int all = cat->recordCount();
+        QVERIFY(all >= 2);
+        a->ckbFiltroPromocoes->click();
+        QVERIFY(!a->ckbTodosProdutos->isChecked());
+        QVERIFY(a->TimerConsulta->isActive());
+        QCOMPARE(cat->recordCount(), all); // not yet
+        a->ckbFiltroCortes->click();
+        QVERIFY(a->TimerConsulta->isActive());
+        a->TimerConsultaTimer();
+        QVERIFY(!a->TimerConsulta->isActive());
+        QCOMPARE(cat->recordCount(), 1); // product 1 is on promotion; no open cuts
+        a->ckbTodosProdutos->click();
+        QVERIFY(!a->ckbFiltroPromocoes->isChecked());
+        QCOMPARE(cat->recordCount(), all);
+        a->ckbTodosProdutos->click(); // unchecked: order, last purchase and cuts
+        QVERIFY(a->ckbFiltroPedidoAtual->isChecked() && a->ckbFiltroUltimaCompra->isChecked()
+                && a->ckbFiltroCortes->isChecked());
+        QVERIFY(!a->TimerConsulta->isActive());
         a->atendimentoFinalizado = true;
     }
 

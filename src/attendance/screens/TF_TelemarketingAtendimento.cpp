@@ -13,7 +13,10 @@
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
+#include "controls/TNumEdit.h"
 #include "payments/screens/TF_HistoricoTransacaoPagamentoCRM.h"
+#include "registry/screens/TF_Sintegra.h"
+#include "registry/screens/TF_TelemarketingSintegraZorodidu.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -134,6 +137,22 @@ TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(QWidget *parent)
     m_dm = new TDMTelemarketing(this);
     m_session = std::make_unique<AttendanceSession>(*m_dm, contextOf(m_desk));
     m_session->IgnorarLimiteCreditoMatriz = 0;
+    m_catalogue = std::make_unique<Catalogue>(*m_dm, *m_session);
+    m_session->onTabelaAlterada = [this] {
+        configuraColunasTabelaPreco(m_session->numeroTabelaAtual(), m_session->empresa,
+                                    m_session->context.codigoRepresentante, m_session->context.codigo_cliente);
+        pnlMensagemGrid->hide();
+    };
+    m_session->registryLookup = [this]() -> std::unique_ptr<RegistryLookup> {
+        auto dialog = std::make_unique<TF_Sintegra>(this);
+        dialog->vHTMLFile.clear();
+        return dialog;
+    };
+    m_session->registryReview = [this](const PedidoSintegra &pedido) {
+        TF_TelemarketingSintegraZorodidu review(pedido, this);
+        Dialogs::execModal(&review);
+        return AttendanceSession::ReviewCounts{review.consultou(), review.habilitados()};
+    };
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -282,6 +301,8 @@ QWidget *TF_TelemarketingAtendimento::buildHeader()
     g->setColumnStretch(col, 1);
     connect(DBLookupComboBoxSelecionaAgente, QOverload<int>::of(&QComboBox::activated), this,
             [this] { guard([this] { DBLookupComboBoxSelecionaAgenteCloseUp(); }); });
+    for (QComboBox *c : {DBLookupComboBox3, DBLookupTabelaPreco, DBLookupComboBox1, DBLkC_CampanhaFIFO})
+        watchCombo(c);
     return strip;
 }
 
@@ -546,83 +567,6 @@ QWidget *TF_TelemarketingAtendimento::buildPerfilCadastro()
     return w;
 }
 
-QWidget *TF_TelemarketingAtendimento::buildAtendimento()
-{
-    auto *tab = new QWidget(this);
-    auto *v = new QVBoxLayout(tab);
-    auto *filters = new QHBoxLayout;
-    const QList<std::pair<const char *, const char *>> boxes = {
-        {"ckbTodosProdutos", "TODOS"},         {"ckbFiltroPedidoAtual", "Pedido Atual"},
-        {"ckbFiltroUltimaCompra", "Última Compra"}, {"ckbFiltroJaComprados", "Já Comprados"},
-        {"ckbFiltroNuncaComprados", "Nunca Comprados"}, {"ckbFiltroPromocoes", "Promoções"},
-        {"ckbFiltroCortes", "Cortes"}};
-    for (const auto &[name, caption] : boxes) {
-        auto *b = new QCheckBox(QString::fromUtf8(caption), tab);
-        b->setObjectName(QLatin1String(name));
-        filters->addWidget(b);
-        listaDeComponentesFiltro << b;
-    }
-    listaDeComponentesFiltro.first()->setChecked(true);
-    filters->addSpacing(20);
-    filters->addWidget(new QLabel(QStringLiteral("Pesquisa"), tab));
-    edtPesquisa = new QLineEdit(tab);
-    edtPesquisa->setObjectName(QStringLiteral("edtPesquisa"));
-    filters->addWidget(edtPesquisa, 1);
-    auto *lblQtde = new QLabel(QStringLiteral("Quantidade Pretendida"), tab);
-    lblQtde->setObjectName(QStringLiteral("lblQuantidadePretendida"));
-    edtQuantidadePretendida = new QLineEdit(tab);
-    edtQuantidadePretendida->setObjectName(QStringLiteral("edtQuantidadePretendida"));
-    edtQuantidadePretendida->setMaximumWidth(90);
-    filters->addWidget(lblQtde);
-    filters->addWidget(edtQuantidadePretendida);
-    v->addLayout(filters);
-
-    auto *split = new QSplitter(Qt::Horizontal, tab);
-    auto *left = new QWidget(split);
-    auto *lv = new QVBoxLayout(left);
-    lv->setContentsMargins(0, 0, 0, 0);
-    lblCatalogo = new QLabel(left);
-    lblCatalogo->setObjectName(QStringLiteral("lblCatalogo"));
-    lblCatalogo->setAlignment(Qt::AlignCenter);
-    lblCatalogo->setStyleSheet(QStringLiteral("color: grey; font-size: 14pt;"));
-    lblCatalogo->hide();
-    gridCatalogo = readOnlyGrid(left, QStringLiteral("gridCatalogo"), m_dm->CDS_ConsultaPrecos);
-    if (Global_Library)
-        gridCatalogo->applyStyleSheet(GridStyles::Default2());
-    const int prod = gridCatalogo->addBand(QStringLiteral("Produto"));
-    const int preco = gridCatalogo->addBand(QStringLiteral("Preço"));
-    const int pedido = gridCatalogo->addBand(QStringLiteral("Pedido"));
-    addGridColumns(gridCatalogo, {{"CODIGO_PRODUTO", "Código", 60}, {"DESCRICAO", "Descrição", 260},
-                                  {"LINHA", "Linha", 90}, {"PESO_DISPONIVEL_PRODUCAO", "Estoque (KG)", 90}},
-                   prod);
-    addGridColumns(gridCatalogo, {{"PRECO", "Preço", 80}, {"PRECO_PROMOCIONAL", "Promoção", 80}}, preco);
-    addGridColumns(gridCatalogo, {{"QUANTIDADE", "Quantidade", 75}, {"VALOR_UNITARIO", "Unitário", 80},
-                                  {"VALOR_TOTAL", "Total", 85}},
-                   pedido);
-    m_cortesBand = gridCatalogo->addBand(QStringLiteral("Cortes"));
-    addGridColumns(gridCatalogo, {{"QTDE_CORTE_CAIXA", "Caixas", 60}, {"QTDE_CORTE_PESO", "Peso", 60}}, m_cortesBand);
-    gridCatalogo->setBandVisible(m_cortesBand, false);
-    lv->addWidget(lblCatalogo, 1);
-    lv->addWidget(gridCatalogo, 1);
-
-    auto *right = new QTabWidget(split);
-    gridOcorrencias = readOnlyGrid(right, QStringLiteral("gridOcorrencias"), m_dm->CDS_Ocorrencias);
-    addGridColumns(gridOcorrencias, {{"DATA", "Data", 120}, {"AGENTE", "Agente", 110},
-                                     {"DESCRICAO_OCORRENCIA", "Ocorrência", 140}, {"OBSERVACAO", "Observação", 200}});
-    gridDevolucoes = readOnlyGrid(right, QStringLiteral("gridDevolucoes"), m_dm->CDS_BO);
-    addGridColumns(gridDevolucoes, {{"DATA", "Data", 80}, {"ID_BOLETIM_OCORRENCIA_DEV", "BO", 50},
-                                    {"NOTA_SAIDA", "Nota Fiscal", 70}, {"DATA_SAIDA", "Faturamento", 80},
-                                    {"DESCRICAO_MOTIVO", "Motivo", 150}, {"PESO", "Peso", 60}});
-    right->addTab(gridOcorrencias, QStringLiteral("Ocorrências"));
-    right->addTab(gridDevolucoes, QStringLiteral("Devoluções"));
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
-    v->addWidget(split, 1);
-    return tab;
-}
-
 QWidget *TF_TelemarketingAtendimento::buildResumo()
 {
     auto *tab = new QWidget(this);
@@ -683,9 +627,28 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     pnlDadosFrete->setObjectName(QStringLiteral("pnlDadosFrete"));
     auto *ff = new QFormLayout(pnlDadosFrete);
     ff->setContentsMargins(0, 0, 0, 0);
-    auto *frete = valueLabel(pnlDadosFrete, QStringLiteral("lblValorFrete"));
-    pedidoBinder->bindLabel(frete, QStringLiteral("VALOR_FRETE"));
-    ff->addRow(QStringLiteral("Frete"), frete);
+    dblkModalidadeFrete = new QComboBox(pnlDadosFrete);
+    dblkModalidadeFrete->setObjectName(QStringLiteral("dblkModalidadeFrete"));
+    pedidoBinder->bindLookup(dblkModalidadeFrete, QStringLiteral("CODIGO_MODALIDADE_FRETE"), m_dm->CDS_ModalidadePadrao,
+                             QStringLiteral("CODIGO_MODALIDADE_FRETE"), QStringLiteral("DESC_MODALIDADE"));
+    ff->addRow(QStringLiteral("Modalidade Frete"), dblkModalidadeFrete);
+    pnlFrete = new QWidget(pnlDadosFrete);
+    pnlFrete->setObjectName(QStringLiteral("pnlFrete"));
+    auto *fh = new QHBoxLayout(pnlFrete);
+    fh->setContentsMargins(0, 0, 0, 0);
+    chkCobrarFrete = new QCheckBox(QStringLiteral("Cobrar Frete do Cliente"), pnlFrete);
+    chkCobrarFrete->setObjectName(QStringLiteral("chkCobrarFrete"));
+    fh->addWidget(chkCobrarFrete);
+    fh->addWidget(new QLabel(QStringLiteral("Valor do Frete "), pnlFrete));
+    edtValorFrete = new QLineEdit(pnlFrete);
+    edtValorFrete->setObjectName(QStringLiteral("edtValorFrete"));
+    edtValorFrete->setMaximumWidth(90);
+    pedidoBinder->bindEdit(edtValorFrete, QStringLiteral("VALOR_FRETE"));
+    fh->addWidget(edtValorFrete);
+    ff->addRow(pnlFrete);
+    connect(dblkModalidadeFrete, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { guard([this] { dblkModalidadeFreteCloseUp(); }); });
+    connect(chkCobrarFrete, &QCheckBox::clicked, this, [this] { guard([this] { chkCobrarFreteClick(); }); });
     cf->addRow(pnlDadosFrete);
     top->addWidget(cobranca, 2);
 
@@ -843,8 +806,14 @@ void TF_TelemarketingAtendimento::FormShow()
         s.carregaItensPedidoEdicao();
     ajustaBarraFerramentas();
     if (GravaCarregaFiltros(FilterState::Load, this, listaDeComponentesFiltro)) {
-        // the catalogue filter itself comes with the catalogue rules
+        CatalogueRules::Boxes b;
+        b.todos = ckbTodosProdutos->isChecked();
+        const QList<QCheckBox *> boxes = filterBoxes();
+        for (int i = 0; i < CatalogueRules::BoxCount; ++i)
+            b.box[size_t(i)] = boxes[i]->isChecked();
+        m_catalogue->boxes = b;
     }
+    aplicaFiltroProdutos();
     focaPrimeiroCampoVazio();
     configuraColunasTabelaPreco(s.numeroTabelaAtual(), s.empresa, s.context.codigoRepresentante,
                                 s.context.codigo_cliente);
@@ -855,6 +824,9 @@ void TF_TelemarketingAtendimento::FormShow()
         totais->bindLabel(m_totalLabels[0], QStringLiteral("VALOR_TOTAL_PEDIDO"));
         totais->bindLabel(m_totalLabels[1], QStringLiteral("PESO_TOTAL"));
         totais->bindLabel(m_totalLabels[2], QStringLiteral("QTDE_UN_TOTAL"));
+        totais->bindLabel(lblTotalPedido, QStringLiteral("VALOR_TOTAL_PEDIDO"));
+        totais->bindLabel(lblPesoPedido, QStringLiteral("PESO_TOTAL"));
+        totais->bindLabel(lblVolumesPedido, QStringLiteral("QTDE_UN_TOTAL"));
     }
     const bool distribuicao = num(m_dm->CDS_Pedido, "DISTRIBUICAO_REDE") == 1;
     MarcaSemEvento(distribuicao, ckbDistribuicaoRede);
@@ -900,15 +872,21 @@ void TF_TelemarketingAtendimento::syncHeader()
     DBLkC_CampanhaFIFO->setEnabled(h.campanha.enabled);
     Pnl_Campanha->setVisible(h.campanhaVisible);
     gridCatalogo->setVisible(h.catalogueVisible);
-    lblCatalogo->setVisible(!h.catalogueVisible);
-    lblCatalogo->setText(h.catalogueCaption);
+    pnlTabelaPreco->setVisible(!h.catalogueVisible);
+    pnlTabelaPreco->setText(h.catalogueCaption);
     DBLookupComboBox5->setEnabled(h.cobrancaEnabled);
+    pnlFrete->setVisible(h.freteVisible);
+    chkCobrarFrete->setEnabled(h.frete.cobrarEnabled);
+    MarcaSemEvento(h.frete.cobrar, chkCobrarFrete);
+    edtValorFrete->setReadOnly(!h.frete.valorEditable);
+    edtValorFrete->setStyleSheet(h.frete.valorEditable ? QStringLiteral("background: white;")
+                                                       : QStringLiteral("background: palette(button);"));
     const bool mix = m_session->negotiation.mix;
     edtQuantidadePretendida->setVisible(mix);
     if (QWidget *l = findChild<QWidget *>(QStringLiteral("lblQuantidadePretendida")))
         l->setVisible(mix);
     if (mix && m_dm->CDS_Pedido->isActive() && !m_dm->CDS_Pedido->isEmpty())
-        edtQuantidadePretendida->setText(fieldText(m_dm->CDS_Pedido, "QUANTIDADE_PREVISTA"));
+        edtQuantidadePretendida->setValue(num(m_dm->CDS_Pedido, "QUANTIDADE_PREVISTA"));
     for (DataBinder *b : m_binders)
         b->refresh();
 }
@@ -986,6 +964,8 @@ void TF_TelemarketingAtendimento::PageControl1Change()
     ajustaBarraFerramentas();
     if (PageControl1->currentWidget() == tabResumo)
         entraResumo();
+    else if (PageControl1->currentWidget() == tabAtendimento)
+        aplicaFiltroProdutos();
 }
 
 void TF_TelemarketingAtendimento::entraResumo()
@@ -1365,6 +1345,13 @@ void TF_TelemarketingAtendimento::CDS_PedidoAfterInsert(DataSet &ds)
 {
     setDeliveryChecks(false);
     m_session->novoPedido(ds);
+}
+
+void TF_TelemarketingAtendimento::CDS_PedidoBeforePost(DataSet &ds)
+{
+    m_session->pedidoBeforePost(ds);
+    DBLookupComboBox5->setCurrentIndex(DBLookupComboBox5->findData(m_session->header.cobranca));
+    configuraSituacaoPagamento();
 }
 
 void TF_TelemarketingAtendimento::CDS_TempItemPedidoAfterScroll(DataSet &ds)

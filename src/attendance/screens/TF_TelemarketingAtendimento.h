@@ -1,14 +1,17 @@
 #pragma once
 #include "attendance/attendancesession.h"
+#include "attendance/catalogue.h"
 #include "orders/TDMTelemarketing.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <memory>
 
 class ClientChartPanel;
 class TF_Telemarketing;
+class TNumEdit;
 class DataBinder;
 class DataGrid;
 class QCheckBox;
@@ -63,6 +66,34 @@ public:
     void Label5Click();
     void DBLookupComboBoxSelecionaAgenteCloseUp();
 
+    // --- header choices
+    void DBLookupComboBox3CloseUp();
+    void DBLookupComboBox3Exit();
+    void DBLookupTabelaPrecoDropDown();
+    void DBLookupTabelaPrecoCloseUp();
+    void DBLookupTabelaPrecoExit();
+    void DBLookupComboBox1DropDown();
+    void DBLookupComboBox1CloseUp();
+    void DBLkC_CampanhaFIFODropDown();
+    void DBLkC_CampanhaFIFOCloseUp();
+    void dblkModalidadeFreteCloseUp();
+    void chkCobrarFreteClick();
+
+    // --- catalogue
+    Catalogue &catalogue() { return *m_catalogue; }
+    void ckbTodosProdutosClick();
+    void filtroClick(QCheckBox *box);
+    void TimerConsultaTimer();
+    void aplicaFiltroProdutos();
+    void ComboOpcaoPesquisaCloseUp();
+    void EdtPesquisaChange();
+    void filtraGradeProdutos();
+    void EdtQtdePretendidaExit();
+    // Double click, Enter in the grid, Enter in the search box with one row,
+    // "  &Incluir Produto": the same road (the buttons also re-apply the filter).
+    void adicionaProduto(bool porBotao);
+    void btnIncluirProdutoClick() { adicionaProduto(true); }
+
     // --- parts of the screen (tests read them)
     QTabWidget *PageControl1 = nullptr;
     QTabWidget *pageControlDetalhePedido = nullptr;
@@ -84,8 +115,21 @@ public:
     DataGrid *gridCatalogo = nullptr, *gridOcorrencias = nullptr, *gridDevolucoes = nullptr, *gridItens = nullptr,
              *gridTitulos = nullptr, *gridUltimasCompras = nullptr, *gridBloqueio = nullptr,
              *gridOcorrenciasPerfil = nullptr;
-    QLabel *lblCatalogo = nullptr;
-    QLineEdit *edtPesquisa = nullptr, *edtDescricao = nullptr, *edtQuantidadePretendida = nullptr;
+    QLabel *pnlTabelaPreco = nullptr; // caption shown while the catalogue is hidden
+    QLineEdit *edtPesquisa = nullptr, *edtDescricao = nullptr;
+    TNumEdit *edtQuantidadePretendida = nullptr;
+    QComboBox *ComboOpcaoPesquisa = nullptr;
+    QPushButton *btnIncluirProduto = nullptr;
+    QCheckBox *ckbTodosProdutos = nullptr, *ckbFiltroPedidoAtual = nullptr, *ckbFiltroUltimaCompra = nullptr,
+              *ckbFiltroJaComprados = nullptr, *ckbFiltroNuncaComprados = nullptr, *ckbFiltroPromocoes = nullptr,
+              *ckbFiltroCortes = nullptr;
+    QTimer *TimerConsulta = nullptr;
+    int bandaFaixas = -1; // "Preços por Volume"
+    QLabel *lblTotalPedido = nullptr, *lblPesoPedido = nullptr, *lblVolumesPedido = nullptr;
+    QComboBox *dblkModalidadeFrete = nullptr;
+    QCheckBox *chkCobrarFrete = nullptr;
+    QLineEdit *edtValorFrete = nullptr;
+    QWidget *pnlFrete = nullptr;
     QCheckBox *cb_Liquidados = nullptr, *cb_EmAberto = nullptr;
     QGroupBox *grbUltimasCompras = nullptr;
     QToolButton *b_ultimasCompras = nullptr;
@@ -109,6 +153,8 @@ public:
 
     // --- AttendanceEvents
     void CDS_PedidoAfterInsert(DataSet &ds) override;
+    void CDS_PedidoBeforePost(DataSet &ds) override;
+    void CDS_ConsultaPrecosAfterOpen(DataSet &ds) override;
     void CDS_TempItemPedidoAfterScroll(DataSet &ds) override;
     void Q_TempItemPedidoBeforeOpen(DataSet &ds) override;
     void Q_TempItemPedidoAfterScroll(DataSet &ds) override;
@@ -117,6 +163,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildToolbar();
@@ -138,6 +185,12 @@ private:
     void ckbEnderecoPrincipalClick();
     void abreTelaDetalhesCliente();
     bool guard(const std::function<void()> &action);
+    void buildCatalogueGrid(QWidget *parent);
+    void syncFilterBoxes();
+    void mostraCatalogo();
+    void destacaFaixa(int faixa); // 0: none
+    void watchCombo(QComboBox *combo);
+    QList<QCheckBox *> filterBoxes() const;
 
     QPointer<TF_Telemarketing> m_desk;
     TDMTelemarketing *m_dm;
@@ -150,6 +203,9 @@ private:
     bool m_closing = false;
     int m_cortesBand = -1;
     QList<QLabel *> m_totalLabels;
+    std::unique_ptr<Catalogue> m_catalogue;
+    QHash<QObject *, QComboBox *> m_popups; // popup container -> its combo
+    int m_faixaDestacada = 0;
 };
 
 extern TF_TelemarketingAtendimento *F_TelemarketingAtendimento;
