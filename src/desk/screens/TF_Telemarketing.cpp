@@ -784,12 +784,6 @@ void TF_Telemarketing::locateClient(double codigo)
         m_worklist->locate(QStringLiteral("CODIGO_CLIENTE"), codigo);
 }
 
-void TF_Telemarketing::showPending(const QString &screen, const QString &what)
-{
-    Dialogs::information(QStringLiteral("A tela \"%1\" (%2) ainda não está disponível nesta versão do módulo.")
-                             .arg(what, screen));
-}
-
 TF_TelemarketingDetalhesCliente *TF_Telemarketing::detalhesCliente(QWidget *over)
 {
     QWidget *parent = over ? over : this;

@@ -130,7 +130,6 @@ private:
     DeskLogic::KindBoxes kindBoxes() const;
     bool hasWorklistRow() const;
     void locateClient(double codigo);
-    void showPending(const QString &screen, const QString &what);
     std::optional<DeskLogic::ChosenAgent> selecionaAgente(double ultimaCompra);
     AgentPicker agentPicker();
     QString tipoNomeCliente() const;
