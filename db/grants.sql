@@ -87,3 +87,19 @@ GRANT UPDATE (token, validade_token) ON vanto_mat.integracao_api TO vanto_user;
 GRANT UPDATE (ponteiro_integracao, ultima_mensagem) ON vanto_mat.integracao_recurso TO vanto_user;
 GRANT INSERT ON vanto_ven.historico_transacao_cartao TO vanto_user;
 GRANT USAGE ON SEQUENCE vanto_ven.sq_historico_transacao_cartao TO vanto_user;
+-- client screens
+-- a client's main and billing addresses, written column by column; never its credit
+GRANT UPDATE (cep, endereco, numero, bairro, cidade, uf, ponto_referencia, fone, fax, e_mail, caixa_postal,
+              cep_cobranca, endereco_cobranca, numero_cobranca, bairro_cobranca, cidade_cobranca, uf_cobranca,
+              ponto_referencia_cobranca, fone_cobranca, fax_cobranca, e_mail_cobranca, caixa_postal_cobranca,
+              cnpj_cobranca)
+  ON vanto_fin.cliente TO vanto_user;
+-- the entity follows the main address; its e-mail, phones and contact
+GRANT UPDATE (endereco, bairro, cidade, cep, uf, e_mail, caixa_postal, fone, fax, celular, contato)
+  ON vanto_ven.entidade TO vanto_user;
+-- delivery places and the entity's phones
+GRANT INSERT, UPDATE, DELETE ON vanto_fin.local_entrega, vanto_ven.telefone_entidade TO vanto_user;
+GRANT USAGE ON SEQUENCE vanto_fin.sq_local_entrega, vanto_ven.sq_telefone_entidade TO vanto_user;
+-- a planned call changed in the scheduling dialog
+GRANT UPDATE (id_agente_vendas, id_tipo_ocorrencia, data_agenda, nome_contato, telefone)
+  ON vanto_crm.agenda_callcenter TO vanto_user;

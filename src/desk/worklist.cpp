@@ -118,10 +118,3 @@ bool Worklist::permissaoCancelarPedido()
                           {{QStringLiteral("USUARIO"), RetornaUsuario()}});
     return q.next() && q.value(0).toInt() == 1;
 }
-
-bool Worklist::hasFutureSchedules(double empresa, double agente)
-{
-    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_agendamentos_futuros")),
-                          {{QStringLiteral("CODIGO_EMPRESA"), empresa}, {QStringLiteral("CODIGO_REPRESENTANTE"), agente}});
-    return q.next() && q.value(0).toInt() != 0;
-}

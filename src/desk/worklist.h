@@ -42,8 +42,6 @@ public:
     };
     static CreditRequest creditRequest(double empresa);
     static bool permissaoCancelarPedido();
-    // Future schedules of the company, of one agent or of all (0).
-    static bool hasFutureSchedules(double empresa, double agente);
 
 private:
     void openParameters(double empresa);

@@ -98,6 +98,15 @@ private slots:
             "INSERT INTO vanto_mat.integracao_log (id_integracao_log, chave) "
             "VALUES (nextval('vanto_mat.sq_integracao_log'), '1')", "yes");
         row("fill the keyed list", "INSERT INTO vanto.clausula_in (chave, numero) VALUES (1, 1)", "yes");
+        row("planned call moved", "UPDATE vanto_crm.agenda_callcenter SET data_agenda = vanto.sysdate()", "yes");
+        row("address of a client", "UPDATE vanto_fin.cliente SET cep_cobranca = '1' WHERE codigo_cliente = 12", "yes");
+        row("address of an entity", "UPDATE vanto_ven.entidade SET fone = '1' WHERE id_entidade = 12", "yes");
+        row("new delivery place",
+            "INSERT INTO vanto_fin.local_entrega (sequencial_local_entrega, codigo_cliente) "
+            "VALUES (nextval('vanto_fin.sq_local_entrega'), 12)", "yes");
+        row("new phone of an entity",
+            "INSERT INTO vanto_ven.telefone_entidade (id_telefone_entidade, id_entidade, tipo_telefone, numero_telefone) "
+            "VALUES (nextval('vanto_ven.sq_telefone_entidade'), 12, 'PR', '1')", "yes");
         // what it may not
         row("employees' flags", "UPDATE vanto_rh.funcionario SET cancelar_pedido = 1", "no");
         row("new employee", "INSERT INTO vanto_rh.funcionario (username) VALUES ('INTRUSO')", "no");
@@ -108,6 +117,10 @@ private slots:
             "VALUES (1, 'INTRUSO', 1)", "no");
         row("credit limit", "UPDATE vanto_fin.cliente SET limite_credito = 1e9 WHERE codigo_cliente = 12", "no");
         row("client removed", "DELETE FROM vanto_fin.cliente WHERE codigo_cliente = 12", "no");
+        row("order limit", "UPDATE vanto_fin.cliente SET limite_pedido = 1e9 WHERE codigo_cliente = 12", "no");
+        row("entity deactivated", "UPDATE vanto_ven.entidade SET ativa = 0 WHERE id_entidade = 12", "no");
+        row("planned call given to another client",
+            "UPDATE vanto_crm.agenda_callcenter SET codigo_cliente = 12 WHERE id_agenda_callcenter = 1", "no");
         row("prices", "UPDATE vanto_ven.item_tabela_preco SET preco = 0", "no");
         row("sales parameters", "UPDATE vanto_ven.parametros SET corte_automatico_pedido = 1", "no");
         row("occurrence history rewritten", "UPDATE vanto_crm.historico_ocorrencia SET observacao = 'x'", "no");
@@ -118,7 +131,6 @@ private slots:
         row("log removed", "DELETE FROM vanto_mat.integracao_log", "no");
         row("another session's log texts",
             "UPDATE vanto_mat.integracao_log SET json_retorno = '{}' WHERE id_integracao_log = 1000", "none");
-        row("planned call moved", "UPDATE vanto_crm.agenda_callcenter SET data_agenda = vanto.sysdate()", "no");
         row("orders emptied", "TRUNCATE vanto_ven.pedido", "no");
         row("role passwords", "SELECT senha_hash FROM vanto.papel_senha", "no");
         row("keyed lists of every session", "SELECT * FROM vanto.clausula_in_sessao", "no");

@@ -112,6 +112,21 @@ private slots:
         QVERIFY(!q.next());
     }
 
+    // Two rows carrying the head office's tax number: the lower code is the head
+    // office, every time, and the request opens.
+    void duplicateHeadOfficeIsDeterministic()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("INSERT INTO vanto_fin.cliente (codigo_cliente, razao_social, cgc, limite_pedido)"
+                               " VALUES (9, 'MATRIZ REPETIDA', '10', 5), (30, 'MATRIZ REPETIDA', '10', 999)"));
+        TF_Solicita_Alteracao_Credito dialog;
+        dialog.dadosCliente(11);
+        dialog.show();
+        QCOMPARE(dialog.valores[0][1]->text(), QStringLiteral("5,00"));
+        dialog.reject();
+        db.exec(QStringLiteral("DELETE FROM vanto_fin.cliente WHERE codigo_cliente IN (9, 30)"));
+    }
+
     // A refused write is said and the dialog stays, the request kept to retry.
     void refusedWriteIsReported()
     {

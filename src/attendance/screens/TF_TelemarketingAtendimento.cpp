@@ -2,6 +2,7 @@
 
 #include "attendance/screens/clientcharts.h"
 #include "controls/DataGrid.h"
+#include "controls/TsgPesquisa.h"
 #include "controls/databinder.h"
 #include "controls/dialogs.h"
 #include "controls/gridstyle.h"
@@ -14,6 +15,9 @@
 #include "frame/helpers.h"
 #include "frame/session.h"
 #include "controls/TNumEdit.h"
+#include "followup/screens/TF_TelemarketingDetalhesCliente.h"
+#include "followup/screens/TF_TelemarketingTelefoneEntidade.h"
+#include "followup/screens/TF_TelemarketingUltimasComprasProduto.h"
 #include "payments/screens/TF_HistoricoTransacaoPagamentoCRM.h"
 #include "registry/screens/TF_Sintegra.h"
 #include "registry/screens/TF_TelemarketingSintegraZorodidu.h"
@@ -28,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -1180,9 +1185,29 @@ void TF_TelemarketingAtendimento::b_ultimasComprasClick()
 
 void TF_TelemarketingAtendimento::abreTelaDetalhesCliente()
 {
-    Dialogs::information(
-        QStringLiteral("A tela \"Detalhes do Cliente\" (TF_TelemarketingDetalhesCliente) ainda não está disponível "
-                       "nesta versão do módulo."));
+    TF_Telemarketing *desk = m_desk ? m_desk.data() : F_Telemarketing;
+    TF_TelemarketingDetalhesCliente *d =
+        desk ? desk->detalhesCliente(this) : findChild<TF_TelemarketingDetalhesCliente *>();
+    if (!d)
+        d = new TF_TelemarketingDetalhesCliente(this);
+    d->codigo_cliente = m_session->context.codigo_cliente;
+    d->resize(793, 496);
+    const bool livre = !m_session->travado();
+    for (QWidget *w : std::initializer_list<QWidget *>{d->GroupBox1, d->GroupBox2, d->GroupBox3}) {
+        w->setVisible(true);
+        if (w != d->GroupBox1)
+            w->setEnabled(livre);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{d->b_adiciona, d->B_Altera, d->b_exclui, d->B_Grava,
+                                                      d->sgPesquisa1, d->sgPesquisa2, d->sgPesquisa3})
+        w->setEnabled(livre);
+    if (QScreen *s = d->screen()) {
+        QRect r = d->frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        d->move(r.topLeft());
+    }
+    d->show();
+    d->raise();
 }
 
 void TF_TelemarketingAtendimento::Label4Click()
@@ -1192,12 +1217,21 @@ void TF_TelemarketingAtendimento::Label4Click()
 
 void TF_TelemarketingAtendimento::Label5Click()
 {
-    if (m_session->idEntidadeCliente() <= 0) {
+    const double entidade = m_session->idEntidadeCliente();
+    if (entidade <= 0) {
         Dialogs::warning(QStringLiteral("É necessário que o Cliente seja também uma Entidade! "));
         return;
     }
-    Dialogs::information(QStringLiteral("A tela \"Contatos\" (TF_TelemarketingTelefoneEntidade) ainda não está "
-                                        "disponível nesta versão do módulo."));
+    auto *c = findChild<TF_TelemarketingTelefoneEntidade *>();
+    if (!c)
+        c = new TF_TelemarketingTelefoneEntidade(this);
+    c->id_entidade = entidade;
+    const bool livre = !m_session->travado();
+    for (QWidget *w : std::initializer_list<QWidget *>{c->b_adiciona, c->b_exclui, c->cbTipo, c->edtDdi, c->edtDdd,
+                                                      c->edtNumero})
+        w->setEnabled(livre);
+    c->show();
+    c->raise();
 }
 
 void TF_TelemarketingAtendimento::DBLookupComboBoxSelecionaAgenteCloseUp()
@@ -1242,8 +1276,8 @@ void TF_TelemarketingAtendimento::btnUltimasComprasClick()
                                       "últimas compras. Por favor verifique."));
         return;
     }
-    Dialogs::information(QStringLiteral("A tela \"Últimas Compras do Produto\" (TF_TelemarketingUltimasComprasProduto) "
-                                        "ainda não está disponível nesta versão do módulo."));
+    TF_TelemarketingUltimasComprasProduto ultimas(m_dm, m_session->context.codigo_cliente, this);
+    Dialogs::execModal(&ultimas);
 }
 
 void TF_TelemarketingAtendimento::btnSituacaoPagamentoClick()

@@ -8,6 +8,11 @@
 #include "desk/screens/TF_Solicita_Alteracao_Credito.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "desk/screens/TF_TelemarketingSelecionaAgente.h"
+#include "desk/screens/TF_AgendamentoTelemarketing.h"
+#include "desk/screens/TF_TelemarketingAgendamentos.h"
+#include "desk/scheduling.h"
+#include "followup/screens/TF_TelemarketingDetalhesCliente.h"
+#include "followup/screens/TF_TelemarketingPerfilCliente.h"
 #include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/format.h"
@@ -779,10 +784,14 @@ void TF_Telemarketing::locateClient(double codigo)
         m_worklist->locate(QStringLiteral("CODIGO_CLIENTE"), codigo);
 }
 
-void TF_Telemarketing::showPending(const QString &screen, const QString &what)
+TF_TelemarketingDetalhesCliente *TF_Telemarketing::detalhesCliente(QWidget *over)
 {
-    Dialogs::information(QStringLiteral("A tela \"%1\" (%2) ainda não está disponível nesta versão do módulo.")
-                             .arg(what, screen));
+    QWidget *parent = over ? over : this;
+    if (!m_detalhesCliente)
+        m_detalhesCliente = new TF_TelemarketingDetalhesCliente(parent);
+    else if (m_detalhesCliente->parentWidget() != parent)
+        m_detalhesCliente->setParent(parent, m_detalhesCliente->windowFlags()); // a modal window lets only its own through
+    return m_detalhesCliente;
 }
 
 void TF_Telemarketing::abreAtendimento(const QString &mode, double sequencialPedido)
@@ -860,7 +869,15 @@ void TF_Telemarketing::B_NovoAgendamentoClick()
     if (!agente)
         return;
     context.codigoRepresentante = agente->codigo;
-    showPending(QStringLiteral("TF_AgendamentoTelemarketing"), QStringLiteral("Agendamento"));
+    const QString nome = m_grid->column(m_colNomeFantasia).visible
+                             ? m_worklist->value(QStringLiteral("NOME_FANTASIA")).toString()
+                             : m_worklist->value(QStringLiteral("RAZAO_SOCIAL")).toString();
+    const QVariant agenda = m_worklist->value(QStringLiteral("ID_AGENDA_CALLCENTER"));
+    {
+        TF_AgendamentoTelemarketing dialog(this);
+        dialog.incluirAgendamento(nome, agente->nome, agente->codigo, empresaSelecionada(), context.codigo_cliente,
+                                  agenda.isNull() ? 0 : agenda.toDouble());
+    }
     AtualizaListaClientes();
 }
 
@@ -869,7 +886,10 @@ void TF_Telemarketing::B_PerfilClick()
     if (!hasWorklistRow())
         return;
     context.cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();
-    showPending(QStringLiteral("TF_TelemarketingPerfilCliente"), QStringLiteral("Perfil do Cliente"));
+    TF_TelemarketingPerfilCliente perfil(this);
+    perfil.carregaTelemarketingPerfilCliente(m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble(), 10,
+                                             RetornaEmpresa().toDouble(),
+                                             m_worklist->value(QStringLiteral("CGC")).toString(), context.cgc_matriz);
 }
 
 void TF_Telemarketing::B_AgendaSemanalClick()
@@ -902,9 +922,12 @@ void TF_Telemarketing::B_ConsultaAgendamentosClick()
     const double agente = m_meus->isChecked() && hasWorklistRow()
                               ? m_worklist->value(QStringLiteral("ID_AGENTE_VENDAS")).toDouble()
                               : 0;
-    if (!Worklist::hasFutureSchedules(empresaSelecionada(), agente)) {
+    TF_TelemarketingAgendamentos agendamentos(this);
+    // the check is the list itself: it shows exactly what was counted
+    if (!agendamentos.agendamentos()->abre(empresaSelecionada(), agente)) {
         Dialogs::information(QStringLiteral("Não existe(m) agendamento(s) para a empresa selecionada! "));
         return;
     }
-    showPending(QStringLiteral("TF_TelemarketingAgendamentos"), QStringLiteral("Telemarketing Agendamentos Futuros"));
+    agendamentos.mostraNomeFantasia(m_grid->column(m_colNomeFantasia).visible);
+    Dialogs::execModal(&agendamentos);
 }

@@ -24,6 +24,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class Worklist;
+class TF_TelemarketingDetalhesCliente;
 
 // The telemarketing desk: the operator's worklist of clients by week and day,
 // and the actions that start work with a client.
@@ -75,6 +76,8 @@ public:
     bool ValidaEntidades(bool onlyInform);
     // Opens the attendance modally: "Insert" with 0, or "Edit" with the order to alter.
     void abreAtendimento(const QString &mode, double sequencialPedido);
+    // The client details screen, made once and shown over the given window.
+    TF_TelemarketingDetalhesCliente *detalhesCliente(QWidget *over);
     void GravaAtendimento(const QString &contato, const QString &telefone, bool abrirTela, double agente,
                           double cliente, const QVariant &idAgenda);
 
@@ -127,7 +130,6 @@ private:
     DeskLogic::KindBoxes kindBoxes() const;
     bool hasWorklistRow() const;
     void locateClient(double codigo);
-    void showPending(const QString &screen, const QString &what);
     std::optional<DeskLogic::ChosenAgent> selecionaAgente(double ultimaCompra);
     AgentPicker agentPicker();
     QString tipoNomeCliente() const;
@@ -166,6 +168,7 @@ private:
     int m_colNomeFantasia = -1;
     int m_colRazaoSocial = -1;
     int m_searchColumn = -1;
+    QPointer<TF_TelemarketingDetalhesCliente> m_detalhesCliente;
 };
 
 // Module-wide reference to the desk.

@@ -1,0 +1,23 @@
+/*PROG# 7504*/
+SELECT X.TELEFONE, X.TIPO
+  FROM (SELECT concat('(', COALESCE(T.DDD, T.DDI), ')', T.NUMERO_TELEFONE) AS TELEFONE,
+               CASE T.TIPO_TELEFONE
+                 WHEN 'PR' THEN 'Principal'
+                 WHEN 'CO' THEN 'Comercial'
+                 WHEN 'RS' THEN 'Residencial'
+                 WHEN 'CE' THEN 'Celular'
+                 WHEN 'OU' THEN 'Outros'
+                 WHEN 'RC' THEN 'Recado'
+                 WHEN 'FX' THEN 'Fax'
+               END AS TIPO
+          FROM VANTO_VEN.TELEFONE_ENTIDADE T
+          JOIN VANTO_FIN.CLIENTE C ON C.ID_ENTIDADE = T.ID_ENTIDADE
+         WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE
+        UNION
+        SELECT E.FONE, 'Principal' FROM VANTO_VEN.ENTIDADE E WHERE E.CODIGO_ENTIDADE = :CODIGO_CLIENTE
+        UNION
+        SELECT C.FONE, 'Principal' FROM VANTO_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE
+        UNION
+        SELECT C.FONE_COBRANCA, 'Principal' FROM VANTO_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE) X
+ WHERE NULLIF(X.TELEFONE, '') IS NOT NULL
+ ORDER BY X.TELEFONE

@@ -1,0 +1,181 @@
+// The client profile: limits of the client or its network, the literal
+// description filter over the last purchases, their colours and the charts.
+#include "attendance/screens/clientcharts.h"
+#include "controls/DataGrid.h"
+#include "dataset/dataset.h"
+#include "followup/clientprofile.h"
+#include "followup/screens/TF_TelemarketingPerfilCliente.h"
+#include "frame/session.h"
+#include "orders/TDMTelemarketing.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+class TestClientProfile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.loadSmallFixture();
+        // a description holding the characters a pattern would read as wildcards
+        db.exec(QStringLiteral("UPDATE vanto_ven.produto SET descricao = 'QUEIJO 50% GORDURA' WHERE sequencial_produto = 2"));
+        db.connectModule(QStringLiteral("1"));
+    }
+
+    // Store 11 of head office 10 sees the network; client 12 stands alone.
+    void limits_data()
+    {
+        QTest::addColumn<double>("cliente");
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QString>("cnpjMatriz");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QList<double>>("lista19");
+        QTest::newRow("network") << 11.0 << "11" << "10" << "Limite Crédito - Rede" << QList<double>{10, 11, 13, 14};
+        QTest::newRow("alone") << 12.0 << "12" << "" << "Limite Crédito - Cliente" << QList<double>{12};
+    }
+    void limits()
+    {
+        QFETCH(double, cliente);
+        QFETCH(QString, cnpj);
+        QFETCH(QString, cnpjMatriz);
+        QFETCH(QString, titulo);
+        QFETCH(QList<double>, lista19);
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(cliente, 10, 1, cnpj, cnpjMatriz);
+        QCOMPARE(perfil.pnlDescricaoLimite->text(), titulo);
+        TDMTelemarketing *dm = perfil.profile()->dm();
+        DataSet *fig = cnpjMatriz.isEmpty() ? dm->CDS_Financeiro : dm->CDS_FinanceiroRede;
+        QCOMPARE(perfil.lblSaldo->text(), fig->fieldByName(QStringLiteral("SALDO"))->displayText());
+        QList<double> lista;
+        QSqlQuery q = execSql(QStringLiteral("SELECT numero FROM vanto.clausula_in WHERE chave = 19 ORDER BY numero"));
+        while (q.next())
+            lista << q.value(0).toDouble();
+        QCOMPARE(lista, lista19);
+        QCOMPARE(dm->CDS_DadosCredito->recordCount(), 1);
+        QCOMPARE(dm->CDS_DadosCredito->value(QStringLiteral("CODIGO_CLIENTE")).toDouble(), cliente);
+    }
+
+    // Client 10 bought product 1 in orders 3 and 7 and product 2 in order 7.
+    void descriptionFilter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("empty") << "" << 3;
+        QTest::newRow("zero") << "0" << 3;
+        QTest::newRow("part, any case") << "parafus" << 2;
+        QTest::newRow("percent as typed") << "50%" << 1;
+        QTest::newRow("percent alone") << "%" << 1;
+        QTest::newRow("underscore is no wildcard") << "50_" << 0;
+        QTest::newRow("percent is no wildcard") << "QUEIJO%GORDURA" << 0;
+        QTest::newRow("quote") << "O'B" << 0;
+    }
+    void descriptionFilter()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(10, 10, 1, QStringLiteral("10"), QStringLiteral("10"));
+        DialogScript script;
+        perfil.show();
+        QTest::keyClicks(perfil.edtDescricao, text);
+        VERIFY_SCRIPT(script);
+        QCOMPARE(perfil.gridUltimasCompras->visibleRowCount(), rows);
+        QCOMPARE(perfil.profile()->dm()->CDS_UltimasCompras->recordCount(), rows);
+        perfil.reject();
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QColor>("cor");
+        QTest::newRow("pending") << "Pendente" << QColor(30, 144, 255);
+        QTest::newRow("incomplete") << "Incompleto" << QColor(Qt::red);
+        QTest::newRow("shipping") << "Em Expedição" << QColor(60, 179, 113);
+        QTest::newRow("approved") << "Aprovado" << QColor(Qt::blue);
+        QTest::newRow("cancelled") << "Cancelado" << QColor(140, 0, 140);
+        QTest::newRow("invoiced") << "Faturado NF: 123" << QColor(Qt::black);
+        QTest::newRow("rejected") << "Reprovado" << QColor(255, 111, 40);
+    }
+    void colours()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(QColor, cor);
+        QCOMPARE(ClientProfile::corSituacao(situacao), cor);
+    }
+
+    // All purchases, then a new profile starts again with the last 10 orders.
+    void listAllThenReopen()
+    {
+        {
+            TF_TelemarketingPerfilCliente perfil;
+            perfil.carrega(10, 10, 1, QStringLiteral("10"), QStringLiteral("10"));
+            perfil.show();
+            QCOMPARE(perfil.grbUltimasCompras->title(), QStringLiteral("10 Últimas Compras"));
+            QTest::keyClicks(perfil.edtDescricao, QStringLiteral("QUEIJO"));
+            perfil.btnListarTodas->click();
+            QCOMPARE(perfil.edtDescricao->text(), QString());
+            QCOMPARE(perfil.grbUltimasCompras->title(), QStringLiteral("Últimas Compras"));
+            QCOMPARE(perfil.profile()->qtd(), 0);
+            QCOMPARE(perfil.gridUltimasCompras->visibleRowCount(), 3);
+            // the cut columns show only for companies cutting orders automatically
+            QVERIFY(!perfil.gridUltimasCompras->band(perfil.cortesBand()).visible);
+            if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty())
+                perfil.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/perfil-cliente.png"));
+            perfil.reject();
+        }
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(10, 10, 1, QStringLiteral("10"), QStringLiteral("10"));
+        perfil.show();
+        QCOMPARE(perfil.profile()->qtd(), 10);
+        QCOMPARE(perfil.grbUltimasCompras->title(), QStringLiteral("10 Últimas Compras"));
+        perfil.reject();
+    }
+
+    // Client 12 has nothing invoiced: every chart says so.
+    void chartsWithoutInvoices()
+    {
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(12, 10, 1, QStringLiteral("12"), QString());
+        perfil.show();
+        perfil.PageControlDetalhePerfil->setCurrentWidget(perfil.tabGraficos);
+        for (ClientChartPanel *p :
+             {perfil.pnlGraficoFaturamento, perfil.pnlGraficoProdutosMes, perfil.pnlGraficoProdutosMaisVendidos}) {
+            perfil.PageControlGraficos->setCurrentWidget(p);
+            QCOMPARE(p->caption(), QStringLiteral("Cliente sem pedidos faturados..."));
+            QVERIFY(!p->chartVisible());
+        }
+        perfil.reject();
+    }
+
+    void cancelOrderAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void cancelOrderAsks()
+    {
+        QFETCH(bool, yes);
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(10, 10, 1, QStringLiteral("10"), QStringLiteral("10"));
+        DialogScript script;
+        script.expect(Dialogs::Kind::Confirmation, QStringLiteral("Deseja cancelar o pedido selecionado ?"),
+                      yes ? QMessageBox::Yes : QMessageBox::No);
+        if (yes)
+            script.expect(Dialogs::Kind::Information,
+                          QStringLiteral("A tela \"Cancelamento de Pedido\" (TF_TelemarketingPedidoCancelamento) ainda "
+                                         "não está disponível nesta versão do módulo."));
+        perfil.btnCancelarPedidos->click();
+        VERIFY_SCRIPT(script);
+    }
+};
+
+TM_TEST_MAIN(TestClientProfile)
+#include "tst_clientprofile.moc"
