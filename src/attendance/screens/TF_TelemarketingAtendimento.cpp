@@ -1249,12 +1249,11 @@ void TF_TelemarketingAtendimento::DBLookupComboBoxSelecionaAgenteCloseUp()
 
 void TF_TelemarketingAtendimento::B_RegistrarClick()
 {
-    QWidget *owner = m_desk ? static_cast<QWidget *>(m_desk.data()) : this;
-    auto *dialog = new TF_TelemarketingFinalizar(owner);
+    // modeless beside the attendance, and gone with it (it reads the attendance's context)
+    auto *dialog = new TF_TelemarketingFinalizar(m_session->context, m_session->empresa, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->finalizar = false;
-    dialog->lblTipo->setVisible(true);
-    dialog->cbxTipo->setVisible(true);
+    dialog->sequencial_pedido = 0;
     dialog->show();
 }
 
@@ -1303,7 +1302,7 @@ void TF_TelemarketingAtendimento::B_FinalizarClick()
 bool TF_TelemarketingAtendimento::encerraAtendimento()
 {
     AttendanceSession &s = *m_session;
-    TF_TelemarketingFinalizar finalizar(m_desk ? static_cast<QWidget *>(m_desk.data()) : this);
+    TF_TelemarketingFinalizar finalizar(s.context, s.empresa, m_desk ? static_cast<QWidget *>(m_desk.data()) : this);
     try {
         DataSet *itens = m_dm->CDS_Item;
         if (itens && itens->isActive() && !itens->isEmpty()) {
@@ -1323,8 +1322,6 @@ bool TF_TelemarketingAtendimento::encerraAtendimento()
         finalizar.finalizar = false;
         if (s.mode() == Mode::Edit)
             return true;
-        finalizar.lblTipo->setVisible(true);
-        finalizar.cbxTipo->setVisible(true);
         finalizar.finalizar = Dialogs::execModal(&finalizar) == QDialog::Accepted;
         if (!finalizar.finalizar)
             return false;

@@ -848,11 +848,9 @@ void TF_Telemarketing::B_RegistrarOcorrenciaClick()
     const auto outcome = AttendanceStart(context).registerOccurrence(
         WorklistRow::current(*m_worklist), agentPicker(), [this] {
             locateClient(context.codigo_cliente);
-            TF_TelemarketingFinalizar finalizar(this);
+            TF_TelemarketingFinalizar finalizar(context, empresaSelecionada(), this);
             finalizar.finalizar = false;
             finalizar.sequencial_pedido = 0;
-            finalizar.lblTipo->setVisible(true);
-            finalizar.cbxTipo->setVisible(true);
             return Dialogs::execModal(&finalizar) == QDialog::Accepted;
         });
     if (outcome == AttendanceStart::Registration::Kept || outcome == AttendanceStart::Registration::Undone)

@@ -1,0 +1,14 @@
+/*PROG# 7518*/
+SELECT concat('(', COALESCE(T.DDD, T.DDI), ')', T.NUMERO_TELEFONE) AS TELEFONE,
+       CASE T.TIPO_TELEFONE
+         WHEN 'PR' THEN 'Principal'
+         WHEN 'CO' THEN 'Comercial'
+         WHEN 'RS' THEN 'Residencial'
+         WHEN 'CE' THEN 'Celular'
+         WHEN 'OU' THEN 'Outros'
+         WHEN 'RC' THEN 'Recado'
+         WHEN 'FX' THEN 'Fax'
+       END AS TIPO
+  FROM VANTO_VEN.TELEFONE_ENTIDADE T
+  JOIN VANTO_FIN.CLIENTE C ON C.ID_ENTIDADE = T.ID_ENTIDADE
+ WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE

@@ -1,0 +1,63 @@
+#include "orders/orderclosing.h"
+
+#include "frame/errors.h"
+#include "frame/session.h"
+#include "frame/sqlres.h"
+#include "frame/transaction.h"
+
+#include <QSqlQuery>
+
+namespace OrderClosing {
+
+namespace {
+
+QString stmt(const char *name)
+{
+    return sqlStatement(QStringLiteral("orders/") + QLatin1String(name));
+}
+
+const QString kIncompleto = QStringLiteral("SETAR_INCOMPLETO");
+
+QVariantMap key(double pedido)
+{
+    return {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}};
+}
+
+} // namespace
+
+Result validaEFecha(double pedido, const QVariant &opcao, bool zeraRevalidar)
+{
+    Transaction t;
+    QSqlQuery s = execSql(stmt("situacao_pedido_fechamento"), key(pedido));
+    if (s.next() && s.value(0).toString() == QLatin1String("R"))
+        throw TmError(QStringLiteral("O pedido foi reprovado e não pode ser fechado."));
+    QSqlQuery q = execSql(stmt("validar_pedido"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                                   {QStringLiteral("OPCAO"), opcao}});
+    const QVariant erro = q.next() ? q.value(0) : QVariant();
+    if (erro.toString() == kIncompleto)
+        return Result::Incomplete;
+    if (!erro.isNull() && !erro.toString().isEmpty())
+        throw TmError(erro.toString().left(250));
+    execSql(stmt("fecha_pedido"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                   {QStringLiteral("ZERA_REVALIDAR"), zeraRevalidar ? 1 : 0}});
+    execSql(stmt("gera_pedido_distribuicao_rede"), key(pedido));
+    t.commit();
+    return Result::Closed;
+}
+
+void geraDistribuicaoRede(double pedido)
+{
+    Transaction t;
+    execSql(stmt("gera_pedido_distribuicao_rede"), key(pedido));
+    t.commit();
+}
+
+void cancela(double pedido, double motivo)
+{
+    Transaction t;
+    execSql(stmt("cancelar_pedido"), {{QStringLiteral("sequencial_pedido"), pedido},
+                                      {QStringLiteral("sequencial_motivo"), motivo}});
+    t.commit();
+}
+
+} // namespace OrderClosing
