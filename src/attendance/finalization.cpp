@@ -1,0 +1,243 @@
+#include "attendance/finalization.h"
+
+#include "dataset/dataset.h"
+#include "frame/errors.h"
+#include "frame/helpers.h"
+#include "frame/notices.h"
+#include "frame/session.h"
+#include "frame/sqlres.h"
+#include "frame/transaction.h"
+#include "orders/TDMTelemarketing.h"
+#include "orders/itemrules.h"
+#include "orders/orderclosing.h"
+#include "payments/TCieloCheckout.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+using namespace AttendanceRules;
+
+namespace {
+
+QString stmt(const char *name)
+{
+    return sqlStatement(QStringLiteral("attendance/") + QLatin1String(name));
+}
+
+double num(const DataSet *ds, const char *field)
+{
+    const QString name = QLatin1String(field);
+    if (!ds || !ds->isActive() || ds->isEmpty() || !ds->findField(name))
+        return 0;
+    return ds->value(name).toDouble();
+}
+
+void postIfEditing(DataSet *ds)
+{
+    if (ds && ds->isActive() && ds->isEditing())
+        ds->post();
+}
+
+const QString kMixShort = QStringLiteral(
+    "Atenção! O Total de itens do Pedido não atingiu a quantidade Prevista! Ajuste a Quantidade Prevista para realizar "
+    "o Fechamento do Pedido!");
+
+} // namespace
+
+OrderFinalization::OrderFinalization(TDMTelemarketing &module) : dm(module) {}
+
+bool OrderFinalization::finalizarPedido()
+{
+    DataSet *p = dm.CDS_Pedido;
+    DataSet *itens = dm.CDS_Item;
+    const bool edit = modeOf(dm.Query_State) == Mode::Edit;
+    const bool mix = negotiation.mix;
+
+    // 1. nothing to finish
+    if (!itens || !itens->isActive() || itens->isEmpty()) {
+        if (descartaPedidoVazio)
+            descartaPedidoVazio();
+        return true;
+    }
+    // 2. a card order was sent for pre-authorisation
+    if (edit && p->value(QStringLiteral("TIPO")).toString() == QLatin1String("CT")) {
+        Notices::aviso(QStringLiteral("Operação não permitida! Não é permitido Reabrir eou Alterar um Pedido que possui "
+                                      "Pagamento por meio de Cartão de Crédito, porque já foi enviado Requisição de "
+                                      "Pré-Autorização para a Operadora do Cartão! "));
+        return false;
+    }
+    // 3. item count
+    DataSet *contagem = edit ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
+    const double totalItens = num(contagem, "TOTAL_QUANTIDADE_ITEM");
+
+    // 4. the header, stored open
+    if (!p->isEditing())
+        p->edit();
+    p->setValue(QStringLiteral("FECHADO"), 0);
+    p->post();
+    sequencial_pedido = p->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+    p->edit();
+
+    // 5. stock of automatically cut orders
+    if ((negotiation.mix || negotiation.porItem) && num(dm.Q_ParametrosVendas, "CORTE_AUTOMATICO_PEDIDO") > 0) {
+        DataSet *rows = dm.CDS_TempItemPedido->isActive() && !dm.CDS_TempItemPedido->isEmpty() ? dm.CDS_TempItemPedido
+                                                                                               : dm.CDS_ItemPedidoEdicao;
+        for (rows->first(); !rows->eof(); rows->next()) {
+            const QString texto = rows->value(QStringLiteral("CODIGO_PRODUTO")).toString() + QStringLiteral("-")
+                                  + rows->value(QStringLiteral("DESCRICAO")).toString();
+            if (!verificaSaldoCorte(texto, sequencial_pedido, rows->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble(),
+                                    rows->value(QStringLiteral("QTDE_UN")).toDouble())) {
+                if (distribuicaoRede) {
+                    Notices::aviso(QStringLiteral("Pedido não possui saldo, para seguir desmarque a opção \"Distribuição de Rede\"! "));
+                    throw SilentAbort{};
+                }
+                return false;
+            }
+        }
+    }
+    // 6. expected mix quantity
+    if (mix) {
+        DataSet *s = edit ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
+        if (s->isActive() && !s->isEmpty()
+            && p->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > num(s, "TOTAL_QUANTIDADE_ITEM")) {
+            Notices::aviso(kMixShort);
+            throw SilentAbort{};
+        }
+    }
+    // 7. per-order limit
+    const double limite = num(dm.CDS_Credito_Cliente, "LIMITE_PEDIDO") != 0 ? num(dm.CDS_Credito_Cliente, "LIMITE_PEDIDO")
+                                                                            : num(dm.CDS_Credito_Rede, "LIMITE_PEDIDO");
+    if (!dm.Q_Categoria_Limite->isActive()) {
+        dm.Q_Categoria_Limite->setParam(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), p->value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")));
+        dm.Q_Categoria_Limite->open();
+    }
+    if (!dm.Q_LimiteCliente->isActive()) {
+        QSqlQuery t = execSql(stmt("tolerancia_categoria"), {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"),
+                                                              p->value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"))}});
+        const double tolerancia = t.next() ? t.value(0).toDouble() : 0;
+        dm.Q_LimiteCliente->setParamsFrom({{QStringLiteral("CLIENTE"), p->value(QStringLiteral("CODIGO_CLIENTE"))},
+                                           {QStringLiteral("SEQUENCIAL_PEDIDO"), sequencial_pedido},
+                                           {QStringLiteral("TOLERANCIA"), tolerancia}});
+        dm.Q_LimiteCliente->open();
+    }
+    const QString tipoAtual = tipoCobranca ? tipoCobranca() : p->value(QStringLiteral("TIPO")).toString();
+    if (num(dm.Q_Categoria_Limite, "BLOQUEIO_POR_LIMITE") == 1 && num(dm.Q_LimiteCliente, "BLOQUEIO_LIMITE") == 1
+        && tipoAtual != QLatin1String("CT") && limite > 0 && num(dm.DTS_Item, "VALOR_TOTAL_PEDIDO") > limite) {
+        Notices::aviso(QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
+        throw SilentAbort{};
+    }
+    // 8. expected quantity of a mix order
+    if (mix)
+        p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), totalItens);
+    // 9. the order has its items stored
+    dm.Q_ItemPedido->close();
+    dm.Q_ItemPedido->setParam(QStringLiteral("p_sequencial_pedido"), sequencial_pedido);
+    dm.Q_ItemPedido->open();
+    if (dm.Q_ItemPedido->isEmpty()) {
+        if (descartaPedidoVazio)
+            descartaPedidoVazio();
+        return false;
+    }
+    // 10.
+    if (mix)
+        p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), totalItens);
+    else
+        p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), QVariant());
+    if (!p->isEditing())
+        p->edit();
+
+    // 11. card payment link, on its own connection
+    criaLinkPagamentoPedido();
+
+    // 12. the ERP's validation and closing: all or nothing
+    bool incompleto = false;
+    if (permiteFinalizarVendaSemFecharPedido == 0)
+        incompleto = OrderClosing::validaEFecha(sequencial_pedido, QVariant(), true) == OrderClosing::Result::Incomplete;
+
+    // 13. closed flag of the held record
+    if (!edit)
+        p->setValue(QStringLiteral("FECHADO"), 0);
+    else
+        p->setValue(QStringLiteral("FECHADO"), incompleto || (verificaPrecoMinimo && verificaPrecoMinimo()) ? 0 : 1);
+
+    // 14. pending writes, changed columns only
+    postIfEditing(p);
+    postIfEditing(itens);
+    postIfEditing(dm.CDS_ItemPedidoEdicao);
+
+    // 15. store orders of an altered order
+    if (edit && p->value(QStringLiteral("DISTRIBUICAO_REDE")).toInt() == 1)
+        OrderClosing::geraDistribuicaoRede(sequencial_pedido);
+
+    // 16.
+    if (mix && p->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > num(itens, "TOTAL_QUANTIDADE_ITEM")) {
+        Notices::aviso(kMixShort);
+        throw SilentAbort{};
+    }
+    // 17.
+    if (dm.CDS_UltimasCompras->isActive()) {
+        dm.CDS_UltimasCompras->close();
+        dm.CDS_UltimasCompras->open();
+    }
+    registraResgateCortes();
+    return true;
+}
+
+bool OrderFinalization::verificaSaldoCorte(const QString &item, double pedido, double produto, double quantidade)
+{
+    QSqlQuery q = execSql(stmt("saldo_corte"), {{QStringLiteral("CODIGO_EMPRESA"), empresa},
+                                                {QStringLiteral("CODIGO_ALMOXARIFADO"), num(dm.Q_ParametrosVendas, "ALMOXARIFADO_PADRAO")},
+                                                {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
+                                                {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+    // no stock row: nothing available
+    const double disponivel = q.next() ? q.value(0).toDouble() : 0;
+    if (ItemRules::saldoCobre(disponivel, quantidade))
+        return true;
+    Notices::erro(QStringLiteral("Operação não permitida! Foram informadas ") + QString::number(qint64(std::nearbyint(quantidade)))
+                  + QStringLiteral(" unidades para o produto (") + item
+                  + QStringLiteral(") e a digitação de pedidos está configurado para Corte Automático de Pedido e o Produto (")
+                  + item + QStringLiteral(") possui ") + QString::number(disponivel, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','))
+                  + QStringLiteral(" no estoque.)"));
+    return false;
+}
+
+bool OrderFinalization::criaLinkPagamentoPedido()
+{
+    DataSet *p = dm.CDS_Pedido;
+    QSqlQuery q = execSql(stmt("especie_cobranca_integracao"),
+                          {{QStringLiteral("ID_ESPECIE_COBRANCA"), p->value(QStringLiteral("ID_ESPECIE_COBRANCA"))}});
+    const bool found = q.next();
+    const QString tipo = found ? q.value(0).toString() : QStringLiteral("X");
+    const int integracao = found ? q.value(2).toInt() : 0;
+    if (tipo != QLatin1String("CT") || !p->value(QStringLiteral("CARTAO_SITUACAO")).toString().isEmpty() || integracao != 1)
+        return true;
+    QString resposta;
+    QString resultado;
+    try {
+        TCieloCheckout checkout;
+        resultado = checkout.CriarLinkPagamento(QString::number(qint64(sequencial_pedido)), resposta);
+    } catch (const std::exception &e) {
+        resultado = QString::fromStdString(e.what());
+    }
+    if (resultado != QLatin1String("OK"))
+        throw TmError(QStringLiteral("Erro ao comunicar com a Cielo \r") + resultado);
+    return true;
+}
+
+void OrderFinalization::registraResgateCortes()
+{
+    try {
+        Transaction t;
+        execSql(stmt("replicacao_liga"));
+        execSql(stmt("resgate_cortes"));
+        execSql(stmt("replicacao_desliga"));
+        t.commit();
+    } catch (const TmError &) {
+        // the redeemed quantities are kept for another finish; the order is done
+        try {
+            execSql(stmt("replicacao_desliga"));
+        } catch (const TmError &) {
+        }
+    }
+    LimpaClausulaIn(91);
+}

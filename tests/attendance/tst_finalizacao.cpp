@@ -1,0 +1,184 @@
+// Finishing an attendance's order: the checks, the closing by the ERP, the
+// pending writes that never undo it, the stock of cut orders, the card link.
+#include "attendance/finalization.h"
+#include "dataset/dataset.h"
+#include "frame/errors.h"
+#include "support/dialogscript.h"
+#include "support/orderharness.h"
+#include "support/testdb.h"
+
+namespace {
+
+QString orderState(int pedido)
+{
+    return adminValue(QStringLiteral("SELECT concat_ws('|', situacao, fechado, revalidar_pedido) FROM vanto_ven.pedido"
+                                     " WHERE sequencial_pedido = :P"),
+                      {{QStringLiteral("P"), pedido}})
+        .toString();
+}
+
+} // namespace
+
+class TestFinalizacao : public QObject {
+    Q_OBJECT
+
+    int m_next = 800;
+
+    struct Run {
+        std::unique_ptr<ItemsAttendance> a;
+        std::unique_ptr<OrderFinalization> f;
+        int pedido = 0;
+        bool discarded = false;
+    };
+
+    // A new order of client 12 in mode "Insert" with the products given (product,
+    // quantity, price), stored as the attendance stores them.
+    Run insertOrder(const QList<std::tuple<int, double, double>> &products, int especie = 1)
+    {
+        Run r;
+        r.pedido = ++m_next;
+        insertOpenOrder(r.pedido);
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET id_especie_cobranca = :E, revalidar_pedido = 1"
+                                                     " WHERE sequencial_pedido = :P"),
+                                      {{"E", especie}, {"P", r.pedido}});
+        r.a = std::make_unique<ItemsAttendance>();
+        r.a->start(r.pedido, QStringLiteral("Insert"));
+        for (const auto &[produto, quantidade, preco] : products) {
+            const QString codigo = produto == 1 ? QStringLiteral("1001") : QStringLiteral("2002");
+            r.a->items.InsereProdutos(*catalogueRow(produto, codigo, QStringLiteral("P"), quantidade, preco,
+                                                    produto == 1 ? QStringLiteral("UN") : QStringLiteral("KG")));
+        }
+        r.f = std::make_unique<OrderFinalization>(*r.a->dm);
+        r.f->empresa = 1;
+        r.f->descartaPedidoVazio = [&r] { r.discarded = true; };
+        r.f->verificaPrecoMinimo = [] { return false; };
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.loadSmallFixture();
+        db.loadFixture(QStringLiteral("attendance"));
+        db.loadFixture(QStringLiteral("payments"));
+        db.connectModule(QStringLiteral("1"));
+    }
+
+    // A valid order is closed by the ERP; the held header's open flag is not
+    // written back over it.
+    void closesValidOrder()
+    {
+        Run r = insertOrder({{1, 6, 10}});
+        QVERIFY(r.f->finalizarPedido());
+        QCOMPARE(r.f->sequencial_pedido, double(r.pedido));
+        QCOMPARE(orderState(r.pedido), QStringLiteral("A|1|0"));
+        QCOMPARE(r.a->dm->CDS_Pedido->value(QStringLiteral("FECHADO")).toInt(), 0);
+    }
+
+    // Valid but incomplete (below the agent's minimum order): kept open, no error.
+    void incompleteOrderStaysOpen()
+    {
+        Run r = insertOrder({{2, 1, 20}});
+        QVERIFY(r.f->finalizarPedido());
+        QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
+    }
+
+    void validationErrorLeavesOrderOpen()
+    {
+        Run r = insertOrder({{1, 6, 10}});
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET sequencial_condicao_pagamento = 3 WHERE sequencial_pedido = :P"),
+                                      {{"P", r.pedido}});
+        r.a->dm->CDS_Pedido->refresh();
+        // condition 3 has no instalments: the charge kind is not allowed with it
+        QVERIFY_THROWS_EXCEPTION(TmError, r.f->finalizarPedido());
+        QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
+    }
+
+    void emptyOrderIsDiscarded()
+    {
+        Run r = insertOrder({});
+        QVERIFY(r.f->finalizarPedido());
+        QVERIFY(r.discarded);
+    }
+
+    void alteringCardOrderRefused()
+    {
+        Run r = insertOrder({{1, 6, 10}}, 2);
+        r.a->dm->setQueryState(QStringLiteral("Edit"));
+        r.a->dm->CDS_ItemPedidoEdicao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), r.pedido);
+        r.a->dm->CDS_ItemPedidoEdicao->open();
+        DialogScript script;
+        script.expect(Notices::Kind::Aviso,
+                      QStringLiteral("Operação não permitida! Não é permitido Reabrir eou Alterar um Pedido que possui "
+                                     "Pagamento por meio de Cartão de Crédito, porque já foi enviado Requisição de "
+                                     "Pré-Autorização para a Operadora do Cartão! "));
+        QVERIFY(!r.f->finalizarPedido());
+        VERIFY_SCRIPT(script);
+    }
+
+    // A card order whose link cannot be made stays open with the service's answer.
+    void cardLinkFailureStopsBeforeClosing()
+    {
+        Run r = insertOrder({{1, 6, 10}}, 2);
+        try {
+            r.f->finalizarPedido();
+            QFAIL("no error");
+        } catch (const TmError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Erro ao comunicar com a Cielo \r")), qPrintable(e.message()));
+        }
+        QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
+    }
+
+    // Automatic cut: the order's own stored quantity counts as available.
+    void stockOfCutOrders_data()
+    {
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<bool>("rede");
+        QTest::addColumn<int>("outcome"); // 1 finished, 0 refused, -1 silent abort
+        QTest::newRow("covered") << 60.0 << false << 1;
+        QTest::newRow("short") << 12000.0 << false << 0;
+        QTest::newRow("short, distributed") << 12000.0 << true << -1;
+    }
+    void stockOfCutOrders()
+    {
+        QFETCH(double, quantidade);
+        QFETCH(bool, rede);
+        QFETCH(int, outcome);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = 1 WHERE codigo_empresa = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_mat.saldo_estoque SET quantidade = 10000 WHERE sequencial_produto = 1 AND codigo_almoxarifado = 1"));
+        // available without this order, plus its own quantity
+        const int disponivel = adminValue(QStringLiteral("SELECT qtde_disponivel_producao FROM"
+                                                         " vanto_mat_pkg_saldo_estoque.ppl_saldo_disponivel(1, 0, 500, now()::date)"
+                                                         " WHERE sequencial_produto = 1")).toInt();
+        Run r = insertOrder({{1, quantidade, 10}});
+        r.a->dm->Q_ParametrosVendas->setParam(QStringLiteral("CODIGO_EMPRESA"), 1);
+        r.a->dm->Q_ParametrosVendas->open();
+        r.f->negotiation.porItem = true;
+        r.f->distribuicaoRede = rede;
+        DialogScript script;
+        if (outcome <= 0)
+            script.expect(Notices::Kind::Erro,
+                          QStringLiteral("Operação não permitida! Foram informadas 12000 unidades para o produto (1001-CAIXA DE PARAFUSOS) e a "
+                                         "digitação de pedidos está configurado para Corte Automático de Pedido e o Produto "
+                                         "(1001-CAIXA DE PARAFUSOS) possui %1 no estoque.)")
+                              .arg(adminValue(QStringLiteral("SELECT qtde_disponivel_producao FROM"
+                                                             " vanto_mat_pkg_saldo_estoque.ppl_saldo_disponivel(1, 0, 500, now()::date)"
+                                                             " WHERE sequencial_produto = 1")).toInt() + 12000));
+        QVERIFY(disponivel < 12000);
+        if (outcome < 0)
+            script.expect(Notices::Kind::Aviso,
+                          QStringLiteral("Pedido não possui saldo, para seguir desmarque a opção \"Distribuição de Rede\"! "));
+        if (outcome < 0)
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, r.f->finalizarPedido());
+        else
+            QCOMPARE(r.f->finalizarPedido(), outcome == 1);
+        VERIFY_SCRIPT(script);
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = 0 WHERE codigo_empresa = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_mat.saldo_estoque SET quantidade = 100 WHERE sequencial_produto = 1 AND codigo_almoxarifado = 1"));
+    }
+};
+
+TM_TEST_MAIN(TestFinalizacao)
+#include "tst_finalizacao.moc"
