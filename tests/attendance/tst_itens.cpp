@@ -227,6 +227,35 @@ private slots:
         a->atendimentoFinalizado = true;
     }
 
+    // An order being altered: the reopened item takes the new quantity, one item per product.
+    void reopenAnItemOfAnOrderBeingAltered()
+    {
+        auto a = std::make_unique<TF_TelemarketingAtendimento>();
+        AttendanceContext &c = a->session().context;
+        c = AttendanceContext{};
+        c.codigo_cliente = 12;
+        c.codigoRepresentante = 100;
+        c.inicio_atendimento = DataHoraServidor();
+        c.empresa_selecionada = 1;
+        a->session().empresa = 1;
+        a->setQueryState(QStringLiteral("Edit"), 1);
+        a->show();
+        TDMTelemarketing *dm = a->dm();
+        QCOMPARE(dm->CDS_Item, dm->CDS_ItemPedidoEdicao);
+        QVERIFY(dm->CDS_Item->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        double mostrada = 0;
+        DialogScript script;
+        script.onModal(grava(18, 10, &mostrada));
+        a->b_adiciona->click();
+        VERIFY_SCRIPT(script);
+        QCOMPARE(mostrada, 12.0); // the order's quantity
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = 1")), 2.0);
+        QCOMPARE(stored(*a, "quantidade"), 18.0);
+        QVERIFY(dm->CDS_Item->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        QCOMPARE(dm->CDS_Item->value(QStringLiteral("QUANTIDADE")).toDouble(), 18.0);
+        a->atendimentoFinalizado = true;
+    }
+
     // "&Calcular" on a mix order of 18 with 12 items: the order takes 12 and
     // the item the minimum of 12 (10.00 instead of the 9.00 of 18); a refused
     // post leaves the row as it was, in the order too.
