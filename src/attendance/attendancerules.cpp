@@ -1,5 +1,7 @@
 #include "attendance/attendancerules.h"
 
+#include "orders/itemrules.h"
+
 namespace AttendanceRules {
 
 Mode modeOf(const QString &queryState)
@@ -26,6 +28,25 @@ bool pedidoTravado(const Permissions &p, const Approval &a)
 bool itensBloqueados(Mode mode, bool travado)
 {
     return mode == Mode::Edit && travado;
+}
+
+bool itemAbaixoMinimo(bool permiteLiberarPreco, bool editing, const QVariant &precoMinimo, double valorUnitario)
+{
+    return permiteLiberarPreco && !editing && ItemRules::belowMinimum(precoMinimo, valorUnitario);
+}
+
+ItemPaint pintaItem(bool abaixoMinimo, bool selected)
+{
+    if (abaixoMinimo)
+        return {QColor(Qt::red), {}};
+    if (selected)
+        return {QColor(Qt::white), QColor(0x0A, 0x24, 0x6A)}; // $006A240A
+    return {QColor(Qt::black), {}};
+}
+
+QString msgItensAbaixoMinimo()
+{
+    return QStringLiteral("* Preço unitário venda menor que o preço mínimo permitido");
 }
 
 Toolbar ajustaBarraFerramentas(Tab tab, Mode mode, const QVariant &corteAutomaticoPedido)

@@ -1,5 +1,6 @@
 #pragma once
 // Rules of the attendance screen that need neither widgets nor the database.
+#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -60,6 +61,18 @@ QString catalogueCaption(bool tabelaSelecionada, bool condicaoSelecionada);
 
 // Columns "Nº Itens" and "Preço Mínimo" of the items, from VARIACAO_UNIDADE_VENDIDA.
 bool factorColumnsVisible(const QVariant &variacaoUnidadeVendida);
+
+// --- item grid of the summary
+// An item is marked below its minimum only for an operator who may release sale
+// prices, while the items are not being edited, and when it has a minimum.
+bool itemAbaixoMinimo(bool permiteLiberarPreco, bool editing, const QVariant &precoMinimo, double valorUnitario);
+struct ItemPaint {
+    QColor text, background; // invalid: the grid's own
+};
+// A marked row is red; else a selected row is white on dark blue, others black.
+ItemPaint pintaItem(bool abaixoMinimo, bool selected);
+// The message of the marked rows.
+QString msgItensAbaixoMinimo();
 
 // --- finishing
 struct FinishCheck {

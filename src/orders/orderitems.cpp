@@ -47,8 +47,8 @@ QVariant val(const DataSet &ds, const char *field)
 
 bool blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 
-// The quantity refusal of the item procedure, as its text starts.
-const QString kQuantityRefusal = QStringLiteral("ATENÇÃO: A quantidade informada do produto");
+// SQLSTATE of the item procedure's quantity refusal.
+const QString kQuantityRefusal = QStringLiteral("P0Q01");
 
 } // namespace
 
@@ -390,11 +390,10 @@ void OrderItems::P_Incluir_item_Pedido()
         t.commit();
     } catch (const TmError &e) {
         temp->cancelUpdates();
-        QString codigo;
         {
             Transaction t;
-            if (isQuantityRefusal(e.message(), &codigo))
-                execSql(stmt("exclui_temp_produto_codigo"), {{QStringLiteral("codigo_produto"), codigo}});
+            if (isQuantityRefusal(e))
+                excluiTempProduto(produto);
             // an order being altered keeps the item it had before this attendance
             if (!modeEdit)
                 execSql(stmt("exclui_itens_produto"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
@@ -464,14 +463,9 @@ void OrderItems::InsereItemPedido()
         t.commit();
     } catch (const TmError &e) {
         temp->cancelUpdates();
-        QString codigo;
-        const bool quantity = isQuantityRefusal(e.message(), &codigo);
-        {
-            Transaction t;
-            if (quantity)
-                execSql(stmt("exclui_temp_produto_codigo"), {{QStringLiteral("codigo_produto"), codigo}});
-            t.commit();
-        }
+        const bool quantity = isQuantityRefusal(e);
+        if (quantity)
+            excluiTempProduto(produto);
         if (!quantity)
             Notices::error(e.message());
         reopenTemp();
@@ -498,13 +492,9 @@ void OrderItems::localizaItemPedido(double produto, double pedido)
                                       {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
 }
 
-bool OrderItems::isQuantityRefusal(const QString &message, QString *codigo) const
+bool OrderItems::isQuantityRefusal(const TmError &e)
 {
-    const int at = message.indexOf(kQuantityRefusal);
-    if (at < 0)
-        return false;
-    *codigo = message.mid(at + kQuantityRefusal.size(), 11);
-    return true;
+    return e.code() == kQuantityRefusal;
 }
 
 // --- deleting
@@ -649,22 +639,32 @@ void OrderItems::recalculaPrecosMix(DataSet &s, DataSet *catalogue)
         if (minimo > 0) {
             const QVariant peso = val(row, "PESO_MINIMO_NEGOCIADO");
             const double minimoTabela = num(row, QStringLiteral("PRECO_MINIMO_TABELA"));
+            DataSet *item = dm.CDS_Item;
+            // the direct update and the post stand or fall together
+            Transaction t;
             execSql(stmt("atualiza_preco_mix"), {{QStringLiteral("PRECO_MINIMO"), minimo},
                                                   {QStringLiteral("PESO_MINIMO_NEGOCIADO"), peso},
                                                   {QStringLiteral("PRECO_MINIMO_TABELA"), minimoTabela},
                                                   {QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), val(s, "SEQUENCIAL_ITEM_PEDIDO")},
                                                   {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
-            DataSet *item = dm.CDS_Item;
             if (item && item->isActive()) {
                 item->edit();
                 item->setValue(QStringLiteral("VALOR_UNITARIO"), minimo);
                 item->setValue(QStringLiteral("PESO_MINIMO_NEGOCIADO"), peso);
                 item->setValue(QStringLiteral("VALOR_UNITARIO_TABELA"), minimoTabela);
                 item->setValue(QStringLiteral("VALOR_UNITARIO_MINIMO"), minimo);
-                item->post();
+                try {
+                    item->post();
+                } catch (...) {
+                    // refused: the row goes back as it was and the repricing stops here
+                    if (item->isEditing())
+                        item->cancel();
+                    throw;
+                }
             }
-            if (catalogue && catalogue->isActive()
-                && catalogue->locate(QStringLiteral("CODIGO_PRODUTO"), s.value(QStringLiteral("CODIGO_PRODUTO")))) {
+            t.commit();
+            if (catalogue && catalogue->isActive() && !catalogue->isEditing()
+                && catalogue->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), s.value(QStringLiteral("SEQUENCIAL_PRODUTO")))) {
                 catalogue->edit();
                 catalogue->setValue(QStringLiteral("VALOR_UNITARIO"), minimo);
                 catalogue->post();

@@ -8,6 +8,7 @@
 
 class DataSet;
 class TDMTelemarketing;
+class TmError;
 
 // The items of the order being built in an attendance, without windows: storing
 // a product chosen in the catalogue as a temporary row and as an order item, the
@@ -104,5 +105,6 @@ private:
     DataSet &openPriceRow(double tabela, double produto, double condicao, double linha, double peso,
                           double quantidadePrevista, double item, double campanha);
     double cashCondition(double tabela);
-    bool isQuantityRefusal(const QString &message, QString *codigo) const;
+    // The item procedure refused the quantity (its product is the row being stored).
+    static bool isQuantityRefusal(const TmError &e);
 };

@@ -1,6 +1,7 @@
 // The attendance: its rules, its opening on the stand-in database, the discard.
 #include "attendance/attendancerules.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
+#include "attendance/screens/TF_TelemarketingPedidoItem.h"
 #include "attendance/screens/clientcharts.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace AttendanceRules;
 
@@ -392,13 +394,26 @@ private slots:
         QVERIFY(dm->CDS_ConsultaPrecos->recordCount() > 0);
         const QString stored = QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE sequencial_pedido = %1").arg(pedido);
         QCOMPARE(adminValue(stored).toInt(), 0);
+        // the item dialog left with "&Sair"
+        auto sair = [](QString *codigo) {
+            return [codigo](QWidget *w) {
+                auto *d = qobject_cast<TF_TelemarketingPedidoItem *>(w);
+                if (!d)
+                    return int(QDialog::Rejected);
+                d->show();
+                *codigo = d->edtCodigoProduto->text();
+                d->B_Sair->click();
+                return d->result();
+            };
+        };
+        QString codigo;
         {
             DialogScript script;
-            script.expect(Dialogs::Kind::Information,
-                          QStringLiteral("A inclusão de itens ainda não está disponível nesta versão do módulo."));
+            script.onModal(sair(&codigo));
             QTest::keyClick(a->gridCatalogo->view(), Qt::Key_Return);
             VERIFY_SCRIPT(script);
         }
+        QVERIFY(!codigo.isEmpty());
         QCOMPARE(adminValue(stored).toInt(), 1);
         QCOMPARE(dm->CDS_ConsultaPrecos->state(), DataSetState::Browse);
         QCOMPARE(dm->CDS_ConsultaPrecos->value(QStringLiteral("VALOR_UNITARIO")).toDouble(), 0.0);
@@ -408,11 +423,11 @@ private slots:
         QCOMPARE(a->gridCatalogo->visibleRowCount(), 1);
         {
             DialogScript script;
-            script.expect(Dialogs::Kind::Information,
-                          QStringLiteral("A inclusão de itens ainda não está disponível nesta versão do módulo."));
+            script.onModal(sair(&codigo));
             QTest::keyClick(a->edtPesquisa, Qt::Key_Return);
             VERIFY_SCRIPT(script);
         }
+        QCOMPARE(codigo, QStringLiteral("1001"));
         // a unit product without pieces per package is refused
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.produto SET codigo_unidade_peso = NULL"
                                                      " WHERE sequencial_produto = 2"));

@@ -1,5 +1,6 @@
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
 
+#include "attendance/screens/TF_TelemarketingPedidoItem.h"
 #include "attendance/screens/clientcharts.h"
 #include "controls/DataGrid.h"
 #include "controls/TsgPesquisa.h"
@@ -143,6 +144,20 @@ TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(QWidget *parent)
     m_session = std::make_unique<AttendanceSession>(*m_dm, contextOf(m_desk));
     m_session->IgnorarLimiteCreditoMatriz = 0;
     m_catalogue = std::make_unique<Catalogue>(*m_dm, *m_session);
+    m_items = std::make_unique<OrderItems>(*m_dm);
+    m_items->tipoCobranca = [this] {
+        DataSet *c = m_dm->CDS_Cobranca;
+        return c->isActive() && !c->isEmpty() ? c->value(QStringLiteral("TIPO")).toString() : QString();
+    };
+    m_items->refused = [this](const ItemRules::Refusal &r) {
+        if (r.focus == ItemRules::Focus::Quantity && m_itemDialog && m_itemDialog->isVisible()) {
+            m_itemDialog->edtQuantidade->setFocus();
+        } else if (r.focus == ItemRules::Focus::UnitPriceColumn) {
+            gridItens->setCurrentColumn(gridItens->columnOf(QStringLiteral("VALOR_UNITARIO")));
+            if (gridItens->isVisible())
+                gridItens->view()->setFocus();
+        }
+    };
     m_session->onTabelaAlterada = [this] {
         configuraColunasTabelaPreco(m_session->numeroTabelaAtual(), m_session->empresa,
                                     m_session->context.codigoRepresentante, m_session->context.codigo_cliente);
@@ -705,27 +720,47 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     tabProdutos = new QWidget(pageControlDetalhePedido);
     auto *pv = new QVBoxLayout(tabProdutos);
     auto *bh = new QHBoxLayout;
-    b_adiciona = new QPushButton(QStringLiteral("Alterar Item"), tabProdutos);
+    b_adicionaNovoItem = new QPushButton(QStringLiteral("Incluir"), tabProdutos);
+    b_adicionaNovoItem->setObjectName(QStringLiteral("b_adicionaNovoItem"));
+    b_adicionaNovoItem->setToolTip(QStringLiteral("Incluir Novo Registro"));
+    b_adiciona = new QPushButton(QStringLiteral("Editar"), tabProdutos);
     b_adiciona->setObjectName(QStringLiteral("b_adiciona"));
-    b_exclui = new QPushButton(QStringLiteral("Excluir Item"), tabProdutos);
+    b_adiciona->setToolTip(QStringLiteral("Editar Registro"));
+    b_exclui = new QPushButton(QStringLiteral("Excluir"), tabProdutos);
     b_exclui->setObjectName(QStringLiteral("b_exclui"));
     ckbDistribuicaoRede = new QCheckBox(QStringLiteral("Distribuição Rede"), tabProdutos);
     ckbDistribuicaoRede->setObjectName(QStringLiteral("ckbDistribuicaoRede"));
+    bh->addWidget(b_adicionaNovoItem);
     bh->addWidget(b_adiciona);
     bh->addWidget(b_exclui);
     bh->addWidget(ckbDistribuicaoRede);
     bh->addStretch(1);
+    connect(b_adicionaNovoItem, &QPushButton::clicked, this, [this] { guard([this] { b_adicionaNovoItemClick(); }); });
+    connect(b_adiciona, &QPushButton::clicked, this, [this] { guard([this] { b_adicionaClick(); }); });
+    connect(b_exclui, &QPushButton::clicked, this, [this] { guard([this] { b_excluiClick(); }); });
     grpMix = new QGroupBox(QStringLiteral("Quantidade Negociada Por Pedido (Mix de Produtos)"), tabProdutos);
     grpMix->setObjectName(QStringLiteral("grpMix"));
     auto *mh = new QHBoxLayout(grpMix);
+    edtQuantidadePrevista = new TNumEdit(grpMix);
+    edtQuantidadePrevista->setObjectName(QStringLiteral("edtQuantidadePrevista"));
+    edtQuantidadePrevista->setDecimals(0);
+    edtQuantidadePrevista->setMaximumWidth(90);
+    edtQuantidadePrevista->installEventFilter(this);
+    mh->addWidget(edtQuantidadePrevista);
+    mh->addWidget(new QLabel(QStringLiteral("Restante"), grpMix));
+    lblRestante = valueLabel(grpMix, QStringLiteral("lblRestante"), Qt::red);
+    lblRestante->setMinimumWidth(60);
+    mh->addWidget(lblRestante);
     btnCalcular = new QPushButton(QStringLiteral("&Calcular"), grpMix);
     btnCalcular->setObjectName(QStringLiteral("btnCalcular"));
     mh->addWidget(btnCalcular);
+    connect(btnCalcular, &QPushButton::clicked, this, [this] { guard([this] { btnCalcularClick(); }); });
     grpMix->hide();
     bh->addWidget(grpMix);
     pv->addLayout(bh);
-    pnlMensagemGrid = new QLabel(QStringLiteral("Itens em vermelho estão abaixo do preço mínimo."), tabProdutos);
+    pnlMensagemGrid = new QLabel(AttendanceRules::msgItensAbaixoMinimo(), tabProdutos);
     pnlMensagemGrid->setObjectName(QStringLiteral("pnlMensagemGrid"));
+    pnlMensagemGrid->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     pnlMensagemGrid->hide();
     pv->addWidget(pnlMensagemGrid);
     gridItens = new DataGrid(tabProdutos);
@@ -737,12 +772,21 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
                                {"QUANTIDADE_ITEM_FATOR", "Nº Itens", 70}, {"VALOR_UNITARIO", "Unitário", 85},
                                {"PRECO_MINIMO", "Preço Mínimo", 85}, {"VALOR_TOTAL", "Total", 90},
                                {"PESO", "Peso", 75}, {"OBSERVACAO", "Observação", 200}});
-    gridItens->setCellColor([](const GridCell &cell, GridCellStyle &style) {
+    gridItens->setCellColor([this](const GridCell &cell, GridCellStyle &style) {
         const QString f = cell.field();
         if (f == QLatin1String("DESCRICAO") || f == QLatin1String("VALOR_TOTAL") || f == QLatin1String("PRECO_MINIMO")
             || f == QLatin1String("QUANTIDADE_ITEM_FATOR"))
             style.background = QColor(0xDF, 0xDF, 0xDF);
+        const DataSet *itens = gridItens->dataSet();
+        const bool abaixo = itemAbaixoMinimo(m_session->vPERMITE_LIBERAR_PRECO_VENDA, itens && itens->isEditing(),
+                                             cell.value(QStringLiteral("PRECO_MINIMO")),
+                                             cell.value(QStringLiteral("VALOR_UNITARIO")).toDouble());
+        const ItemPaint paint = pintaItem(abaixo, cell.isSelected());
+        style.text = paint.text;
+        if (paint.background.isValid())
+            style.background = paint.background;
     });
+    connect(gridItens, &DataGrid::doubleClicked, this, [this] { guard([this] { b_adicionaClick(); }); });
     pv->addWidget(gridItens, 1);
     auto *totais = new QHBoxLayout;
     totais->addStretch(1);
@@ -824,6 +868,8 @@ void TF_TelemarketingAtendimento::FormShow()
                                 s.context.codigo_cliente);
     pnlMensagemGrid->hide();
     gridItens->setDataSet(m_dm->DTS_Item);
+    ItemPreenchePrecoMinimo();
+    mostraMix();
     if (m_dm->DTS_Item) {
         auto *totais = new DataBinder(m_dm->DTS_Item, this);
         totais->bindLabel(m_totalLabels[0], QStringLiteral("VALOR_TOTAL_PEDIDO"));
@@ -995,6 +1041,7 @@ void TF_TelemarketingAtendimento::entraResumo()
             ds->setParamsFrom(credito);
             ds->open();
         }
+        ItemPreenchePrecoMinimo();
         DataSet *p = m_dm->CDS_Pedido;
         if (p->isActive() && !p->isEmpty())
             s.negotiation = negotiationOf(p->value(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")),
@@ -1002,6 +1049,15 @@ void TF_TelemarketingAtendimento::entraResumo()
     }
     gridItens->setDataSet(m_dm->DTS_Item);
     grpMix->setVisible(s.negotiation.mix);
+    if (s.negotiation.mix) {
+        DataSet *p = m_dm->CDS_Pedido;
+        if (p->isActive() && p->isEditing()) {
+            if (s.mode() != Mode::Edit)
+                p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), edtQuantidadePretendida->Value());
+            edtQuantidadePrevistaExit();
+        }
+        mostraMix();
+    }
     const bool comItens = itens->isActive() && !itens->isEmpty();
     b_adiciona->setEnabled(comItens && !s.travado());
     b_exclui->setEnabled(comItens && !s.travado());
@@ -1292,7 +1348,8 @@ void TF_TelemarketingAtendimento::B_FinalizarClick()
 {
     if (!encerraAtendimento())
         return;
-    m_dm->limpaTempItens();
+    preparaItens();
+    m_items->limpaTempItem();
     if (m_desk)
         m_desk->AtualizaListaClientes();
     atendimentoFinalizado = true;
@@ -1407,10 +1464,15 @@ void TF_TelemarketingAtendimento::travaCabecalho()
 {
     DataSet *t = m_dm->CDS_TempItemPedido;
     const bool enabled = headerCombosEnabled(t->isActive(), t->isActive() && t->isEmpty());
-    for (QComboBox *c : {DBLookupComboBox1, DBLookupTabelaPreco, DBLookupComboBoxSelecionaAgente, DBLookupComboBox3}) {
+    AttendanceSession::Header &h = m_session->header;
+    for (AttendanceSession::Choice *c : {&h.condicao, &h.tabela, &h.agente, &h.categoria}) {
         if (t->isActive())
-            c->setEnabled(enabled);
-        else if (!c->isEnabled())
-            c->setEnabled(true);
+            c->enabled = enabled;
+        else if (!c->enabled)
+            c->enabled = true;
     }
+    DBLookupComboBox1->setEnabled(h.condicao.enabled);
+    DBLookupTabelaPreco->setEnabled(h.tabela.enabled);
+    DBLookupComboBoxSelecionaAgente->setEnabled(h.agente.enabled);
+    DBLookupComboBox3->setEnabled(h.categoria.enabled);
 }

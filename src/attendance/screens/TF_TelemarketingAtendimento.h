@@ -2,6 +2,7 @@
 #include "attendance/attendancesession.h"
 #include "attendance/catalogue.h"
 #include "orders/TDMTelemarketing.h"
+#include "orders/orderitems.h"
 
 #include <QDialog>
 #include <QHash>
@@ -11,6 +12,7 @@
 
 class ClientChartPanel;
 class TF_Telemarketing;
+class TF_TelemarketingPedidoItem;
 class TNumEdit;
 class DataBinder;
 class DataGrid;
@@ -94,6 +96,19 @@ public:
     void adicionaProduto(bool porBotao);
     void btnIncluirProdutoClick() { adicionaProduto(true); }
 
+    // --- items of the order ("Resumo do Pedido")
+    OrderItems &items() { return *m_items; }
+    void b_excluiClick();
+    // Reopens the item under the cursor in the item dialog (also the grid's double click).
+    void b_adicionaClick();
+    void b_adicionaNovoItemClick() { adicionaProduto(true); }
+    // Minimum prices of the items, and the rows marked below them.
+    void ItemPreenchePrecoMinimo();
+    void edtQuantidadePrevistaExit();
+    void btnCalcularClick();
+    // The item dialog while it is open.
+    TF_TelemarketingPedidoItem *itemDialog() const;
+
     // --- parts of the screen (tests read them)
     QTabWidget *PageControl1 = nullptr;
     QTabWidget *pageControlDetalhePedido = nullptr;
@@ -139,7 +154,10 @@ public:
     QLabel *imgFoto = nullptr;
     QCheckBox *ckbDistribuicaoRede = nullptr, *ckbEnderecoPrincipal = nullptr, *ckbOutroEndereco = nullptr;
     QComboBox *DBLookupComboBox2 = nullptr, *DBLookupComboBox5 = nullptr;
-    QPushButton *b_adiciona = nullptr, *b_exclui = nullptr, *btnCalcular = nullptr, *btnSituacaoPagamento = nullptr;
+    QPushButton *b_adiciona = nullptr, *b_exclui = nullptr, *b_adicionaNovoItem = nullptr, *btnCalcular = nullptr,
+                *btnSituacaoPagamento = nullptr;
+    TNumEdit *edtQuantidadePrevista = nullptr;
+    QLabel *lblRestante = nullptr;
     QWidget *pnlDadosFrete = nullptr, *pnlMensagemGrid = nullptr, *grpMix = nullptr;
     QWidget *rowSituacaoPagamento = nullptr;
     QLabel *lblSituacaoPagamento = nullptr;
@@ -155,6 +173,11 @@ public:
     void CDS_PedidoAfterInsert(DataSet &ds) override;
     void CDS_PedidoBeforePost(DataSet &ds) override;
     void CDS_ConsultaPrecosAfterOpen(DataSet &ds) override;
+    void CDS_TempItemPedidoBeforePost(DataSet &ds) override;
+    void CDS_TempItemPedidoAfterPost(DataSet &ds) override;
+    void CDS_TempItemPedidoAfterOpen(DataSet &ds) override;
+    void CDS_ItemPedidoEdicaoBeforePost(DataSet &ds) override;
+    void CDS_ItemPedidoEdicaoBeforeDelete(DataSet &ds) override;
     void CDS_TempItemPedidoAfterScroll(DataSet &ds) override;
     void Q_TempItemPedidoBeforeOpen(DataSet &ds) override;
     void Q_TempItemPedidoAfterScroll(DataSet &ds) override;
@@ -191,6 +214,14 @@ private:
     void destacaFaixa(int faixa); // 0: none
     void watchCombo(QComboBox *combo);
     QList<QCheckBox *> filterBoxes() const;
+    // The item dialog over the current catalogue row, then the steps after it.
+    void abreItem(bool codigoLivre);
+    // The attendance's state the item rules read.
+    void preparaItens();
+    void marcaItensAbaixoMinimo();
+    // "TODOS" unchecked and checked again: every product, the filter applied.
+    void reiniciaFiltroTodos();
+    void mostraMix();
 
     QPointer<TF_Telemarketing> m_desk;
     TDMTelemarketing *m_dm;
@@ -204,6 +235,8 @@ private:
     int m_cortesBand = -1;
     QList<QLabel *> m_totalLabels;
     std::unique_ptr<Catalogue> m_catalogue;
+    std::unique_ptr<OrderItems> m_items;
+    QPointer<TF_TelemarketingPedidoItem> m_itemDialog;
     QHash<QObject *, QComboBox *> m_popups; // popup container -> its combo
     int m_faixaDestacada = 0;
 };

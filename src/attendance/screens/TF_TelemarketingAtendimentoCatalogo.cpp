@@ -383,6 +383,8 @@ void TF_TelemarketingAtendimento::CDS_ConsultaPrecosAfterOpen(DataSet &ds)
 
 void TF_TelemarketingAtendimento::adicionaProduto(bool porBotao)
 {
+    if (m_session->itensBloqueados())
+        return;
     try {
         m_catalogue->verificaQuantidadePretendida(edtQuantidadePretendida->isVisibleTo(this),
                                                   edtQuantidadePretendida->Value());
@@ -395,15 +397,9 @@ void TF_TelemarketingAtendimento::adicionaProduto(bool porBotao)
     try {
         if (!m_catalogue->pedidoGravado())
             m_catalogue->gravaQuantidadePretendida(edtQuantidadePretendida->Value());
-        m_catalogue->incluiProdutoCatalogo(edtQuantidadePretendida->Value(), [] {
-            // the item entry comes with the item rules
-            Dialogs::information(QStringLiteral("A inclusão de itens ainda não está disponível nesta versão do módulo."));
-            return false;
-        });
-        edtPesquisa->setFocus();
+        abreItem(porBotao);
         if (porBotao)
             aplicaFiltroProdutos();
-        fillLimitLabels();
     } catch (const SilentAbort &) {
         m_catalogue->cancelaEdicoes();
         edtPesquisa->setFocus();
@@ -484,6 +480,15 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (type == QEvent::FocusOut && watched == edtQuantidadePretendida) {
         guard([this] { EdtQtdePretendidaExit(); });
+    } else if (type == QEvent::FocusOut && watched == edtQuantidadePrevista) {
+        guard([this] {
+            // what the operator typed goes into the order
+            DataSet *p = m_dm->CDS_Pedido;
+            if (p->isActive() && p->isEditing()
+                && edtQuantidadePrevista->Value() != p->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble())
+                p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), edtQuantidadePrevista->Value());
+            edtQuantidadePrevistaExit();
+        });
     }
     return QDialog::eventFilter(watched, event);
 }

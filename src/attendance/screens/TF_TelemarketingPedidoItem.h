@@ -56,6 +56,9 @@ public:
     QLabel *lblPesoMedioDescricao, *lblPesoMedio;
     QPlainTextEdit *dbmObservacoes;
 
+    // Sales stock of the row's product (QTDE_DISPONIVEL_PRODUCAO, PESO_DISPONIVEL_PRODUCAO).
+    DataSet *estoqueVendas() const { return Q_EstoqueVendas; }
+
     void calculaTotalItem();
     double calculaPrecoMinimoItem();
     void AtualizarEstoqueVendas();

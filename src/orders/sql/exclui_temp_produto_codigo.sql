@@ -1,4 +1,0 @@
-DELETE FROM VANTO_CRM.TEMP_ITEM_PEDIDO
- WHERE SEQUENCIAL_PRODUTO = (SELECT max(PR.SEQUENCIAL_PRODUTO)
-                               FROM VANTO_VEN.PRODUTO PR
-                              WHERE PR.CODIGO_PRODUTO = trim(VANTO.SO_NUMERO(:codigo_produto)))
