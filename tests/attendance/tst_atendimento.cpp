@@ -304,12 +304,13 @@ private slots:
         QVERIFY(!s.header.condicao.enabled);
         QCOMPARE(s.header.condicao.key, 2.0);
         QVERIFY(!a->B_Registrar->isEnabled());
-        // altered orders end without an occurrence
+        // altered orders end without an occurrence: finished and closed, no dialog
         DialogScript script;
-        script.expect(Dialogs::Kind::Information,
-                      QStringLiteral("A finalização do pedido ainda não está disponível nesta versão do módulo."));
-        QVERIFY(!a->encerraAtendimento());
+        QVERIFY(a->encerraAtendimento());
         VERIFY_SCRIPT(script);
+        QCOMPARE(adminValue(QStringLiteral("SELECT concat_ws('|', situacao, fechado) FROM vanto_ven.pedido WHERE sequencial_pedido = 1"))
+                     .toString(),
+                 QStringLiteral("A|1"));
         QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = 1")).toInt(),
                  2);
     }

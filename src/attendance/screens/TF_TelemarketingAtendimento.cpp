@@ -145,6 +145,7 @@ TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(QWidget *parent)
     m_session->IgnorarLimiteCreditoMatriz = 0;
     m_catalogue = std::make_unique<Catalogue>(*m_dm, *m_session);
     m_items = std::make_unique<OrderItems>(*m_dm);
+    m_distribution = std::make_unique<NetworkDistribution>(*m_dm);
     m_items->tipoCobranca = [this] {
         DataSet *c = m_dm->CDS_Cobranca;
         return c->isActive() && !c->isEmpty() ? c->value(QStringLiteral("TIPO")).toString() : QString();
@@ -735,6 +736,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     bh->addWidget(b_exclui);
     bh->addWidget(ckbDistribuicaoRede);
     bh->addStretch(1);
+    connect(ckbDistribuicaoRede, &QCheckBox::clicked, this, [this] { guard([this] { ckbDistribuicaoRedeClick(); }); });
     connect(b_adicionaNovoItem, &QPushButton::clicked, this, [this] { guard([this] { b_adicionaNovoItemClick(); }); });
     connect(b_adiciona, &QPushButton::clicked, this, [this] { guard([this] { b_adicionaClick(); }); });
     connect(b_exclui, &QPushButton::clicked, this, [this] { guard([this] { b_excluiClick(); }); });
@@ -802,6 +804,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     pv->addLayout(totais);
     pageControlDetalhePedido->addTab(tabProdutos, QStringLiteral("&Produtos"));
     tabDistribuicaoRede = new QWidget(pageControlDetalhePedido);
+    buildDistribuicao(tabDistribuicaoRede);
     tabRemessa = new QWidget(pageControlDetalhePedido);
     auto *rv = new QVBoxLayout(tabRemessa);
     auto *remessa = valueLabel(tabRemessa, QStringLiteral("lblClienteRemessa"));
@@ -1367,16 +1370,24 @@ bool TF_TelemarketingAtendimento::encerraAtendimento()
                 s.verificaEncerramento(pageControlDetalhePedido->isTabVisible(pageControlDetalhePedido->indexOf(tabRemessa)));
             if (!recusa.isEmpty())
                 throw TmError(recusa);
-            // the order's finalization comes with its own rules
-            Dialogs::information(QStringLiteral("A finalização do pedido ainda não está disponível nesta versão do módulo."));
-            return false;
+            if (finalizarPedido()) {
+                finalizar.sequencial_pedido = sequencial_pedido;
+                finalizar.finalizar = true;
+            } else {
+                if (!Dialogs::confirm(QStringLiteral("Atenção! Ocorreram erros na digitação do pedido. Deseja encerrar o "
+                                                     "atendimento mesmo assim?")))
+                    return false;
+                finalizar.sequencial_pedido = 0;
+                finalizar.finalizar = false;
+            }
+        } else {
+            if (!Dialogs::confirm(QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o "
+                                                 "encerramento do atendimento?")))
+                return false;
+            descartaPedidoVazio();
+            finalizar.sequencial_pedido = 0;
+            finalizar.finalizar = false;
         }
-        if (!Dialogs::confirm(QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o "
-                                             "encerramento do atendimento?")))
-            return false;
-        descartaPedidoVazio();
-        finalizar.sequencial_pedido = 0;
-        finalizar.finalizar = false;
         if (s.mode() == Mode::Edit)
             return true;
         finalizar.finalizar = Dialogs::execModal(&finalizar) == QDialog::Accepted;

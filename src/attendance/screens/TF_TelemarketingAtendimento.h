@@ -1,6 +1,7 @@
 #pragma once
 #include "attendance/attendancesession.h"
 #include "attendance/catalogue.h"
+#include "attendance/distribution.h"
 #include "orders/TDMTelemarketing.h"
 #include "orders/orderitems.h"
 
@@ -109,6 +110,20 @@ public:
     // The item dialog while it is open.
     TF_TelemarketingPedidoItem *itemDialog() const;
 
+    // --- store-network distribution and finishing the order
+    NetworkDistribution &distribution() { return *m_distribution; }
+    void ckbDistribuicaoRedeClick();
+    void btnDestinosClick();
+    void montarGridDistribuicaoRede();
+    // Entering the distribution tab: the grid, then the stock of cut orders;
+    // false when the tab may not open.
+    bool entraDistribuicao();
+    // The order's finalization with this attendance's state.
+    bool finalizarPedido();
+    double sequencial_pedido = 0;
+    DataGrid *cxGridDistribuicaoRede = nullptr;
+    QPushButton *btnDestinos = nullptr;
+
     // --- parts of the screen (tests read them)
     QTabWidget *PageControl1 = nullptr;
     QTabWidget *pageControlDetalhePedido = nullptr;
@@ -178,6 +193,7 @@ public:
     void CDS_TempItemPedidoAfterOpen(DataSet &ds) override;
     void CDS_ItemPedidoEdicaoBeforePost(DataSet &ds) override;
     void CDS_ItemPedidoEdicaoBeforeDelete(DataSet &ds) override;
+    void CDS_ItemDistribuicaoRedeBeforePost(DataSet &ds) override;
     void CDS_TempItemPedidoAfterScroll(DataSet &ds) override;
     void Q_TempItemPedidoBeforeOpen(DataSet &ds) override;
     void Q_TempItemPedidoAfterScroll(DataSet &ds) override;
@@ -222,6 +238,7 @@ private:
     // "TODOS" unchecked and checked again: every product, the filter applied.
     void reiniciaFiltroTodos();
     void mostraMix();
+    void buildDistribuicao(QWidget *tab);
 
     QPointer<TF_Telemarketing> m_desk;
     TDMTelemarketing *m_dm;
@@ -236,6 +253,9 @@ private:
     QList<QLabel *> m_totalLabels;
     std::unique_ptr<Catalogue> m_catalogue;
     std::unique_ptr<OrderItems> m_items;
+    std::unique_ptr<NetworkDistribution> m_distribution;
+    int m_distribuicaoBand = -1;
+    QList<int> m_quantidadeColunas; // grid columns of QUANTIDADE_1 .. _50
     QPointer<TF_TelemarketingPedidoItem> m_itemDialog;
     QHash<QObject *, QComboBox *> m_popups; // popup container -> its combo
     int m_faixaDestacada = 0;
