@@ -14,17 +14,31 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 
 namespace {
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The process's resident memory in bytes, as /proc/self/status gives it.
+double residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
+}
 
 // The repaint and deferred work a change leaves for the event loop.
 double processEventsMs()
@@ -247,6 +261,37 @@ void BM_NameSearch(benchmark::State &state)
     state.counters["found_name"] = narrow;
 }
 BENCHMARK(BM_NameSearch)->ArgName("scale")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Resident memory of the desk with the all-clients list loaded, and what the
+// list's rows add per loaded field (the list closed and freed memory returned
+// to the system first).
+void BM_WorklistMemory(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    TF_Telemarketing &desk = deskWithAllClients(scale);
+    DataSet *w = desk.CDS_Telemarketing();
+    double before = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->close();
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        before = residentBytes();
+        state.ResumeTiming();
+        desk.AtualizaListaClientes();
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        after = residentBytes();
+        state.ResumeTiming();
+    }
+    const double fields = double(loadedRows(w)) * w->fieldCount();
+    state.counters["rows"] = loadedRows(w);
+    state.counters["fields"] = fields;
+    state.counters["rss_mb"] = after / 1048576.0;
+    state.counters["list_mb"] = (after - before) / 1048576.0;
+    state.counters["bytes_per_field"] = fields > 0 ? (after - before) / fields : 0;
+}
+BENCHMARK(BM_WorklistMemory)->ArgName("scale")->Arg(1)->Arg(10)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

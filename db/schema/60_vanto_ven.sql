@@ -508,6 +508,9 @@ CREATE TABLE vanto_ven.pedido (
 );
 CREATE SEQUENCE vanto_ven.sq_pedido;
 CREATE INDEX pedido_cliente ON vanto_ven.pedido (codigo_cliente, codigo_empresa);
+-- a client's orders, latest first
+CREATE INDEX pedido_cliente_emissao ON vanto_ven.pedido (codigo_empresa, codigo_cliente, data_emissao DESC, sequencial_pedido DESC)
+  INCLUDE (codigo_representante, situacao);
 CREATE INDEX pedido_emissao ON vanto_ven.pedido (codigo_empresa, data_emissao);
 CREATE INDEX pedido_origem ON vanto_ven.pedido (sequencial_pedido_origem);
 

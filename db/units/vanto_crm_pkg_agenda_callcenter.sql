@@ -130,14 +130,12 @@ BEGIN
      WHERE v_todos_tipos
        AND NOT EXISTS (SELECT 1 FROM linhas l WHERE l.codigo_cliente = u.codigo_cliente)
        AND NOT EXISTS (SELECT 1 FROM compra k WHERE k.codigo_cliente = u.codigo_cliente)),
-  ultima AS (    -- last purchase per client (latest date, then latest order) in one pass
-    SELECT p.codigo_cliente, max(p.data_emissao) AS data_emissao,
-           (max(ARRAY[extract(epoch FROM p.data_emissao)::bigint, p.sequencial_pedido,
-                      p.codigo_representante]))[3]::integer AS codigo_representante
+  ultima AS (    -- last purchase per client (latest date, then latest order), read in index order
+    SELECT DISTINCT ON (p.codigo_cliente) p.codigo_cliente, p.data_emissao, p.codigo_representante
       FROM vanto_ven.pedido p
-      JOIN universo u ON u.codigo_cliente = p.codigo_cliente
      WHERE p.codigo_empresa = v_empresa AND p.situacao <> 'C'
-     GROUP BY p.codigo_cliente),
+       AND p.codigo_cliente IN (SELECT u.codigo_cliente FROM universo u)
+     ORDER BY p.codigo_cliente, p.data_emissao DESC, p.sequencial_pedido DESC),
   bloqueio AS (
     SELECT DISTINCT ON (h.codigo_cliente) h.codigo_cliente, h.tipo
       FROM vanto_fin.historico_bloqueio_cliente h

@@ -104,42 +104,51 @@ void DataSet::setUpdateTable(const QString &table)
 
 // --- open and close
 
-void DataSet::buildFields(const QSqlRecord &rec)
+void DataSet::buildFields(const std::vector<ColumnInfo> &columns)
 {
-    const int n = rec.count();
-    bool same = int(m_fields.size()) == n;
-    for (int i = 0; same && i < n; ++i)
-        same = m_fields[size_t(i)]->name() == rec.fieldName(i)
-               && m_fields[size_t(i)]->pgType() == rec.field(i).typeID();
+    const size_t n = columns.size();
+    bool same = m_fields.size() == n;
+    for (size_t i = 0; same && i < n; ++i)
+        same = m_fields[i]->name() == columns[i].name && m_fields[i]->pgType() == columns[i].pgType;
     if (same)
         return;
     m_fields.clear();
     m_fieldIndex.clear();
-    for (int i = 0; i < n; ++i) {
-        const QSqlField f = rec.field(i);
-        const int oid = f.typeID();
-        m_fields.push_back(std::make_unique<Field>(this, i, f.name(), fieldTypeOf(oid), f.length() > 0 ? f.length() : 0, oid));
-        m_fieldIndex.insert(f.name().toLower(), i);
+    for (size_t i = 0; i < n; ++i) {
+        const ColumnInfo &c = columns[i];
+        m_fields.push_back(std::make_unique<Field>(this, int(i), c.name, fieldTypeOf(c.pgType), c.size, c.pgType));
+        m_fieldIndex.insert(c.name.toLower(), int(i));
     }
 }
 
-void DataSet::execStatement(QSqlQuery &q) const
+void DataSet::readRows(const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns)
 {
+    const QSqlDatabase db = database();
+    if (statementObserved())
+        observeStatement(m_sql, m_params.values());
+    NativeStatement native(db);
+    if (native.exec(m_sql, m_params)) {
+        checkColumns(native.columns());
+        native.fetch(m_rows);
+        return;
+    }
+    // other drivers, and statements the driver must send itself
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(m_sql))
         throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
     m_params.bind(q);
-    if (statementObserved())
-        observeStatement(m_sql, m_params.values());
     if (!q.exec())
         throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
-}
-
-void DataSet::fetchRows(QSqlQuery &q)
-{
-    std::vector<int> pgTypes(m_fields.size());
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        pgTypes[i] = m_fields[i]->pgType();
+    const QSqlRecord rec = q.record();
+    std::vector<ColumnInfo> columns;
+    std::vector<int> pgTypes;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        columns.push_back({f.name(), f.typeID(), f.length() > 0 ? f.length() : 0});
+        pgTypes.push_back(f.typeID());
+    }
+    checkColumns(columns);
     m_rows.fetch(q, pgTypes);
 }
 
@@ -150,10 +159,7 @@ void DataSet::open()
     if (m_sql.trimmed().isEmpty())
         throw TmError(QStringLiteral("Comando SQL não definido para %1").arg(objectName()));
     run(events.beforeOpen);
-    QSqlQuery q(database());
-    execStatement(q);
-    buildFields(q.record());
-    fetchRows(q);
+    readRows([this](const std::vector<ColumnInfo> &columns) { buildFields(columns); });
     m_state = DataSetState::Browse;
     m_modified = false;
     m_insertRow = nullptr;
@@ -199,12 +205,10 @@ void DataSet::refresh()
             if (f->providerFlags() & ProviderFlag::InKey)
                 key << qMakePair(f->name(), r->values[size_t(f->index())]);
     const int oldCur = m_cur;
-    QSqlQuery q(database());
-    execStatement(q);
-    const int n = fieldCount();
-    if (q.record().count() != n)
-        throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
-    fetchRows(q);
+    readRows([this](const std::vector<ColumnInfo> &columns) {
+        if (columns.size() != m_fields.size())
+            throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
+    });
     rebuildView();
     m_cur = m_view.empty() ? -1 : std::clamp(oldCur, 0, int(m_view.size()) - 1);
     {

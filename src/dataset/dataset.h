@@ -1,6 +1,7 @@
 #pragma once
 #include "dataset/field.h"
 #include "dataset/filter.h"
+#include "dataset/nativestatement.h"
 #include "dataset/params.h"
 #include "dataset/rowstore.h"
 
@@ -209,9 +210,10 @@ signals:
 private:
     using Row = StoredRow;
 
-    void buildFields(const class QSqlRecord &rec);
-    void execStatement(class QSqlQuery &q) const;
-    void fetchRows(class QSqlQuery &q);
+    void buildFields(const std::vector<ColumnInfo> &columns);
+    // Runs the statement and reads its rows into the store; checkColumns sees
+    // the result's columns before the rows are read.
+    void readRows(const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns);
     void rebuildView(const Row *keep = nullptr);
     bool passes(const Row *row) const;
     void setState(DataSetState s);

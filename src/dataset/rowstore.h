@@ -46,6 +46,21 @@ public:
     // Replaces the rows with those of an executed query; pgTypes are the
     // columns' type OIDs.
     void fetch(QSqlQuery &q, const std::vector<int> &pgTypes);
+    // Replaces the rows with count new ones; fill(i, values) appends the width
+    // values of row i.
+    template <typename Fill>
+    void load(size_t count, size_t width, Fill &&fill)
+    {
+        clear();
+        m_rows.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            auto r = std::make_unique<Row>();
+            r->id = m_nextId++;
+            r->values.reserve(width);
+            fill(i, r->values);
+            m_rows.push_back(std::move(r));
+        }
+    }
     // A new row of empty values, last or in front of another row.
     Row *append(size_t width);
     Row *insertBefore(const Row *before, size_t width);

@@ -6,6 +6,9 @@
 #include "support/testdb.h"
 
 #include <QSignalSpy>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <cmath>
 
 Q_DECLARE_METATYPE(Filter)
 Q_DECLARE_METATYPE(ReconcileAction)
@@ -39,6 +42,60 @@ void prepare(DataSet &ds)
         SetFlagKey(d, {QStringLiteral("SEQ")});
         SetFlagField(d, {QStringLiteral("DESC_CATEGORIA")});
     };
+}
+
+// The same value with the same type (nulls of any type alike, NaN equal to NaN).
+bool identical(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::Double && std::isnan(a.toDouble()))
+        return std::isnan(b.toDouble());
+    if (a.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime() && a.toDateTime().toString(Qt::ISODateWithMs) == b.toDateTime().toString(Qt::ISODateWithMs);
+    return a == b;
+}
+
+// What the Qt driver itself reads for a statement: fields and values brought
+// to the dataset's types, or the error as the dataset would raise it.
+struct DriverRead {
+    QStringList names;
+    QList<int> types, sizes;
+    QList<QVariantList> rows;
+    QString error, code;
+};
+
+DriverRead driverRead(const QString &sql, const QVariantMap &params)
+{
+    DriverRead out;
+    QSqlQuery q(Global_Library->DBXConnection());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        ok = q.exec();
+    }
+    if (!ok) {
+        out.error = dbErrorMessage(q.lastError());
+        out.code = q.lastError().nativeErrorCode();
+        return out;
+    }
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        out.names << rec.fieldName(i);
+        out.types << rec.field(i).typeID();
+        out.sizes << qMax(0, rec.field(i).length());
+    }
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < rec.count(); ++i)
+            row << (q.isNull(i) ? QVariant() : datasetValue(q.value(i), out.types[i]));
+        out.rows << row;
+    }
+    return out;
 }
 
 } // namespace
@@ -182,6 +239,113 @@ private slots:
         SetFlagField(ds, {QStringLiteral("descricao")});
         QVERIFY(!ds.fieldByName(QStringLiteral("DESCRICAO"))->isRequired());
         ds.cancel();
+    }
+
+    // The dataset reads a statement on the driver's own connection: fields,
+    // values, parameter meanings and errors are those of the Qt driver, in the
+    // session's time zone whatever the program's.
+    void readsWhatTheDriverReads_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("timeZone");
+        const QString everyType = QStringLiteral(
+            "SELECT * FROM (SELECT 1 AS n, true AS b, 7::int2 AS i2, -8::int4 AS i4, 9007199254740993::int8 AS i8, "
+            "12345.67::numeric(14,2) AS num, 'NaN'::numeric AS nan, '-Infinity'::float8 AS inf, 0.1::float4 AS f4, "
+            "1e-300::float8 AS tiny, DATE '2024-02-29' AS d, 'infinity'::date AS dinf, TIME '13:45:01.5' AS t, "
+            "'10:00:00-03'::timetz AS ttz, TIMESTAMP '2024-03-10 02:30:00' AS ts, TIMESTAMP '2024-01-02 03:04:05.678901' AS tsf, "
+            "TIMESTAMPTZ '2024-07-01 12:00:00+05:30' AS tstz, '\\x00275c41'::bytea AS bin, 'ação ✓ \"x\"'::text AS txt, "
+            "''::varchar(5) AS vazio, 'ab'::char(3) AS bp, 'x:y'::varchar(10) AS vc, '{\"a\": 1}'::json AS js, "
+            "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS id, 26::oid AS o, interval '1 day 02:00' AS iv, "
+            "pg_sleep(0) AS vd "
+            "UNION ALL SELECT 2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+            "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL) t ORDER BY n");
+        QTest::newRow("every type") << everyType << QVariantMap() << QString();
+        QTest::newRow("every type, other zone") << everyType << QVariantMap() << QStringLiteral("Asia/Kathmandu");
+
+        const QDateTime dt(QDate(2024, 3, 10), QTime(1, 30, 15, 250));
+        const QVariantMap values{
+            {QStringLiteral("half"), 2.5},        {QStringLiteral("neg"), -2.5},
+            {QStringLiteral("dec"), 1.25},        {QStringLiteral("tenth"), 0.1},
+            {QStringLiteral("big"), 1e20},        {QStringLiteral("whole"), 7.0},
+            {QStringLiteral("code"), qint64(42)}, {QStringLiteral("i"), 7},
+            {QStringLiteral("yes"), true},        {QStringLiteral("dt"), dt},
+            {QStringLiteral("day"), QDate(2024, 12, 31)}, {QStringLiteral("hour"), QTime(23, 59, 58)},
+            {QStringLiteral("txt"), QStringLiteral("O'Brien \\ ação")}, {QStringLiteral("isodate"), QStringLiteral("2024-01-05")},
+            {QStringLiteral("empty"), QString(QLatin1String(""))},
+            {QStringLiteral("nnum"), QVariant(QMetaType(QMetaType::Double))},
+            {QStringLiteral("ndt"), QVariant(QMetaType(QMetaType::QDateTime))},
+            {QStringLiteral("ntxt"), QVariant(QMetaType(QMetaType::QString))}};
+        const QString typed = QStringLiteral(
+            "SELECT CAST(:half AS int4) AS a, CAST(:neg AS int8) AS b, CAST(:dec AS numeric) AS c, CAST(:tenth AS float8) AS d, "
+            "CAST(:big AS numeric) AS e, CAST(:whole AS text) AS f, CAST(:dec AS varchar) AS g, CAST(:code AS numeric) AS h, "
+            "CAST(:i AS text) AS i, CAST(:yes AS bool) AS j, CAST(:yes AS text) AS k, CAST(:dt AS timestamp) AS l, "
+            "CAST(:dt AS timestamptz) AS m, CAST(:dt AS date) AS n, CAST(:dt AS time) AS o, CAST(:day AS date) AS p, "
+            "CAST(:day AS timestamp) AS q, CAST(:hour AS time) AS r, CAST(:txt AS text) AS s, CAST(:isodate AS date) AS t, "
+            "CAST(:empty AS varchar) AS u, CAST(:nnum AS int4) AS v, CAST(:ndt AS timestamp) AS w, CAST(:ntxt AS text) AS x, "
+            "CAST(:half AS numeric) + :half AS y, :dt > TIMESTAMP '2024-03-09' AS z, ':nome' AS quoted");
+        QTest::newRow("parameters") << typed << values << QString();
+        QTest::newRow("parameters, other zone") << typed << values << QStringLiteral("America/Sao_Paulo");
+        QTest::newRow("parameters, zone east") << typed << values << QStringLiteral("Pacific/Chatham");
+
+        QTest::newRow("error without detail") << QStringLiteral("SELECT 1 / (SELECT count(*) FROM tst_ds.item WHERE id < 0) AS x")
+                                              << QVariantMap() << QString();
+        QTest::newRow("syntax error") << QStringLiteral("SELECT seq FROM tst_ds.produto WHERE seq = :SEQ ORDER")
+                                      << QVariantMap{{QStringLiteral("SEQ"), 1.0}} << QString();
+        QTest::newRow("unknown column") << QStringLiteral("SELECT nada FROM tst_ds.produto") << QVariantMap() << QString();
+        QTest::newRow("bad value") << QStringLiteral("SELECT seq FROM tst_ds.produto WHERE data_cad > :D")
+                                   << QVariantMap{{QStringLiteral("D"), QStringLiteral("ontem")}} << QString();
+        QTest::newRow("not a query") << QStringLiteral("UPDATE tst_ds.produto SET obs = obs WHERE seq = :s")
+                                     << QVariantMap{{QStringLiteral("s"), 10.0}} << QString();
+    }
+    void readsWhatTheDriverReads()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, timeZone);
+        const QString zoneBefore = sqlValue(QStringLiteral("SELECT current_setting('TimeZone')")).toString();
+        auto restore = qScopeGuard([&] {
+            sqlValue(QStringLiteral("SELECT set_config('TimeZone', :tz, false)"), {{QStringLiteral("tz"), zoneBefore}});
+        });
+        if (!timeZone.isEmpty())
+            sqlValue(QStringLiteral("SELECT set_config('TimeZone', :tz, false)"), {{QStringLiteral("tz"), timeZone}});
+
+        const DriverRead expected = driverRead(sql, params);
+        QList<QVariantMap> seen;
+        setStatementObserver([&](const QString &text, const QVariantMap &values) {
+            QCOMPARE(text, sql);
+            seen << values;
+        });
+        auto unobserve = qScopeGuard([] { setStatementObserver(nullptr); });
+        DataSet ds;
+        ds.setSql(sql);
+        ds.setParamsFrom(params);
+        QString error, code;
+        try {
+            ds.open();
+        } catch (const TmError &e) {
+            error = e.message();
+            code = e.code();
+        }
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(error, expected.error);
+        QCOMPARE(code, expected.code);
+        if (!error.isEmpty())
+            return;
+        QCOMPARE(ds.fieldCount(), expected.names.size());
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            QCOMPARE(ds.field(c)->name(), expected.names[c]);
+            QCOMPARE(ds.field(c)->pgType(), expected.types[c]);
+            QCOMPARE(ds.field(c)->size(), expected.sizes[c]);
+        }
+        QCOMPARE(ds.recordCount(), expected.rows.size());
+        for (int r = 0; r < ds.recordCount(); ++r)
+            for (int c = 0; c < ds.fieldCount(); ++c)
+                QVERIFY2(identical(ds.rowValue(r, c), expected.rows[r][c]),
+                         qPrintable(QStringLiteral("%1, row %2: %3 (%4) instead of %5 (%6)")
+                                        .arg(expected.names[c]).arg(r)
+                                        .arg(ds.rowValue(r, c).toString(), ds.rowValue(r, c).typeName())
+                                        .arg(expected.rows[r][c].toString(), expected.rows[r][c].typeName())));
     }
 
     void statesWalksAndBookmarks()

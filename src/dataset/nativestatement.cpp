@@ -1,0 +1,478 @@
+#include "dataset/nativestatement.h"
+#include "dataset/params.h"
+#include "dataset/rowstore.h"
+#include "frame/errors.h"
+#include "frame/session.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTimeZone>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+
+#include <libpq-fe.h>
+
+namespace {
+
+// Type OIDs of the values read or sent here.
+enum Oid : int {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, RegprocOid = 24, TextOid = 25,
+    XidOid = 28, CidOid = 29, Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042,
+    VarcharOid = 1043, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114, TimestamptzOid = 1184,
+    TimetzOid = 1266, NumericOid = 1700, BitOid = 1560, VarbitOid = 1562, VoidOid = 2278,
+};
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver() || db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    // the name the driver declares, or the one the compiler gives the struct
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+bool isAsciiWord(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// The statement as the driver sends it: every ":name" outside quotes becomes
+// $1, $2... in order, a name used twice taking two numbers. False when the
+// text holds a "?" outside quotes, which the driver would number as well.
+bool toPositional(const QString &sql, QString &out, QStringList &names)
+{
+    const qsizetype n = sql.size();
+    out.reserve(n + 16);
+    QChar closing;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+            out += c;
+            ++i;
+        } else if (c == u':' && (i == 0 || sql[i - 1] != u':') && i + 1 < n && isAsciiWord(sql[i + 1])) {
+            qsizetype end = i + 2;
+            while (end < n && isAsciiWord(sql[end]))
+                ++end;
+            names << sql.mid(i + 1, end - i - 1);
+            out += u'$' + QString::number(names.size());
+            i = end;
+        } else {
+            if (c == u'?')
+                return false;
+            if (c == u'\'' || c == u'"' || c == u'`')
+                closing = c;
+            out += c;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool isNullParam(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDate: return v.toDate().isNull();
+    case QMetaType::QTime: return v.toTime().isNull();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    default: return false;
+    }
+}
+
+bool isTextType(int oid)
+{
+    return oid == TextOid || oid == VarcharOid || oid == BpcharOid;
+}
+
+bool isIntegerType(int oid)
+{
+    return oid == Int2Oid || oid == Int4Oid || oid == Int8Oid;
+}
+
+bool isNumberType(int oid)
+{
+    return isIntegerType(oid) || oid == NumericOid || oid == Float4Oid || oid == Float8Oid;
+}
+
+// A parameter's value as text that the server reads, for the parameter's
+// type, as the same value the driver's literal gives. False when there is no
+// such text here.
+class ParamText {
+public:
+    explicit ParamText(PGconn *conn) : m_conn(conn) {}
+
+    bool format(const QVariant &v, int type, QByteArray &out)
+    {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            out = v.toString().toUtf8();
+            return true;
+        case QMetaType::QDate:
+            out = v.toDate().toString(Qt::ISODate).toLatin1();
+            return true;
+        case QMetaType::QTime:
+            out = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
+            return true;
+        case QMetaType::Bool:
+            if (type != BoolOid && !isTextType(type))
+                return false;
+            out = v.toBool() ? "true" : "false";
+            return true;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            if (!isNumberType(type) && !isTextType(type))
+                return false;
+            out = v.toString().toLatin1();
+            return true;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return formatNumber(v, type, out);
+        case QMetaType::QDateTime:
+            return formatDateTime(v.toDateTime(), type, out);
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The driver writes a number as a literal the server casts to the
+    // parameter's type: to an integer rounding half away from zero.
+    static bool formatNumber(const QVariant &v, int type, QByteArray &out)
+    {
+        const double d = v.toDouble();
+        if (std::isnan(d) || std::isinf(d)) {
+            if (type != NumericOid && type != Float4Oid && type != Float8Oid)
+                return false;
+            out = std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
+            return true;
+        }
+        if (isIntegerType(type)) {
+            if (std::fabs(d) >= 9.2e18)
+                return false;
+            out = QByteArray::number(qint64(std::llround(d)));
+            return true;
+        }
+        out = v.toString().toLatin1();
+        if (isTextType(type))
+            return !out.contains('e');
+        return type == NumericOid || type == Float4Oid || type == Float8Oid;
+    }
+
+    // The driver sends a date-time as a time stamp with time zone that the
+    // server brings to the parameter's type in the session's time zone.
+    bool formatDateTime(const QDateTime &dt, int type, QByteArray &out)
+    {
+        if (type == TimestamptzOid) {
+            out = (QLocale::c().toString(dt.toUTC(), u"yyyy-MM-ddThh:mm:ss.zzz") + u'Z').toLatin1();
+            return true;
+        }
+        if (type != TimestampOid && type != DateOid && type != TimeOid)
+            return false;
+        if (!m_zoneRead) {
+            m_zoneRead = true;
+            const char *name = PQparameterStatus(m_conn, "TimeZone");
+            if (name)
+                m_zone = QTimeZone(QByteArray(name));
+        }
+        if (!m_zone.isValid())
+            return false;
+        const QDateTime local = dt.toTimeZone(m_zone);
+        const QString format = type == DateOid   ? QStringLiteral("yyyy-MM-dd")
+                               : type == TimeOid ? QStringLiteral("hh:mm:ss.zzz")
+                                                 : QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz");
+        out = QLocale::c().toString(local, format).toLatin1();
+        return true;
+    }
+
+    PGconn *m_conn;
+    bool m_zoneRead = false;
+    QTimeZone m_zone;
+};
+
+// How the values of a column become dataset values (those the driver's value
+// brought to the dataset's type gives).
+enum class Kind { Bool, Int2, Int4, Int8, SmallCode, Double, Date, Time, DateTime, Bytes, Text };
+
+Kind kindOf(int oid)
+{
+    switch (oid) {
+    case BoolOid: return Kind::Bool;
+    case Int2Oid: return Kind::Int2;
+    case Int4Oid: return Kind::Int4;
+    case Int8Oid: return Kind::Int8;
+    case RegprocOid: // the driver reads these as integers, 2278 (void) among them
+    case XidOid:
+    case CidOid:
+    case VoidOid: return Kind::SmallCode;
+    case NumericOid:
+    case Float4Oid:
+    case Float8Oid: return Kind::Double;
+    case DateOid: return Kind::Date;
+    case TimeOid:
+    case TimetzOid: return Kind::Time;
+    case TimestampOid:
+    case TimestamptzOid: return Kind::DateTime;
+    case ByteaOid: return Kind::Bytes;
+    default: return Kind::Text;
+    }
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9)
+            return -1;
+        v = v * 10 + int(d);
+    }
+    return v;
+}
+
+// "YYYY-MM-DD"
+QDate isoDate(const char *p)
+{
+    if (p[4] != '-' || p[7] != '-')
+        return {};
+    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return {};
+    return QDate(y, m, d);
+}
+
+QVariant readDouble(const char *p, int len)
+{
+    double d = 0;
+    const auto r = std::from_chars(p, p + len, d);
+    if (r.ec == std::errc() && r.ptr == p + len)
+        return d;
+    if (qstricmp(p, "NaN") == 0)
+        return qQNaN();
+    if (qstricmp(p, "Infinity") == 0)
+        return qInf();
+    if (qstricmp(p, "-Infinity") == 0)
+        return -qInf();
+    return {};
+}
+
+QVariant readDate(const char *p, int len)
+{
+    QDate d = len == 10 ? isoDate(p) : QDate();
+    if (!d.isValid())
+        d = QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate);
+    return QDateTime(d, QTime(0, 0));
+}
+
+QVariant readDateTime(const char *p, int len)
+{
+    if (len == 19 && p[10] == ' ' && p[13] == ':' && p[16] == ':') {
+        const QDate d = isoDate(p);
+        const int h = digits(p + 11, 2), m = digits(p + 14, 2), s = digits(p + 17, 2);
+        if (d.isValid() && h >= 0 && m >= 0 && s >= 0)
+            return QDateTime(d, QTime(h, m, s));
+    }
+    QString text = QString::fromLatin1(p, len);
+    if (text.size() < 10)
+        return QDateTime();
+    const QChar sign = text[text.size() - 3];
+    if (sign == u'-' || sign == u'+')
+        text += QLatin1String(":00");
+    return QDateTime::fromString(text, Qt::ISODate).toLocalTime();
+}
+
+QVariant readBytes(const char *p)
+{
+    size_t len = 0;
+    unsigned char *data = PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &len);
+    QByteArray ba(reinterpret_cast<const char *>(data), qsizetype(len));
+    PQfreemem(data);
+    return ba;
+}
+
+// Values of a column that repeat are converted once and then shared (texts
+// share one string, and a date-time is built once: building a local one asks
+// the C library for the time zone each time). A column whose values are
+// mostly different stops looking after its first rows.
+class RepeatedValues {
+public:
+    template <typename Convert>
+    QVariant read(const char *p, int len, Convert convert)
+    {
+        if (!m_sharing)
+            return convert(p, len);
+        const std::string_view key(p, size_t(len));
+        const auto it = m_seen.find(key);
+        if (it != m_seen.end())
+            return it->second;
+        QVariant v = convert(p, len);
+        m_seen.emplace(key, v);
+        if ((++m_misses == kProbe && m_seen.size() > kProbe / 2) || m_seen.size() > kMaxDistinct) {
+            m_sharing = false;
+            m_seen.clear();
+        }
+        return v;
+    }
+
+private:
+    static constexpr size_t kProbe = 1024;
+    static constexpr size_t kMaxDistinct = 65536;
+    bool m_sharing = true;
+    size_t m_misses = 0;
+    std::unordered_map<std::string_view, QVariant> m_seen; // keys point into the result
+};
+
+QVariant readText(const char *p, int len)
+{
+    return QString::fromUtf8(p, len);
+}
+
+} // namespace
+
+NativeStatement::NativeStatement(const QSqlDatabase &db) : m_conn(connectionOf(db)), m_result(nullptr, PQclear)
+{
+    // numbers come as doubles only with the module's precision policy
+    m_lowPrecision = db.numericalPrecisionPolicy() == QSql::LowPrecisionDouble;
+}
+
+NativeStatement::~NativeStatement() = default;
+
+void NativeStatement::fail(PGresult *result)
+{
+    // the driver's own error: the connection's message and the SQLSTATE
+    QString message = QString::fromUtf8(PQerrorMessage(m_conn));
+    QString code;
+    if (result) {
+        code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        message += QStringLiteral("(%1)").arg(code);
+        PQclear(result);
+    }
+    const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), message, QSqlError::StatementError, code);
+    throw TmError(dbErrorMessage(error), code);
+}
+
+bool NativeStatement::exec(const QString &sql, const StatementParams &params)
+{
+    if (!m_conn || !m_lowPrecision || PQstatus(m_conn) != CONNECTION_OK
+        || PQtransactionStatus(m_conn) == PQTRANS_ACTIVE)
+        return false;
+    QString text;
+    QStringList names;
+    if (!toPositional(sql, text, names))
+        return false;
+    const QByteArray statement = text.toUtf8();
+    const int n = int(names.size());
+    PGresult *r = nullptr;
+    if (n == 0) {
+        r = PQexecParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    } else {
+        // the server infers each parameter's type, as it does for the driver's
+        // prepared statement; the values are written for those types
+        PGresult *prepared = PQprepare(m_conn, "", statement.constData(), n, nullptr);
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+            fail(prepared);
+        PQclear(prepared);
+        PGresult *described = PQdescribePrepared(m_conn, "");
+        if (PQresultStatus(described) != PGRES_COMMAND_OK)
+            fail(described);
+        std::vector<QByteArray> texts(static_cast<size_t>(n));
+        std::vector<const char *> values(size_t(n), nullptr);
+        ParamText writer(m_conn);
+        bool ok = PQnparams(described) == n;
+        for (int i = 0; ok && i < n; ++i) {
+            const QVariant v = params.value(names[i]);
+            if (isNullParam(v))
+                continue;
+            ok = writer.format(v, int(PQparamtype(described, i)), texts[size_t(i)]);
+            values[size_t(i)] = texts[size_t(i)].constData();
+        }
+        PQclear(described);
+        if (!ok)
+            return false;
+        r = PQexecPrepared(m_conn, "", n, values.data(), nullptr, nullptr, 0);
+    }
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        fail(r);
+    m_result.reset(r);
+    m_columns.clear();
+    const int cols = status == PGRES_TUPLES_OK ? PQnfields(r) : 0;
+    m_columns.reserve(size_t(cols));
+    for (int i = 0; i < cols; ++i) {
+        // the driver's reading of the declared width
+        const int type = int(PQftype(r, i));
+        int len = PQfsize(r, i);
+        const int mod = PQfmod(r, i);
+        if (type == NumericOid) {
+            if (mod != -1)
+                len = mod >> 16;
+        } else if (type == BitOid || type == VarbitOid) {
+            len = mod;
+        } else if (type != TimestampOid && type != TimestamptzOid && len == -1 && mod >= 4) {
+            len = mod - 4;
+        }
+        m_columns.push_back({QString::fromUtf8(PQfname(r, i)), type, len > 0 ? len : 0});
+    }
+    return true;
+}
+
+void NativeStatement::fetch(RowStore &store)
+{
+    PGresult *r = m_result.get();
+    const size_t width = m_columns.size();
+    const int rows = r && width ? PQntuples(r) : 0;
+    std::vector<Kind> kinds(width);
+    for (size_t c = 0; c < width; ++c)
+        kinds[c] = kindOf(m_columns[c].pgType);
+    std::vector<RepeatedValues> repeated(width);
+    store.load(size_t(rows), width, [&](size_t row, std::vector<QVariant> &values) {
+        const int i = int(row);
+        for (size_t c = 0; c < width; ++c) {
+            const int col = int(c);
+            if (PQgetisnull(r, i, col)) {
+                values.emplace_back();
+                continue;
+            }
+            const char *p = PQgetvalue(r, i, col);
+            const int len = PQgetlength(r, i, col);
+            switch (kinds[c]) {
+            case Kind::Bool: values.emplace_back(p[0] == 't'); break;
+            case Kind::Int2: values.push_back(QVariant::fromValue<qint16>(qint16(std::atoi(p)))); break;
+            case Kind::Int4: values.push_back(QVariant::fromValue<qint32>(std::atoi(p))); break;
+            case Kind::Int8: {
+                qint64 v = 0;
+                std::from_chars(p, p + len, v);
+                values.push_back(QVariant::fromValue<qint64>(v));
+                break;
+            }
+            case Kind::SmallCode: values.emplace_back(std::atoi(p)); break;
+            case Kind::Double: values.push_back(readDouble(p, len)); break;
+            case Kind::Date: values.push_back(repeated[c].read(p, len, readDate)); break;
+            case Kind::Time: values.emplace_back(QTime::fromString(QString::fromLatin1(p, len), Qt::ISODate)); break;
+            case Kind::DateTime: values.push_back(repeated[c].read(p, len, readDateTime)); break;
+            case Kind::Bytes: values.push_back(readBytes(p)); break;
+            case Kind::Text: values.push_back(repeated[c].read(p, len, readText)); break;
+            }
+        }
+    });
+    m_result.reset();
+}
