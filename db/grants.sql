@@ -103,3 +103,5 @@ GRANT USAGE ON SEQUENCE vanto_fin.sq_local_entrega, vanto_ven.sq_telefone_entida
 -- a planned call changed in the scheduling dialog
 GRANT UPDATE (id_agente_vendas, id_tipo_ocorrencia, data_agenda, nome_contato, telefone)
   ON vanto_crm.agenda_callcenter TO vanto_user;
+-- follow-up
+-- cancelling an order and discarding cut items write the orders and items granted above

@@ -4,6 +4,7 @@
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "followup/clientprofile.h"
+#include "followup/screens/TF_TelemarketingPedidoCancelamento.h"
 #include "followup/screens/TF_TelemarketingPerfilCliente.h"
 #include "frame/session.h"
 #include "orders/TDMTelemarketing.h"
@@ -168,12 +169,18 @@ private slots:
         DialogScript script;
         script.expect(Dialogs::Kind::Confirmation, QStringLiteral("Deseja cancelar o pedido selecionado ?"),
                       yes ? QMessageBox::Yes : QMessageBox::No);
+        double pedido = -1;
         if (yes)
-            script.expect(Dialogs::Kind::Information,
-                          QStringLiteral("A tela \"Cancelamento de Pedido\" (TF_TelemarketingPedidoCancelamento) ainda "
-                                         "não está disponível nesta versão do módulo."));
+            script.onModal([&pedido](QWidget *w) {
+                auto *c = qobject_cast<TF_TelemarketingPedidoCancelamento *>(w);
+                pedido = c ? c->pedido : -2;
+                return 0;
+            });
         perfil.btnCancelarPedidos->click();
         VERIFY_SCRIPT(script);
+        // the cancellation gets the order of the current purchase
+        QCOMPARE(pedido, yes ? perfil.profile()->dm()->CDS_UltimasCompras->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble()
+                             : -1.0);
     }
 };
 

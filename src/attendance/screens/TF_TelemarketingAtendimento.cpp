@@ -1,4 +1,6 @@
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
+#include "followup/screens/TF_TelemarketingListaCortesProdutos.h"
+#include "orders/orderitems.h"
 
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
 #include "attendance/screens/clientcharts.h"
@@ -1320,8 +1322,28 @@ void TF_TelemarketingAtendimento::B_CortesClick()
 {
     if (!B_Cortes->isEnabled())
         return;
-    Dialogs::information(QStringLiteral("A tela \"Lista de Cortes de Produtos\" (TF_TelemarketingListaCortesProdutos) "
-                                        "ainda não está disponível nesta versão do módulo."));
+    // reclaimed cuts go into the order through the item routines
+    auto itens = std::make_shared<OrderItems>(*m_dm);
+    itens->empresa = m_session->empresa;
+    itens->cliente = m_session->context.codigo_cliente;
+    itens->modeEdit = m_session->mode() == Mode::Edit;
+    itens->mix = m_session->negotiation.mix;
+    const QVariant condicao = DBLookupComboBox1->currentData();
+    TF_TelemarketingListaCortesProdutos cortes(
+        m_dm->CDS_ConsultaPrecos, condicao.isValid() ? condicao.toDouble() : 0,
+        [itens](DataSet &catalogo) { itens->InsereProdutos(catalogo); },
+        [this, itens] {
+            if (!itens->modeEdit)
+                return;
+            itens->InsereItemPedido();
+            DataSet *edicao = m_dm->CDS_ItemPedidoEdicao;
+            edicao->close();
+            edicao->setParamsFrom({{QStringLiteral("SEQUENCIAL_PEDIDO"), m_session->SequencialPedidoEdicao}});
+            edicao->open();
+        },
+        this);
+    cortes.codigoCliente = m_session->context.codigo_cliente;
+    Dialogs::execModal(&cortes);
 }
 
 void TF_TelemarketingAtendimento::btnUltimasComprasClick()

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -146,15 +147,16 @@ TF_Telemarketing::TF_Telemarketing(QWidget *parent)
     clientes->setObjectName(QStringLiteral("tsClientes"));
     auto *vendas = new QWidget(m_tabs);
     vendas->setObjectName(QStringLiteral("tsMinhasVendas"));
-    auto *vl = new QVBoxLayout(vendas);
-    auto *pending = new QLabel(QStringLiteral("Minhas Vendas"), vendas);
-    pending->setAlignment(Qt::AlignCenter);
-    vl->addWidget(pending);
     m_tabs->addTab(clientes, QStringLiteral("&Clientes"));
     m_tabs->addTab(vendas, QStringLiteral("&Minhas Vendas"));
     root->addWidget(m_tabs, 1);
     setCentralWidget(central);
     buildClientesTab(clientes);
+    buildMinhasVendasTab(vendas);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            Dialogs::guarded([this] { tabMinhasVendasShow(); });
+    });
 
     m_timerConsulta = new QTimer(this);
     m_timerConsulta->setObjectName(QStringLiteral("TimerConsulta"));
@@ -452,6 +454,10 @@ void TF_Telemarketing::FormShow()
     AtualizaListaClientes();
     V_SemanaSelecionada = diaSemanaAtual;
     context.permissao_cancelar_pedido = Worklist::permissaoCancelarPedido();
+    preencheEmpresasVendas();
+    MarcaSemEvento(false, m_agenteVenda);
+    m_data->setDate(dataAtual.addDays(-30));
+    m_dataFinal->setDate(dataAtual);
 }
 
 void TF_Telemarketing::closeEvent(QCloseEvent *event)
@@ -798,6 +804,12 @@ void TF_Telemarketing::abreAtendimento(const QString &mode, double sequencialPed
 {
     TF_TelemarketingAtendimento atendimento(this);
     atendimento.setQueryState(mode, sequencialPedido);
+    DataSet *vendas = CDS_MinhasVendas();
+    if (mode == QLatin1String("Edit") && vendas->isActive() && !vendas->isEmpty()) {
+        atendimento.session().situacaoPedFiltro = vendas->value(QStringLiteral("SITUACAO_PED_FILTRO")).toString();
+        atendimento.session().catgNecessitaAprovacao =
+            vendas->value(QStringLiteral("CATG_NECESSITA_APROVACAO")).toString();
+    }
     Dialogs::execModal(&atendimento);
 }
 
@@ -881,6 +893,19 @@ void TF_Telemarketing::B_NovoAgendamentoClick()
 
 void TF_Telemarketing::B_PerfilClick()
 {
+    if (m_tabs->currentIndex() == 1) {
+        // the sales tab: the client of the current order
+        DataSet *vendas = CDS_MinhasVendas();
+        if (!vendas->isActive() || vendas->isEmpty())
+            return;
+        context.cgc_matriz = vendas->value(QStringLiteral("CGC_MATRIZ")).toString();
+        TF_TelemarketingPerfilCliente perfil(this);
+        perfil.carregaTelemarketingPerfilCliente(vendas->value(QStringLiteral("CODIGO_CLIENTE")).toDouble(), 10,
+                                                 RetornaEmpresa().toDouble(),
+                                                 vendas->value(QStringLiteral("CGC_CLIENTE")).toString(),
+                                                 context.cgc_matriz);
+        return;
+    }
     if (!hasWorklistRow())
         return;
     context.cgc_matriz = m_worklist->value(QStringLiteral("CGC_MATRIZ")).toString();

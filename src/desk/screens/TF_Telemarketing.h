@@ -24,6 +24,8 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class Worklist;
+class SalesPanelList;
+class QDateEdit;
 class TF_TelemarketingDetalhesCliente;
 
 // The telemarketing desk: the operator's worklist of clients by week and day,
@@ -107,6 +109,30 @@ public:
     void btnProximaSemanaClick();
     void btnSemanaAnteriorClick();
 
+    // --- "&Minhas Vendas"
+    DataSet *CDS_MinhasVendas() const;
+    DataSet *CDS_EmpresaEmpresaMinhasVendas() const;
+    DataGrid *View_MinhasVendas() const { return m_vendasGrid; }
+    QComboBox *cmbEmpresaMinhasVendas() const { return m_vendasEmpresa; }
+    QComboBox *cmbPeriodo() const { return m_periodo; }
+    QDateEdit *DataVendas() const { return m_data; } // the edit "Data"
+    QDateEdit *DataFinal() const { return m_dataFinal; }
+    QCheckBox *CkB_AgenteVenda() const { return m_agenteVenda; }
+    QList<QCheckBox *> situationBoxes() const { return m_situacoes; }
+    QPushButton *btn_consultapedido() const { return m_bConsultaPedido; }
+    QPushButton *btnAlterarPedido() const { return m_bAlterarPedido; }
+    QPushButton *btnCancelarPedidos() const { return m_bCancelarPedidos; }
+    QTabWidget *PageControl() const { return m_tabs; }
+    void AbreMinhasVendas();
+    void aplicaFiltroSituacao(bool releitura);
+    void cmbPeriodoCloseUp();
+    void atualizaBotoesVendas();
+    void ajustaColunaNomeVendas();
+    void tabMinhasVendasShow();
+    void btn_consultapedidoClick();
+    void btnCancelarPedidosClick();
+    void btnAlterarPedidoClick();
+
 signals:
     void closed();
 
@@ -117,6 +143,9 @@ protected:
 
 private:
     void buildClientesTab(QWidget *tab);
+    void buildMinhasVendasTab(QWidget *tab);
+    void preencheEmpresasVendas();
+    double empresaVendas() const;
     void buildGrid();
     void buildLegend(QWidget *parent, class QBoxLayout *into);
     void kindBoxClicked(QCheckBox *box);
@@ -169,6 +198,19 @@ private:
     int m_colRazaoSocial = -1;
     int m_searchColumn = -1;
     QPointer<TF_TelemarketingDetalhesCliente> m_detalhesCliente;
+
+    // "&Minhas Vendas"
+    SalesPanelList *m_vendas = nullptr;
+    DataGrid *m_vendasGrid = nullptr;
+    QStackedWidget *m_vendasStack = nullptr;
+    QComboBox *m_vendasEmpresa = nullptr;
+    QComboBox *m_periodo = nullptr;
+    QDateEdit *m_data = nullptr, *m_dataFinal = nullptr;
+    QWidget *m_periodoPanel = nullptr;
+    QCheckBox *m_agenteVenda = nullptr;
+    QList<QCheckBox *> m_situacoes;
+    QPushButton *m_bConsultaPedido = nullptr, *m_bAlterarPedido = nullptr, *m_bCancelarPedidos = nullptr;
+    int m_colVendasFantasia = -1, m_colVendasRazao = -1;
 };
 
 // Module-wide reference to the desk.

@@ -1,4 +1,5 @@
 #include "followup/screens/TF_TelemarketingPerfilCliente.h"
+#include "followup/screens/TF_TelemarketingPedidoCancelamento.h"
 
 #include "attendance/screens/clientcharts.h"
 #include "controls/DataGrid.h"
@@ -467,11 +468,23 @@ void TF_TelemarketingPerfilCliente::btnCancelarPedidosClick()
 {
     if (!Dialogs::confirm(QStringLiteral("Deseja cancelar o pedido selecionado ?")))
         return;
-    // the cancellation screen comes later; the list is read again all the same
-    Dialogs::information(QStringLiteral("A tela \"Cancelamento de Pedido\" (TF_TelemarketingPedidoCancelamento) ainda "
-                                        "não está disponível nesta versão do módulo."));
-    m_profile->abreUltimasCompras(m_profile->qtd());
-    m_profile->aplicaFiltroDescricao(edtDescricao->text());
+    // the list is read again also when the cancellation fails
+    struct Reload {
+        TF_TelemarketingPerfilCliente *self;
+        ~Reload()
+        {
+            Dialogs::guarded([this] {
+                self->m_profile->abreUltimasCompras(self->m_profile->qtd());
+                self->m_profile->aplicaFiltroDescricao(self->edtDescricao->text());
+            });
+        }
+    } reload{this};
+    DataSet *compras = m_profile->dm()->CDS_UltimasCompras;
+    TF_TelemarketingPedidoCancelamento cancelamento(this);
+    cancelamento.pedido = compras->isActive() && !compras->isEmpty()
+                              ? compras->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble()
+                              : 0;
+    Dialogs::execModal(&cancelamento);
 }
 
 void TF_TelemarketingPerfilCliente::cbFiltroTitulosClick()
