@@ -50,6 +50,35 @@ bool blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEm
 // SQLSTATE of the item procedure's quantity refusal.
 const QString kQuantityRefusal = QStringLiteral("P0Q01");
 
+// The item procedure for a temporary row: the order's header, the row's values,
+// and the campaign given.
+void incluirItemPedido(const DataSet &p, const DataSet &temp, double pedido, double produto, const QVariant &campanha)
+{
+    execSql(stmt("incluir_item_pedido"), {
+        {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), val(p, "SEQUENCIAL_TABELA_PRECO")},
+        {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
+        {QStringLiteral("CODIGO_EMPRESA"), val(p, "CODIGO_EMPRESA")},
+        {QStringLiteral("CODIGO_CLIENTE"), val(p, "CODIGO_CLIENTE")},
+        {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), val(p, "SEQUENCIAL_CONDICAO_PAGAMENTO")},
+        {QStringLiteral("DATA_EMISSAO"), val(p, "DATA_EMISSAO").toDateTime()},
+        {QStringLiteral("SEQUENCIAL_LINHA"), val(temp, "SEQUENCIAL_LINHA")},
+        {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), val(p, "SEQUENCIAL_REGIAO_VENDA")},
+        {QStringLiteral("CODIGO_REPRESENTANTE"), val(p, "CODIGO_REPRESENTANTE")},
+        {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+        {QStringLiteral("SEQUENCIAL_PRODUTO_FATURAMENTO"), val(temp, "SEQUENCIAL_PRODUTO_FATURAMENTO")},
+        {QStringLiteral("TIPO_UNIDADE_MEDIDA"), val(temp, "TIPO_UNIDADE_MEDIDA")},
+        {QStringLiteral("MODO_EMBARQUE"), val(temp, "FORMA_EXPEDICAO_PADRAO")},
+        {QStringLiteral("VALOR_UNITARIO"), val(temp, "VALOR_UNITARIO")},
+        {QStringLiteral("QUANTIDADE"), val(temp, "QUANTIDADE")},
+        {QStringLiteral("ACRESCIMO_DESCONTO"), val(temp, "ACRESCIMO_DESCONTO")},
+        {QStringLiteral("TIPO_ACRESCIMO_DESCONTO"), val(temp, "TIPO_ACRESCIMO_DESCONTO")},
+        {QStringLiteral("PESO_MINIMO_NEGOCIADO"), val(temp, "PESO_MINIMO_NEGOCIADO")},
+        {QStringLiteral("VALOR_UNITARIO_MINIMO"), val(temp, "VALOR_UNITARIO_MINIMO")},
+        {QStringLiteral("OBSERVACAO"), val(temp, "OBSERVACAO_ITEM")},
+        {QStringLiteral("ID_CAMPANHA_FIFO"), campanha},
+    });
+}
+
 } // namespace
 
 OrderItems::OrderItems(TDMTelemarketing &module) : dm(module) {}
@@ -362,29 +391,7 @@ void OrderItems::P_Incluir_item_Pedido()
         if (num(*temp, QStringLiteral("QUANTIDADE")) > 0 && num(*temp, QStringLiteral("VALOR_UNITARIO_TABELA")) > 0) {
             execSql(stmt("exclui_itens_produto"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
                                                    {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
-            execSql(stmt("incluir_item_pedido"), {
-                {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), val(p, "SEQUENCIAL_TABELA_PRECO")},
-                {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
-                {QStringLiteral("CODIGO_EMPRESA"), val(p, "CODIGO_EMPRESA")},
-                {QStringLiteral("CODIGO_CLIENTE"), val(p, "CODIGO_CLIENTE")},
-                {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), val(p, "SEQUENCIAL_CONDICAO_PAGAMENTO")},
-                {QStringLiteral("DATA_EMISSAO"), val(p, "DATA_EMISSAO").toDateTime()},
-                {QStringLiteral("SEQUENCIAL_LINHA"), val(*temp, "SEQUENCIAL_LINHA")},
-                {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), val(p, "SEQUENCIAL_REGIAO_VENDA")},
-                {QStringLiteral("CODIGO_REPRESENTANTE"), val(p, "CODIGO_REPRESENTANTE")},
-                {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                {QStringLiteral("SEQUENCIAL_PRODUTO_FATURAMENTO"), val(*temp, "SEQUENCIAL_PRODUTO_FATURAMENTO")},
-                {QStringLiteral("TIPO_UNIDADE_MEDIDA"), val(*temp, "TIPO_UNIDADE_MEDIDA")},
-                {QStringLiteral("MODO_EMBARQUE"), val(*temp, "FORMA_EXPEDICAO_PADRAO")},
-                {QStringLiteral("VALOR_UNITARIO"), val(*temp, "VALOR_UNITARIO")},
-                {QStringLiteral("QUANTIDADE"), val(*temp, "QUANTIDADE")},
-                {QStringLiteral("ACRESCIMO_DESCONTO"), val(*temp, "ACRESCIMO_DESCONTO")},
-                {QStringLiteral("TIPO_ACRESCIMO_DESCONTO"), val(*temp, "TIPO_ACRESCIMO_DESCONTO")},
-                {QStringLiteral("PESO_MINIMO_NEGOCIADO"), val(*temp, "PESO_MINIMO_NEGOCIADO")},
-                {QStringLiteral("VALOR_UNITARIO_MINIMO"), val(*temp, "VALOR_UNITARIO_MINIMO")},
-                {QStringLiteral("OBSERVACAO"), val(*temp, "OBSERVACAO_ITEM")},
-                {QStringLiteral("ID_CAMPANHA_FIFO"), num(dm.CDS_Campanha, "ID_CAMPANHA_FIFO")},
-            });
+            incluirItemPedido(p, *temp, pedido, produto, QVariant(num(dm.CDS_Campanha, "ID_CAMPANHA_FIFO")));
         }
         localizaItemPedido(produto, pedido);
         t.commit();
@@ -433,30 +440,7 @@ void OrderItems::InsereItemPedido()
                 {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
             });
             if (q.numRowsAffected() == 0) {
-                const DataSet &p = *dm.CDS_Pedido;
-                execSql(stmt("incluir_item_pedido"), {
-                    {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), val(p, "SEQUENCIAL_TABELA_PRECO")},
-                    {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
-                    {QStringLiteral("CODIGO_EMPRESA"), val(p, "CODIGO_EMPRESA")},
-                    {QStringLiteral("CODIGO_CLIENTE"), val(p, "CODIGO_CLIENTE")},
-                    {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), val(p, "SEQUENCIAL_CONDICAO_PAGAMENTO")},
-                    {QStringLiteral("DATA_EMISSAO"), val(p, "DATA_EMISSAO").toDateTime()},
-                    {QStringLiteral("SEQUENCIAL_LINHA"), val(*temp, "SEQUENCIAL_LINHA")},
-                    {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), val(p, "SEQUENCIAL_REGIAO_VENDA")},
-                    {QStringLiteral("CODIGO_REPRESENTANTE"), val(p, "CODIGO_REPRESENTANTE")},
-                    {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                    {QStringLiteral("SEQUENCIAL_PRODUTO_FATURAMENTO"), val(*temp, "SEQUENCIAL_PRODUTO_FATURAMENTO")},
-                    {QStringLiteral("TIPO_UNIDADE_MEDIDA"), val(*temp, "TIPO_UNIDADE_MEDIDA")},
-                    {QStringLiteral("MODO_EMBARQUE"), val(*temp, "FORMA_EXPEDICAO_PADRAO")},
-                    {QStringLiteral("VALOR_UNITARIO"), val(*temp, "VALOR_UNITARIO")},
-                    {QStringLiteral("QUANTIDADE"), val(*temp, "QUANTIDADE")},
-                    {QStringLiteral("ACRESCIMO_DESCONTO"), val(*temp, "ACRESCIMO_DESCONTO")},
-                    {QStringLiteral("TIPO_ACRESCIMO_DESCONTO"), val(*temp, "TIPO_ACRESCIMO_DESCONTO")},
-                    {QStringLiteral("PESO_MINIMO_NEGOCIADO"), val(*temp, "PESO_MINIMO_NEGOCIADO")},
-                    {QStringLiteral("VALOR_UNITARIO_MINIMO"), val(*temp, "VALOR_UNITARIO_MINIMO")},
-                    {QStringLiteral("OBSERVACAO"), val(*temp, "OBSERVACAO_ITEM")},
-                    {QStringLiteral("ID_CAMPANHA_FIFO"), val(*temp, "ID_CAMPANHA_FIFO")},
-                });
+                incluirItemPedido(*dm.CDS_Pedido, *temp, pedido, produto, val(*temp, "ID_CAMPANHA_FIFO"));
             }
             localizaItemPedido(produto, pedido);
         }
