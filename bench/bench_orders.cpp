@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -155,11 +156,28 @@ int runBare(const QList<Statement> &statements)
 
 constexpr int kCatalogueProducts = 20000;
 
-// Products copied from those the table already sells (same line, material and
-// prices) until the table sells kCatalogueProducts; the table's key.
+// Products copied from those the catalogue already lists (same line, material
+// and prices, so the agent's lines and the table's conditions keep them) until it
+// lists kCatalogueProducts; the table's key.
 double growCatalogue(TF_TelemarketingAtendimento &a)
 {
     const double tabela = a.session().dm.cds_tabelapreco->value(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).toDouble();
+    DataSet *cat = a.session().dm.CDS_ConsultaPrecos;
+    cat->setFiltered(false);
+    QSet<qlonglong> seen;
+    QStringList modelos;
+    const int field = cat->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO"))->index();
+    for (int r = 0; r < cat->recordCount(); ++r) {
+        const qlonglong p = cat->rowValue(r, field).toLongLong();
+        if (!seen.contains(p)) {
+            seen.insert(p);
+            modelos << QString::number(p);
+        }
+    }
+    const int rows = cat->recordCount();
+    cat->setFiltered(true);
+    if (modelos.isEmpty() || rows >= kCatalogueProducts)
+        qFatal("the catalogue lists %d rows of %lld products", rows, qlonglong(modelos.size()));
     QSqlQuery q(adminConnection(QStringLiteral("bench-demo"), demoName));
     auto run = [&q](const QString &sql, const QVariantMap &values = {}) {
         bool ok = values.isEmpty() ? q.exec(sql) : q.prepare(sql);
@@ -172,12 +190,12 @@ double growCatalogue(TF_TelemarketingAtendimento &a)
     run(QStringLiteral("CREATE TEMP TABLE bench_produto (g integer, novo integer, modelo integer) ON COMMIT DROP"));
     run(QStringLiteral(
             "INSERT INTO bench_produto"
-            " WITH m AS (SELECT sequencial_produto, row_number() OVER (ORDER BY sequencial_produto) - 1 AS rn,"
-            "                   count(*) OVER () AS n"
-            "              FROM vanto_ven.item_tabela_preco WHERE sequencial_tabela_preco = :T AND venda_liberada = 1)"
+            " WITH m AS (SELECT x AS sequencial_produto, row_number() OVER (ORDER BY x) - 1 AS rn, count(*) OVER () AS n"
+            "              FROM unnest(CAST(:M AS integer[])) x)"
             " SELECT g AS g, (SELECT max(sequencial_produto) FROM vanto_ven.produto) + g AS novo, m.sequencial_produto AS modelo"
-            "   FROM generate_series(1, :N - (SELECT max(n) FROM m)) g JOIN m ON m.rn = g % m.n"),
-        {{QStringLiteral("T"), tabela}, {QStringLiteral("N"), kCatalogueProducts}});
+            "   FROM generate_series(1, :N) g JOIN m ON m.rn = g % m.n"),
+        {{QStringLiteral("M"), QStringLiteral("{%1}").arg(modelos.join(QLatin1Char(',')))},
+         {QStringLiteral("N"), kCatalogueProducts - rows}});
     run(QStringLiteral(
         "INSERT INTO vanto_ven.produto"
         " SELECT (jsonb_populate_record(NULL::vanto_ven.produto, to_jsonb(p) || jsonb_build_object("
@@ -208,6 +226,8 @@ TF_TelemarketingAtendimento &attendanceWithCatalogue()
     if (!scene.desk)
         startScene();
     catalogueAttendance = openAttendance();
+    if (!catalogueAttendance->session().carregaConsultaPrecos())
+        qFatal("the catalogue did not load");
     catalogueTabela = growCatalogue(*catalogueAttendance);
     if (!catalogueAttendance->session().carregaConsultaPrecos())
         qFatal("the catalogue did not load");
@@ -290,7 +310,8 @@ void BM_OrdersCatalogueSearch(benchmark::State &state)
     state.counters["repaint_ms"] = eventsMs / double(state.iterations());
     state.counters["found_short"] = found[0];
     state.counters["found_long"] = found[1];
-    if (found[0] <= found[1] || found[1] == 0)
+    // the first, one-iteration run sees only the short text
+    if (state.iterations() > 1 && (found[0] <= found[1] || found[1] == 0))
         state.SkipWithError("the search did not narrow the rows");
 }
 BENCHMARK(BM_OrdersCatalogueSearch)->Unit(benchmark::kMillisecond);

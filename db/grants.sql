@@ -8,8 +8,8 @@
 -- and the tables behind the session-private views are never writable by it.
 --
 -- vanto_definer (NOLOGIN, no superuser, reader of the server's statistics) owns the
--- few SECURITY DEFINER units: the session identity, the clearing of ended sessions'
--- rows and the role-password check. Each pins its search_path (pg_temp last) and
+-- few SECURITY DEFINER units: the session identity, the bulk fill of a keyed list,
+-- the clearing of ended sessions' rows and the role-password check. Each pins its search_path (pg_temp last) and
 -- names everything with its schema.
 
 -- Reaching the role-password check is all that every login may do before SET ROLE.
@@ -73,8 +73,10 @@ GRANT EXECUTE ON FUNCTION vanto.id_sessao(integer, timestamp with time zone) TO 
 GRANT EXECUTE ON FUNCTION public.crypt(text, text) TO vanto_definer;
 GRANT SELECT ON vanto.papel_senha TO vanto_definer;
 GRANT SELECT, DELETE ON vanto.clausula_in_sessao, vanto_crm.temp_item_pedido_sessao TO vanto_definer;
+GRANT INSERT ON vanto.clausula_in_sessao TO vanto_definer;
 ALTER FUNCTION vanto.sessao_id() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.limpa_sessoes_encerradas() OWNER TO vanto_definer;
+ALTER FUNCTION vanto.insere_clausula_in_numeros(integer, numeric[]) OWNER TO vanto_definer;
 ALTER FUNCTION vanto.habilitar_papel(text, text) OWNER TO vanto_definer;
 
 -- registry check

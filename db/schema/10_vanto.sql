@@ -21,7 +21,8 @@ CREATE TABLE vanto.empresas_permitidas (
 -- temporary table). The table holds every session's rows and is reachable only
 -- through the view, which shows and accepts the current session's. The view is a
 -- security barrier: a caller's condition never sees another session's rows.
-CREATE TABLE vanto.clausula_in_sessao (
+-- Unlogged like a temporary table: a crash ends the sessions that own the rows.
+CREATE UNLOGGED TABLE vanto.clausula_in_sessao (
   sessao    uuid NOT NULL DEFAULT vanto.sessao_id(),
   chave     integer NOT NULL,
   numero    numeric,

@@ -22,6 +22,20 @@ BEGIN
 END
 $$;
 
+-- Fills a keyed list of this session with many numbers in one statement, in the
+-- order given. The view's default and check would ask for the session's identity
+-- once a row; here it is read once. Runs as vanto_definer, which may write the
+-- table behind the view, and writes only the caller's own session.
+CREATE FUNCTION vanto.insere_clausula_in_numeros(p_chave integer, p_numeros numeric[]) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  v_sessao uuid := vanto.sessao_id();
+BEGIN
+  INSERT INTO vanto.clausula_in_sessao (sessao, chave, numero)
+  SELECT v_sessao, p_chave, l.n FROM unnest(p_numeros) WITH ORDINALITY AS l (n, i) ORDER BY l.i;
+END
+$$;
+
 -- Session language and number/date formats; also clears what ended sessions left.
 CREATE FUNCTION vanto.set_nls_parameters() RETURNS void
 LANGUAGE plpgsql AS $$

@@ -412,8 +412,9 @@ bool AttendanceSession::carregaConsultaPrecos()
     LimpaClausulaIn(12);
     QList<double> produtos;
     produtos.reserve(cat->recordCount());
-    for (cat->first(); !cat->eof(); cat->next())
-        produtos << cat->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
+    const int produto = cat->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO"))->index();
+    for (int r = 0; r < cat->recordCount(); ++r)
+        produtos << cat->rowValue(r, produto).toDouble();
     InsereClausulaInNumeros(12, produtos);
     cat->first();
     cat->setFilter(filtro);

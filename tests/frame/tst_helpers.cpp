@@ -154,7 +154,7 @@ private slots:
     {
         LimpaClausulaIn(7);
         InsereClausulaIn(7, 1);
-        InsereClausulaIn(7, 2);
+        InsereClausulaInNumeros(7, {2}); // the bulk fill writes the caller's session too
         auto other = TestDatabase::instance().openOtherSession();
         const QString count = QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 7");
         QSqlQuery q = execSqlOn(other->DBXConnection(), count);

@@ -1,2 +1,1 @@
-INSERT INTO VANTO.CLAUSULA_IN (CHAVE, NUMERO)
-SELECT :CHAVE, N FROM unnest(CAST(:DADOS AS numeric[])) WITH ORDINALITY AS L (N, I) ORDER BY I
+SELECT vanto.insere_clausula_in_numeros(:CHAVE, CAST(:DADOS AS numeric[]))
