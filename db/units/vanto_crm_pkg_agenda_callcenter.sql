@@ -130,11 +130,10 @@ BEGIN
      WHERE v_todos_tipos
        AND NOT EXISTS (SELECT 1 FROM linhas l WHERE l.codigo_cliente = u.codigo_cliente)
        AND NOT EXISTS (SELECT 1 FROM compra k WHERE k.codigo_cliente = u.codigo_cliente)),
-  ultima AS (    -- last purchase per client (latest date, then latest order), read in index order
+  ultima AS (    -- last purchase per client (latest date, then latest order): one pass in index order
     SELECT DISTINCT ON (p.codigo_cliente) p.codigo_cliente, p.data_emissao, p.codigo_representante
       FROM vanto_ven.pedido p
      WHERE p.codigo_empresa = v_empresa AND p.situacao <> 'C'
-       AND p.codigo_cliente IN (SELECT u.codigo_cliente FROM universo u)
      ORDER BY p.codigo_cliente, p.data_emissao DESC, p.sequencial_pedido DESC),
   bloqueio AS (
     SELECT DISTINCT ON (h.codigo_cliente) h.codigo_cliente, h.tipo

@@ -1,4 +1,6 @@
-WITH T AS (
+WITH H AS (   -- the clock read once: every row and counter sees the same day
+SELECT S.AGORA, date_trunc('day', S.AGORA) HOJE FROM (SELECT vanto.sysdate() AGORA) S),
+T AS (
 SELECT C.TIPO, C.DATA_AGENDA, C.HORA_AGENDA, C.DATA_AGENDA_ORDENACAO,
        to_char(C.DATA_ATENDIMENTO, 'HH24:MI:SS') HORA_ATENDIMENTO,
        C.ID_AGENTE_AGENDA, C.NOME_AGENTE_AGENDA, C.ID_AGENDA_CALLCENTER,
@@ -8,12 +10,12 @@ SELECT C.TIPO, C.DATA_AGENDA, C.HORA_AGENDA, C.DATA_AGENDA_ORDENACAO,
        C.ULTIMA_COMPRA, C.DIAS_ULTIMA_COMPRA, C.CODIGO_AGENTE_ULTIMA_COMPRA, C.NOME_AGENTE_ULTIMA_COMPRA,
        C.STATUS, C.MEU_CLIENTE,
        CASE WHEN C.DATA_AGENDA IS NULL
-              OR date_trunc('day', C.DATA_AGENDA) <= date_trunc('day', vanto.sysdate())
-            THEN date_trunc('day', vanto.sysdate())
+              OR date_trunc('day', C.DATA_AGENDA) <= H.HOJE
+            THEN H.HOJE
             ELSE date_trunc('day', C.DATA_AGENDA) END::timestamp(0) DATA_AGENDA_FILTRO,
        to_char(CASE WHEN C.DATA_AGENDA IS NULL
-                      OR date_trunc('day', C.DATA_AGENDA) <= date_trunc('day', vanto.sysdate())
-                    THEN vanto.sysdate() ELSE C.DATA_AGENDA END, 'YYYYMMDD')::integer DIA_AGENDA_FILTRO,
+                      OR date_trunc('day', C.DATA_AGENDA) <= H.HOJE
+                    THEN H.AGORA ELSE C.DATA_AGENDA END, 'YYYYMMDD')::integer DIA_AGENDA_FILTRO,
        CASE WHEN C.TIPO NOT IN ('L', 'M') AND C.STATUS = 'Bloqueado' THEN 'BL'
             WHEN C.TIPO IN ('A', 'C') THEN 'AG'
             WHEN C.TIPO = 'B' THEN 'AT'
@@ -22,27 +24,28 @@ SELECT C.TIPO, C.DATA_AGENDA, C.HORA_AGENDA, C.DATA_AGENDA_ORDENACAO,
             ELSE 'NH' END LEGENDA
   FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(
          CAST(:MEUS_CLIENTES AS numeric), CAST(:P_TIPO_VISUALIZACAO AS text),
-         CAST(:P_DATA_INICIO_SEMANA AS timestamp)) C),
+         CAST(:P_DATA_INICIO_SEMANA AS timestamp)) C
+ CROSS JOIN H),
 -- the counters of each day, grouped once over the narrow columns and joined to the rows
 D AS (
 SELECT T.DATA_AGENDA_FILTRO,
-       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND date_trunc('day', T.DATA_AGENDA) >= date_trunc('day', vanto.sysdate())
+       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND T.DATA_AGENDA >= H.HOJE
                  AND T.TIPO NOT IN ('L', 'M', 'X', 'Z') THEN 1 ELSE 0 END) QTDE_AGENDAMENTO_DATA,
-       SUM(CASE WHEN date_trunc('day', T.DATA_AGENDA) >= date_trunc('day', vanto.sysdate()) THEN 1 ELSE 0 END)
+       SUM(CASE WHEN T.DATA_AGENDA >= H.HOJE THEN 1 ELSE 0 END)
            T_QTDE_AGENDAMENTO_DATA,
-       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND date_trunc('day', T.DATA_AGENDA) <= date_trunc('day', vanto.sysdate())
+       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND T.DATA_AGENDA < H.HOJE + interval '1 day'
                  AND T.TIPO IN ('A', 'B') THEN 1 ELSE 0 END) FALTA_ATENDER,
-       SUM(CASE WHEN date_trunc('day', T.DATA_AGENDA) <= date_trunc('day', vanto.sysdate())
+       SUM(CASE WHEN T.DATA_AGENDA < H.HOJE + interval '1 day'
                  AND T.TIPO IN ('A', 'B') THEN 1 ELSE 0 END) T_FALTA_ATENDER,
-       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND date_trunc('day', T.DATA_AGENDA) < date_trunc('day', vanto.sysdate())
+       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND T.DATA_AGENDA < H.HOJE
                  AND T.TIPO NOT IN ('L', 'M', 'X', 'Z') THEN 1 ELSE 0 END) QTDE_ATRASADOS_DATA,
-       SUM(CASE WHEN date_trunc('day', T.DATA_AGENDA) < date_trunc('day', vanto.sysdate()) THEN 1 ELSE 0 END)
+       SUM(CASE WHEN T.DATA_AGENDA < H.HOJE THEN 1 ELSE 0 END)
            T_QTDE_ATRASADOS_DATA,
        SUM(CASE WHEN T.MEU_CLIENTE = 1 AND T.TIPO = 'L' AND T.DATA_AGENDA IS NOT NULL THEN 1 ELSE 0 END)
            QTDE_NEGATIVADOS_DATA,
        SUM(CASE WHEN T.TIPO = 'L' AND T.DATA_AGENDA IS NOT NULL THEN 1 ELSE 0 END)
            T_QTDE_NEGATIVADOS_DATA
-  FROM T
+  FROM T CROSS JOIN H
  GROUP BY T.DATA_AGENDA_FILTRO)
 SELECT T.*, D.QTDE_AGENDAMENTO_DATA, D.T_QTDE_AGENDAMENTO_DATA, D.FALTA_ATENDER, D.T_FALTA_ATENDER,
        D.QTDE_ATRASADOS_DATA, D.T_QTDE_ATRASADOS_DATA, D.QTDE_NEGATIVADOS_DATA, D.T_QTDE_NEGATIVADOS_DATA
