@@ -232,12 +232,15 @@ void OrderFinalization::registraResgateCortes()
         execSql(stmt("resgate_cortes"));
         execSql(stmt("replicacao_desliga"));
         t.commit();
-    } catch (const TmError &) {
-        // the redeemed quantities are kept for another finish; the order is done
+    } catch (const TmError &e) {
+        // the order is closed: the failure is told, and list 91 is kept for the
+        // next finish, which marks the same items again
         try {
             execSql(stmt("replicacao_desliga"));
         } catch (const TmError &) {
         }
+        Notices::erro(e.message());
+        return;
     }
     LimpaClausulaIn(91);
 }

@@ -157,6 +157,13 @@ void Resolver::writeRow(StoredRow *row, UpdateKind kind, QSqlQuery &q)
         break;
     }
     values.insert(values.end(), whereValues.begin(), whereValues.end());
+    if (statementObserved()) {
+        // positional values, keyed by their position from 1
+        QVariantMap observed;
+        for (size_t i = 0; i < values.size(); ++i)
+            observed.insert(QString::number(i + 1), values[i]);
+        observeStatement(sql, observed);
+    }
     try {
         execOn(q, sql, values);
         if (kind != UpdateKind::Insert && q.numRowsAffected() == 0)

@@ -55,8 +55,11 @@ double companyFromText(const QString &text);
 QSqlQuery execSql(const QString &sql, const QVariantMap &params = {});
 QSqlQuery execSqlOn(const QSqlDatabase &db, const QString &sql, const QVariantMap &params = {});
 
-// Sees each statement execSqlOn and the datasets send, with its bound values, just
-// before it runs (measurements record what a screen sends). None by default.
+// Sees each statement execSqlOn and the datasets send (their reads and their
+// writes), and the BEGIN and COMMIT of a Transaction, with its bound values, just
+// before it runs (measurements record what a screen sends; tests break the
+// connection at a chosen statement). A dataset's write has positional values keyed
+// "1", "2", ... None by default.
 using StatementObserver = std::function<void(const QString &sql, const QVariantMap &values)>;
 void setStatementObserver(StatementObserver observer);
 bool statementObserved();

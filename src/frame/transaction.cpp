@@ -36,6 +36,7 @@ void Transaction::begin()
         throw TmError(QStringLiteral("Conexão com o banco de dados não iniciada"));
     int &depth = openDepth[m_db.connectionName()];
     if (depth == 0) {
+        observeStatement(QStringLiteral("BEGIN"), {});
         if (!m_db.transaction())
             throw TmError(dbErrorMessage(m_db.lastError()));
     } else {
@@ -67,6 +68,7 @@ void Transaction::commit()
         execOrThrow(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
         return;
     }
+    observeStatement(QStringLiteral("COMMIT"), {});
     if (!m_db.commit()) {
         const QSqlError e = m_db.lastError();
         m_db.rollback();

@@ -17,6 +17,8 @@ QString stmt(const char *name)
 }
 
 const QString kIncompleto = QStringLiteral("SETAR_INCOMPLETO");
+// cancellation motive of an order split into its store orders
+constexpr int kMotivoDistribuicao = 1;
 
 QVariantMap key(double pedido)
 {
@@ -29,8 +31,16 @@ Result validaEFecha(double pedido, const QVariant &opcao, bool zeraRevalidar)
 {
     Transaction t;
     QSqlQuery s = execSql(stmt("situacao_pedido_fechamento"), key(pedido));
-    if (s.next() && s.value(0).toString() == QLatin1String("R"))
-        throw TmError(QStringLiteral("O pedido foi reprovado e não pode ser fechado."));
+    if (s.next()) {
+        const QString situacao = s.value(0).toString();
+        if (situacao == QLatin1String("R"))
+            throw TmError(QStringLiteral("O pedido foi reprovado e não pode ser fechado."));
+        // closed before into its store orders, which cancel it with the reserved motive
+        if (situacao == QLatin1String("C") && s.value(1).toInt() == 1 && s.value(2).toInt() == kMotivoDistribuicao) {
+            t.commit();
+            return Result::Closed;
+        }
+    }
     QSqlQuery q = execSql(stmt("validar_pedido"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
                                                    {QStringLiteral("OPCAO"), opcao}});
     const QVariant erro = q.next() ? q.value(0) : QVariant();

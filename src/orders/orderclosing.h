@@ -13,7 +13,9 @@ enum class Result {
 // Validates the order and, when it is valid, closes it and generates its
 // store-network orders: all of it or nothing, in one transaction of the
 // module's connection (a savepoint inside an open one). A rejected order is
-// not closable. TmError carries the validation's text.
+// not closable; one already closed into its store orders is left as it is
+// (finishing again, or the finish dialog after the finalization). TmError
+// carries the validation's text.
 // opcao: the validation's second argument (null: not given); zeraRevalidar
 // also clears REVALIDAR_PEDIDO.
 Result validaEFecha(double pedido, const QVariant &opcao, bool zeraRevalidar);

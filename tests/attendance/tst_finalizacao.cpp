@@ -3,6 +3,7 @@
 #include "attendance/finalization.h"
 #include "dataset/dataset.h"
 #include "frame/errors.h"
+#include "frame/helpers.h"
 #include "support/dialogscript.h"
 #include "support/orderharness.h"
 #include "support/testdb.h"
@@ -108,6 +109,9 @@ private slots:
         r.a->dm->setQueryState(QStringLiteral("Edit"));
         r.a->dm->CDS_ItemPedidoEdicao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), r.pedido);
         r.a->dm->CDS_ItemPedidoEdicao->open();
+        // a pending header change stays unwritten
+        r.a->dm->CDS_Pedido->edit();
+        r.a->dm->CDS_Pedido->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), 99);
         DialogScript script;
         script.expect(Notices::Kind::Aviso,
                       QStringLiteral("Operação não permitida! Não é permitido Reabrir eou Alterar um Pedido que possui "
@@ -115,6 +119,91 @@ private slots:
                                      "Pré-Autorização para a Operadora do Cartão! "));
         QVERIFY(!r.f->finalizarPedido());
         VERIFY_SCRIPT(script);
+        QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
+        QVERIFY(adminValue(QStringLiteral("SELECT quantidade_prevista FROM vanto_ven.pedido WHERE sequencial_pedido = :P"),
+                           {{"P", r.pedido}})
+                    .isNull());
+    }
+
+    // The closed flag the database keeps: what the ERP's closing wrote is never
+    // undone by the pending header write; with open orders allowed, an altered
+    // order is closed by that write only when no item is below its minimum.
+    void closedFlag_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("permiteAberto");
+        QTest::addColumn<bool>("abaixoMinimo");
+        QTest::addColumn<int>("fechado");
+        QTest::newRow("Edit, closed by the ERP") << "Edit" << 0 << false << 1;
+        QTest::newRow("Edit, closed by the ERP, an item below its minimum") << "Edit" << 0 << true << 1;
+        QTest::newRow("Edit, open allowed") << "Edit" << 1 << false << 1;
+        QTest::newRow("Edit, open allowed, an item below its minimum") << "Edit" << 1 << true << 0;
+        QTest::newRow("Insert, open allowed") << "Insert" << 1 << false << 0;
+    }
+    void closedFlag()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, permiteAberto);
+        QFETCH(bool, abaixoMinimo);
+        QFETCH(int, fechado);
+        Run r = insertOrder({{1, 6, 10}});
+        if (mode == QLatin1String("Edit")) {
+            // an order stored before, altered in this attendance
+            r.f.reset();
+            r.a.reset();
+            r.a = std::make_unique<ItemsAttendance>();
+            r.a->start(r.pedido, mode);
+            r.f = std::make_unique<OrderFinalization>(*r.a->dm);
+            r.f->empresa = 1;
+        }
+        r.f->permiteFinalizarVendaSemFecharPedido = permiteAberto;
+        r.f->verificaPrecoMinimo = [abaixoMinimo] { return abaixoMinimo; };
+        QVERIFY(r.f->finalizarPedido());
+        QCOMPARE(adminValue(QStringLiteral("SELECT fechado FROM vanto_ven.pedido WHERE sequencial_pedido = :P"), {{"P", r.pedido}})
+                     .toInt(),
+                 fechado);
+    }
+
+    // Keyed list 91 marks the items whose cuts came back into the order. A refused
+    // mark is told, leaves the list for the next finish and the replication mode off.
+    void redeemedCuts()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        insertOpenOrder(880);
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " quantidade, valor_unitario, quantidade_corte) VALUES"
+                               " (8801, 880, 1, 3, 10, 3), (8802, 880, 1, 4, 10, 4), (8803, 880, 2, 5, 20, 5)"));
+        db.exec(QStringLiteral(
+            "CREATE FUNCTION tst_recusa_resgate() RETURNS trigger LANGUAGE plpgsql AS $$"
+            " BEGIN RAISE EXCEPTION 'resgate recusado'; END $$;"
+            "CREATE TRIGGER tst_recusa_resgate BEFORE UPDATE OF quantidade_resgatada ON vanto_ven.item_pedido"
+            " FOR EACH ROW WHEN (NEW.sequencial_item_pedido = 8803) EXECUTE FUNCTION tst_recusa_resgate()"));
+        const QString resgatadas = QStringLiteral(
+            "SELECT string_agg(concat(sequencial_item_pedido, '=', quantidade_resgatada::integer), ',' ORDER BY sequencial_item_pedido)"
+            " FROM vanto_ven.item_pedido WHERE sequencial_pedido = 880");
+        const QString lista = QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 91");
+        const QString replicacao = QStringLiteral("SELECT current_setting('vanto.replicacao', true)");
+        InsereClausulaInNumeros(91, {8801, 8803});
+
+        Run r = insertOrder({{1, 6, 10}});
+        {
+            DialogScript script;
+            script.expect(Notices::Kind::Erro, QStringLiteral("resgate recusado"));
+            QVERIFY(r.f->finalizarPedido());
+            VERIFY_SCRIPT(script);
+        }
+        QCOMPARE(orderState(r.pedido), QStringLiteral("A|1|0"));
+        QCOMPARE(adminValue(resgatadas).toString(), QStringLiteral("8801=,8802=,8803="));
+        QCOMPARE(sqlValue(lista).toInt(), 2);
+        QCOMPARE(sqlValue(replicacao).toString(), QStringLiteral("0"));
+
+        db.exec(QStringLiteral("DROP TRIGGER tst_recusa_resgate ON vanto_ven.item_pedido"));
+        DialogScript script;
+        r.f->registraResgateCortes();
+        VERIFY_SCRIPT(script);
+        QCOMPARE(adminValue(resgatadas).toString(), QStringLiteral("8801=3,8802=,8803=5"));
+        QCOMPARE(sqlValue(lista).toInt(), 0);
+        QCOMPARE(sqlValue(replicacao).toString(), QStringLiteral("0"));
     }
 
     // A card order whose link cannot be made stays open with the service's answer.
