@@ -292,6 +292,14 @@ private slots:
         OrderQuery q;
         q.abreCabecalho(600, 1);
         QCOMPARE(q.Q_DetalhesPedido->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 240.0); // 4 x 3 kg x 20
+        // a cancelled item is worth nothing to the panel; the query's header still counts it
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " tipo_unidade_medida, quantidade, valor_unitario, rotulo) VALUES (6002, 600, 1, 'U', 5, 99, 'CANCELADO')"));
+        list.open(1, hoje, hoje, false);
+        QVERIFY(list.orders()->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), 600));
+        QCOMPARE(list.orders()->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 200.0);
+        q.abreCabecalho(600, 1);
+        QCOMPARE(q.Q_DetalhesPedido->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 735.0); // + 5 x 99
         db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 600"));
     }
 
