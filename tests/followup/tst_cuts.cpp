@@ -1,5 +1,7 @@
 // Product cuts: the pending and discarded lists, discarding by the selected keys
-// (keyed list 19 untouched), and reclaiming only the cuts a catalogue row took.
+// (keyed list 19 untouched), and reclaiming only the cuts a catalogue row took,
+// alone and through a live attendance.
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "followup/cuts.h"
@@ -10,6 +12,7 @@
 #include "support/testdb.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -58,6 +61,7 @@ private slots:
         TestDatabase &db = TestDatabase::instance();
         db.loadSmallFixture();
         db.loadFixture(QStringLiteral("followup"));
+        db.loadFixture(QStringLiteral("attendance"));
         db.connectModule(QStringLiteral("1"));
     }
 
@@ -153,6 +157,86 @@ private slots:
         QCOMPARE(cat->value(QStringLiteral("VALOR_UNITARIO")).toDouble(), 20.0); // the cut's price
         // reclaimed cuts leave the pending list at once
         QCOMPARE(keys(cuts.pendentes()), (QList<double>{61, 62}));
+    }
+
+    // "&Cortes" in an attendance of client 12: the cuts go into the attendance's
+    // own catalogue and order. Product 3 gets stock but is not sold on the
+    // table: alone it is not counted (the warning, the list stays open); beside
+    // the others it stays pending while they are reclaimed.
+    void reclaimIntoAttendance()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(
+            "UPDATE vanto_ven.parametros SET corte_automatico_pedido = 1;"
+            "UPDATE vanto_ven.item_pedido SET quantidade_corte = 6 WHERE sequencial_item_pedido = 1;" // a box of 6
+            "UPDATE vanto_ven.produto SET tipo_unidade_expedicao = CASE sequencial_produto WHEN 2 THEN 'P' ELSE 'U' END;"
+            "INSERT INTO vanto_mat.saldo_estoque (codigo_empresa, codigo_almoxarifado, sequencial_produto, quantidade, peso)"
+            " VALUES (1, 1, 3, 10, 10)"));
+        TF_TelemarketingAtendimento a;
+        AttendanceContext &c = a.session().context;
+        c = AttendanceContext{};
+        c.codigo_cliente = 12;
+        c.codigoRepresentante = 100;
+        c.id_atendimento_callcenter = 3;
+        c.inicio_atendimento = DataHoraServidor();
+        a.session().empresa = 1;
+        a.setQueryState(QStringLiteral("Insert"), 0);
+        {
+            DialogScript script;
+            a.show();
+            a.PageControl1->setCurrentWidget(a.tabAtendimento);
+            VERIFY_SCRIPT(script);
+        }
+        QVERIFY(a.B_Cortes->isVisibleTo(&a));
+        DataSet *cat = a.dm()->CDS_ConsultaPrecos;
+        QVERIFY(cat->recordCount() > 0);
+        QVERIFY(!cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 3));
+        const double pedido = a.dm()->CDS_Pedido->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+
+        bool stayedOpen = false, closed = false;
+        QList<double> pending;
+        DialogScript script;
+        script.expect(Dialogs::Kind::Warning, Insuficiente);
+        script.onModal([&](QWidget *w) {
+            auto *screen = qobject_cast<TF_TelemarketingListaCortesProdutos *>(w);
+            if (!screen)
+                return int(QDialog::Rejected);
+            screen->show();
+            ProductCuts *cuts = screen->cuts();
+            cuts->marca(ProductCuts::Marca::Todos, {62});
+            screen->B_Recuperar->click();
+            stayedOpen = screen->isVisible();
+            cuts->marca(ProductCuts::Marca::Todos, {1, 60});
+            screen->B_Recuperar->click();
+            closed = !screen->isVisible();
+            pending = keys(cuts->pendentes());
+            return screen->result();
+        });
+        a.B_Cortes->click();
+        VERIFY_SCRIPT(script);
+        QVERIFY(stayedOpen);
+        QVERIFY(closed);
+        QCOMPARE(list91(), (QList<double>{1, 60}));
+        QCOMPARE(pending, (QList<double>{61, 62}));
+        // the unit product takes the cut count, the weight product the cut weight, at the cuts' prices
+        QVERIFY(cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        QCOMPARE(cat->value(QStringLiteral("QUANTIDADE")).toDouble(), 6.0);
+        QCOMPARE(cat->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 60.0);
+        QVERIFY(cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 2));
+        QCOMPARE(cat->value(QStringLiteral("QUANTIDADE")).toDouble(), 2.3);
+        QCOMPARE(cat->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 46.0);
+        // and the order has them
+        QCOMPARE(sqlValue(QStringLiteral("SELECT string_agg(concat_ws(':', sequencial_produto, trim_scale(quantidade),"
+                                         " tipo_unidade_medida), ' ' ORDER BY sequencial_produto)"
+                                         "  FROM vanto_ven.item_pedido WHERE sequencial_pedido = :p"),
+                          {{QStringLiteral("p"), pedido}})
+                     .toString(),
+                 QStringLiteral("1:6:U 2:2.3:P"));
+        a.atendimentoFinalizado = true;
+        db.exec(QStringLiteral(
+            "UPDATE vanto_ven.parametros SET corte_automatico_pedido = 0;"
+            "UPDATE vanto_ven.item_pedido SET quantidade_corte = 2 WHERE sequencial_item_pedido = 1;"
+            "DELETE FROM vanto_mat.saldo_estoque WHERE sequencial_produto = 3"));
     }
 };
 

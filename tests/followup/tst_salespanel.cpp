@@ -1,11 +1,15 @@
 // The sales panel: periods, situation boxes, buttons and colours as tables; who
 // sees which orders; the derived situation and value of the panel and of the
-// order query side by side.
+// order query side by side; the tab's actions on the selected order.
+#include "attendance/attendancerules.h"
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "desk/screens/TF_Telemarketing.h"
 #include "followup/orderquery.h"
 #include "followup/salespanel.h"
+#include "followup/screens/TF_TelemarketingConsultaPedido.h"
+#include "followup/screens/TF_TelemarketingPedidoCancelamento.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
 #include "support/dialogscript.h"
@@ -16,6 +20,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace SalesPanel;
 
@@ -287,6 +292,14 @@ private slots:
         OrderQuery q;
         q.abreCabecalho(600, 1);
         QCOMPARE(q.Q_DetalhesPedido->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 240.0); // 4 x 3 kg x 20
+        // a cancelled item is worth nothing to the panel; the query's header still counts it
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " tipo_unidade_medida, quantidade, valor_unitario, rotulo) VALUES (6002, 600, 1, 'U', 5, 99, 'CANCELADO')"));
+        list.open(1, hoje, hoje, false);
+        QVERIFY(list.orders()->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), 600));
+        QCOMPARE(list.orders()->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 200.0);
+        q.abreCabecalho(600, 1);
+        QCOMPARE(q.Q_DetalhesPedido->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 735.0); // + 5 x 99
         db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 600"));
     }
 
@@ -335,6 +348,106 @@ private slots:
         QCOMPARE(v->recordCount(), 1);
         QCOMPARE(v->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toInt(), 611);
         VERIFY_SCRIPT(script);
+        desk.close();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido BETWEEN 600 AND 700"));
+    }
+
+    // The three actions on the selected order (not the list's first row): the
+    // question and the permission that stop them, the screen each opens on that
+    // order, and what the order is left with (situation|closed|revalidate).
+    void actions_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer"); // to the cancel question; 0 when none is asked
+        QTest::addColumn<int>("alterarPedidos");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("screen"); // the modal screen's class, empty for none
+        QTest::addColumn<QString>("after");
+        const QString consulta = QStringLiteral("TF_TelemarketingConsultaPedido");
+        const QString cancelamento = QStringLiteral("TF_TelemarketingPedidoCancelamento");
+        const QString atendimento = QStringLiteral("TF_TelemarketingAtendimento");
+        const QString semPermissao = QString::fromUtf8(SemPermissaoAlterar);
+        QTest::newRow("consult") << "btn_consultapedido" << 0 << 1 << "" << consulta << "A|1|0";
+        QTest::newRow("cancel, answered no") << "btnCancelarPedidos" << int(QMessageBox::No) << 1 << "" << "" << "A|1|0";
+        QTest::newRow("cancel, answered yes") << "btnCancelarPedidos" << int(QMessageBox::Yes) << 1 << "" << cancelamento
+                                              << "C|1|0";
+        QTest::newRow("alter, not permitted") << "btnAlterarPedido" << 0 << 0 << semPermissao << "" << "A|1|0";
+        QTest::newRow("alter") << "btnAlterarPedido" << 0 << 1 << "" << atendimento << "A|0|1";
+    }
+    void actions()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        QFETCH(int, alterarPedidos);
+        QFETCH(QString, warning);
+        QFETCH(QString, screen);
+        QFETCH(QString, after);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido BETWEEN 600 AND 700"));
+        for (int seq : {620, 621, 622})
+            order(seq, QStringLiteral("A"), 1, 6, 10);
+        db.exec(QStringLiteral("UPDATE vanto_rh.funcionario SET cancelar_pedido = 1, permite_reabrir_pedido = 1,"
+                               " alterar_pedidos = :a, altera_pedido_aprovado = 0"),
+                {{QStringLiteral("a"), alterarPedidos}});
+        const QString state = QStringLiteral("SELECT concat_ws('|', situacao, fechado, COALESCE(revalidar_pedido, 0))"
+                                             "  FROM vanto_ven.pedido WHERE sequencial_pedido = 621");
+        TF_Telemarketing desk;
+        DialogScript script;
+        desk.FormShow();
+        desk.PageControl()->setCurrentIndex(1);
+        VERIFY_SCRIPT(script);
+        DataSet *v = desk.CDS_MinhasVendas();
+        QVERIFY(v->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), 621));
+        QVERIFY(v->recNo() > 0);
+
+        if (answer)
+            script.expect(Dialogs::Kind::Confirmation, QStringLiteral("Deseja cancelar o pedido selecionado ?"),
+                          QMessageBox::StandardButton(answer));
+        if (!warning.isEmpty())
+            script.expect(Dialogs::Kind::Warning, warning);
+        QString opened, reopened;
+        double onOrder = 0;
+        if (!screen.isEmpty()) {
+            script.onModal([&](QWidget *w) {
+                opened = QString::fromLatin1(w->metaObject()->className());
+                if (auto *c = qobject_cast<TF_TelemarketingConsultaPedido *>(w)) {
+                    c->show();
+                    DataSet *h = c->query()->Q_DetalhesPedido;
+                    onOrder = h->recordCount() == 1 ? h->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble() : -1;
+                    c->close();
+                } else if (auto *c = qobject_cast<TF_TelemarketingPedidoCancelamento *>(w)) {
+                    c->show();
+                    onOrder = c->pedido;
+                    c->cmbMotivo->setCurrentIndex(c->cmbMotivo->findData(3));
+                    c->B_Confirmar->click();
+                } else if (auto *a = qobject_cast<TF_TelemarketingAtendimento *>(w)) {
+                    if (a->session().mode() == AttendanceRules::Mode::Edit)
+                        onOrder = a->session().SequencialPedidoEdicao;
+                    reopened = adminValue(state).toString(); // before the attendance comes up
+                    a->atendimentoFinalizado = true;
+                }
+                return int(QDialog::Rejected);
+            });
+        }
+        auto *b = desk.findChild<QPushButton *>(button);
+        QVERIFY(b && b->isEnabled());
+        b->click();
+        VERIFY_SCRIPT(script);
+        QCOMPARE(opened, screen);
+        if (!screen.isEmpty())
+            QCOMPARE(onOrder, 621.0);
+        QCOMPARE(adminValue(state).toString(), after);
+        if (screen == QLatin1String("TF_TelemarketingAtendimento")) {
+            QCOMPARE(reopened, QStringLiteral("A|0|1"));
+            QCOMPARE(desk.context.codigo_cliente, 12.0);
+            QCOMPARE(desk.context.codigoRepresentante, 100.0);
+            QCOMPARE(desk.context.empresa_selecionada, 1.0);
+        }
+        // the list read again after a cancellation screen shows its outcome
+        if (screen == QLatin1String("TF_TelemarketingPedidoCancelamento")) {
+            QVERIFY(v->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), 621));
+            QCOMPARE(v->value(QStringLiteral("SITUACAO_PED")).toString(), QStringLiteral("Cancelado"));
+        }
         desk.close();
         db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido BETWEEN 600 AND 700"));
     }

@@ -1331,7 +1331,12 @@ void TF_TelemarketingAtendimento::B_CortesClick()
     const QVariant condicao = DBLookupComboBox1->currentData();
     TF_TelemarketingListaCortesProdutos cortes(
         m_dm->CDS_ConsultaPrecos, condicao.isValid() ? condicao.toDouble() : 0,
-        [itens](DataSet &catalogo) { itens->InsereProdutos(catalogo); },
+        [this, itens](DataSet &catalogo) {
+            // items go only into a stored order: a new one is stored first, as adding a product does
+            if (!m_catalogue->pedidoGravado())
+                m_catalogue->gravaQuantidadePretendida(edtQuantidadePretendida->Value());
+            itens->InsereProdutos(catalogo);
+        },
         [this, itens] {
             if (!itens->modeEdit)
                 return;
