@@ -409,19 +409,32 @@ bool AttendanceSession::carregaConsultaPrecos()
                  {QStringLiteral("condicao_desconto_acrescer"), vCondicaoDescontoAcrescer},
                  {QStringLiteral("cond_desconto_acrescer_fifo"), vCondicaoDescontoAcrescerFifo},
                  {QStringLiteral("id_campanha_fifo"), header.campanha.key}});
-    LimpaClausulaIn(12);
     QList<double> produtos;
     produtos.reserve(cat->recordCount());
     const int produto = cat->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO"))->index();
     for (int r = 0; r < cat->recordCount(); ++r)
         produtos << cat->rowValue(r, produto).toDouble();
-    InsereClausulaInNumeros(12, produtos);
+    gravaListaCatalogo(produtos);
     cat->first();
     cat->setFilter(filtro);
     cat->setFiltered(filtrado);
     header.catalogueVisible = true;
     header.catalogueCaption.clear();
     return true;
+}
+
+void AttendanceSession::gravaListaCatalogo(const QList<double> &produtos)
+{
+    // the same products as last written, and the list still whole: nothing to write
+    if (!m_listaCatalogo.isEmpty() && produtos == m_listaCatalogo) {
+        QSqlQuery q = execSql(stmt("lista_catalogo_linhas"));
+        if (q.next() && q.value(0).toLongLong() == produtos.size())
+            return;
+    }
+    m_listaCatalogo.clear();
+    LimpaClausulaIn(12);
+    InsereClausulaInNumeros(12, produtos);
+    m_listaCatalogo = produtos;
 }
 
 void AttendanceSession::configuraQuantidadePretendida()

@@ -163,4 +163,7 @@ private:
     void copiaParaPedido(const char *field, double key, const char *descricaoField, const QString &descricao);
     double selectedCondicao() const;
     double agenteAtendimento() const;
+    // Keyed list 12 holds the catalogue's products; rewritten only when they change.
+    void gravaListaCatalogo(const QList<double> &produtos);
+    QList<double> m_listaCatalogo;
 };

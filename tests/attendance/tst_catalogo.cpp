@@ -178,6 +178,15 @@ private slots:
         QVERIFY(m_dm->cds_tabelapreco->locate(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), 12));
         QVERIFY(m_session->carregaConsultaPrecos());
         QCOMPARE(sqlValue(lista).toString(), QStringLiteral("10,14"));
+        // the same products again: the list is kept; emptied meanwhile, it is written again
+        QVERIFY(m_session->carregaConsultaPrecos());
+        QCOMPARE(sqlValue(lista).toString(), QStringLiteral("10,14"));
+        LimpaClausulaIn(12);
+        QVERIFY(m_session->carregaConsultaPrecos());
+        QCOMPARE(sqlValue(lista).toString(), QStringLiteral("10,14"));
+        QVERIFY(m_dm->cds_tabelapreco->locate(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), 10));
+        QVERIFY(m_session->carregaConsultaPrecos());
+        QCOMPARE(sqlValue(lista).toString(), QStringLiteral("10,11,14,15,16"));
     }
 
     // --- the filter boxes over the loaded rows
