@@ -339,7 +339,23 @@ void BM_ItemAdd(benchmark::State &state)
         runBare(sent);
         bareMs += msSince(t);
     }
+    // what the screen runs after an add, apart: the minimum prices of every item
+    int minimumStatements = 0;
+    double minimumMs = 0;
+    if (addProduct(s.produto, s.quantidade)) {
+        setStatementObserver([&minimumStatements](const QString &, const QVariantMap &) { ++minimumStatements; });
+        QElapsedTimer t;
+        t.start();
+        s.attendance->items.ItemPreenchePrecoMinimo(
+            s.attendance->dm->CDS_Pedido->value(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).toDouble(), 0);
+        minimumMs = msSince(t);
+        setStatementObserver({});
+        removeProduct(s.produto);
+    }
+
     const double it = double(state.iterations());
+    state.counters["minimum_prices_statements"] = minimumStatements;
+    state.counters["minimum_prices_ms"] = minimumMs;
     state.counters["statements"] = sent.size();
     state.counters["wire_statements"] = wireMessages;
     state.counters["bare_ms"] = bareMs / it;
