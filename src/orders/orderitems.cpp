@@ -11,6 +11,7 @@
 #include "orders/TDMTelemarketing.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace ItemRules;
 
@@ -46,6 +47,19 @@ QVariant val(const DataSet &ds, const char *field)
 }
 
 bool blank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
+
+// The first row of a statement by upper-case column name; empty without rows.
+QVariantMap firstRow(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q = execSql(sql, params);
+    QVariantMap row;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            row.insert(r.fieldName(i).toUpper(), q.value(i));
+    }
+    return row;
+}
 
 // SQLSTATE of the item procedure's quantity refusal.
 const QString kQuantityRefusal = QStringLiteral("P0Q01");
@@ -120,11 +134,13 @@ double OrderItems::cashCondition(double tabela)
 {
     QSqlQuery q = execSql(stmt("contexto_item"), {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), 0},
                                                   {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), tabela}});
-    if (!q.next())
-        return 0;
-    const QString tipo = q.value(1).toString();
-    if ((tipo == QLatin1String("CA") || tipo == QLatin1String("CO")) && !q.value(2).isNull())
-        return q.value(2).toDouble();
+    return q.next() ? cashCondition(q.value(1).toString(), q.value(2)) : 0;
+}
+
+double OrderItems::cashCondition(const QString &tipoPreco, const QVariant &condicaoVista)
+{
+    if ((tipoPreco == QLatin1String("CA") || tipoPreco == QLatin1String("CO")) && !condicaoVista.isNull())
+        return condicaoVista.toDouble();
     return 0;
 }
 
@@ -188,40 +204,33 @@ void OrderItems::beforePost(DataSet &it, bool temporary)
                     tipoAcrescimoDesconto(it.value(QStringLiteral("DESC_TIPO_ACRESCIMO_DESCONTO")).toString(),
                                           it.value(QStringLiteral("TIPO_ACRESCIMO_DESCONTO")).toString()));
 
-    // line, product key and net weight of the product being posted
+    // one read: the product, the order's context, the other items' value, the limits
     const QString codigo = it.value(QStringLiteral("CODIGO_PRODUTO")).toString();
-    reopen(dm.Q_Linha, {{QStringLiteral("CODIGO_PRODUTO"), codigo}});
-    if (!dm.Q_Linha->isEmpty()) {
-        sequencial_linha = num(dm.Q_Linha, "SEQUENCIAL_LINHA");
-        it.setValue(QStringLiteral("SEQUENCIAL_LINHA"), dm.Q_Linha->value(QStringLiteral("SEQUENCIAL_LINHA")));
-    }
-    QVariant produto;
-    QString unidadeProduto;
-    xPeso = 0;
-    {
-        QSqlQuery q = execSql(stmt("produto_item"), {{QStringLiteral("CODIGO_PRODUTO"), codigo}});
-        if (q.next()) {
-            produto = q.value(0);
-            xPeso = q.value(1).toDouble();
-            unidadeProduto = q.value(2).toString();
-        }
-    }
-    it.setValue(QStringLiteral("SEQUENCIAL_PRODUTO"), produto);
-
-    double tolerancia = 0;
-    bool utilizaTabela = false;
-    {
-        QSqlQuery q = execSql(stmt("contexto_item"),
-                              {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), val(p, "SEQUENCIAL_CATEGORIA_PEDIDO")},
-                               {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), val(p, "SEQUENCIAL_TABELA_PRECO")}});
-        if (q.next()) {
-            tolerancia = q.value(0).toDouble();
-            utilizaTabela = !q.value(3).isNull() && q.value(3).toInt() == 1;
-        }
-    }
-
     const double quantidade = it.value(QStringLiteral("QUANTIDADE")).toDouble();
     const double valorUnitario = it.value(QStringLiteral("VALOR_UNITARIO")).toDouble();
+    const QVariant clientePedido = val(p, "CODIGO_CLIENTE");
+    QVariantMap ctx = firstRow(stmt("regras_item"), {
+        {QStringLiteral("CODIGO_PRODUTO"), codigo},
+        {QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), val(p, "SEQUENCIAL_CATEGORIA_PEDIDO")},
+        {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), val(p, "SEQUENCIAL_TABELA_PRECO")},
+        {QStringLiteral("CODIGO_CLIENTE"), clientePedido},
+        {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+        // an order being altered counts its stored items, not only the rows added in this attendance
+        {QStringLiteral("ITENS_GRAVADOS"), temporary && !modeEdit ? 0 : 1},
+    });
+    auto col = [&ctx](const char *name) { return ctx.value(QLatin1String(name)); };
+
+    // line, product key and net weight of the product being posted
+    const QVariant produto = col("SEQUENCIAL_PRODUTO");
+    xPeso = col("PESO_LIQUIDO").toDouble();
+    const QString unidadeProduto = col("CODIGO_UNIDADE_MEDIDA").toString();
+    if (!produto.isNull()) {
+        sequencial_linha = col("SEQUENCIAL_LINHA").toDouble();
+        it.setValue(QStringLiteral("SEQUENCIAL_LINHA"), col("SEQUENCIAL_LINHA"));
+    }
+    it.setValue(QStringLiteral("SEQUENCIAL_PRODUTO"), produto);
+    const bool utilizaTabela = !col("UTILIZA_TABELA_PRECO").isNull() && col("UTILIZA_TABELA_PRECO").toInt() == 1;
+
     if (temporary) {
         if (auto r = checkQuantityAndPrice(quantidade, valorUnitario))
             refuse(*r);
@@ -233,35 +242,18 @@ void OrderItems::beforePost(DataSet &it, bool temporary)
     const QString tipoUnidade = it.value(QStringLiteral("TIPO_UNIDADE_MEDIDA")).toString();
     it.setValue(QStringLiteral("VALOR_TOTAL"), calculaValorItem(tipoUnidade, unidadeProduto, quantidade, valorUnitario, xPeso));
 
-    // order value: the other items plus this one. An order being altered counts
-    // its stored items, not only the rows added in this attendance.
-    {
-        QSqlQuery q = temporary && !modeEdit
-            ? execSql(sqlStatement(QStringLiteral("orders/q_valor_total_pedido")), {{QStringLiteral("SEQUENCIAL_PRODUTO"), produto}})
-            : execSql(stmt("valor_itens_pedido"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                                                   {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
-        valor_total_pedido = (q.next() ? q.value(0).toDouble() : 0) + it.value(QStringLiteral("VALOR_TOTAL")).toDouble();
-    }
+    // order value: the other items plus this one
+    valor_total_pedido = col("VALOR_OUTROS_ITENS").toDouble() + it.value(QStringLiteral("VALOR_TOTAL")).toDouble();
 
     // limits
-    const QVariant clientePedido = val(p, "CODIGO_CLIENTE");
-    reopen(dm.Q_LimiteCliente, {{QStringLiteral("CLIENTE"), clientePedido},
-                                {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                                {QStringLiteral("TOLERANCIA"), tolerancia}});
-    reopen(dm.Q_Categoria_Limite, {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), val(p, "SEQUENCIAL_CATEGORIA_PEDIDO")}});
-    const QVariantMap creditKey = {{QStringLiteral("CODIGO_CLIENTE"), clientePedido},
-                                   {QStringLiteral("CODIGO_EMPRESA"), val(p, "CODIGO_EMPRESA")},
-                                   {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}};
-    reopen(dm.CDS_Credito_Cliente, creditKey);
-    reopen(dm.CDS_Credito_Rede, creditKey);
     LimitCheck limits;
-    limits.categoriaBloqueiaPorLimite = num(dm.Q_Categoria_Limite, "BLOQUEIO_POR_LIMITE") == 1;
-    limits.clienteBloqueioLimite = num(dm.Q_LimiteCliente, "BLOQUEIO_LIMITE") == 1;
+    limits.categoriaBloqueiaPorLimite = col("BLOQUEIO_POR_LIMITE").toDouble() == 1;
+    limits.clienteBloqueioLimite = col("BLOQUEIO_LIMITE").toDouble() == 1;
     limits.tipoCobranca = tipoCobranca ? tipoCobranca() : val(p, "TIPO").toString();
     limits.valorTotalPedido = valor_total_pedido;
-    limits.disponivel = num(dm.Q_LimiteCliente, "DISPONIVEL");
-    limits.limitePedidoCliente = num(dm.CDS_Credito_Cliente, "LIMITE_PEDIDO");
-    limits.limitePedidoRede = num(dm.CDS_Credito_Rede, "LIMITE_PEDIDO");
+    limits.disponivel = col("DISPONIVEL").toDouble();
+    limits.limitePedidoCliente = col("LIMITE_PEDIDO").toDouble();
+    limits.limitePedidoRede = col("LIMITE_PEDIDO_REDE").toDouble();
     if (auto r = checkLimits(limits))
         refuse(*r);
 
@@ -276,7 +268,8 @@ void OrderItems::beforePost(DataSet &it, bool temporary)
         } else {
             peso = tipoUnidade == QLatin1String("P") ? quantidade : quantidade * xPeso;
         }
-        const DataSet &row = openPriceRow(tabela, produto.toDouble(), cashCondition(tabela),
+        const DataSet &row = openPriceRow(tabela, produto.toDouble(),
+                                          cashCondition(col("TIPO_PRECO").toString(), col("CONDICAO_PAGAMENTO_VISTA")),
                                           it.value(QStringLiteral("SEQUENCIAL_LINHA")).toDouble(), peso, prevista,
                                           num(it, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")),
                                           num(it, QStringLiteral("ID_CAMPANHA_FIFO")));
@@ -375,7 +368,7 @@ void OrderItems::InsereProdutos(DataSet &cat)
         }
         throw;
     }
-    reopenTemp();
+    // P_Incluir_item_Pedido left the temporary items reopened
 }
 
 void OrderItems::P_Incluir_item_Pedido()
@@ -461,19 +454,9 @@ void OrderItems::InsereItemPedido()
 
 void OrderItems::localizaItemPedido(double produto, double pedido)
 {
-    QSqlQuery q = execSql(stmt("localiza_item_pedido"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                                                         {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
-    if (!q.next() || q.value(0).isNull())
-        return;
-    DataSet *temp = dm.CDS_TempItemPedido;
-    if (!temp->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto))
-        return;
-    const QVariant atual = temp->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"));
-    if (!blank(atual) && atual.toDouble() != 0)
-        return;
     // written directly: a post here would run the item rules again
-    execSql(stmt("grava_item_temp"), {{QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), q.value(0)},
-                                      {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+    execSql(stmt("localiza_item_pedido"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                           {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
 }
 
 bool OrderItems::isQuantityRefusal(const TmError &e)
@@ -671,11 +654,10 @@ double OrderItems::calculaPrecoMinimoItem(DataSet &r, double quantidade, double 
     double linha = 0;
     {
         QSqlQuery q = execSql(stmt("produto_item"), {{QStringLiteral("CODIGO_PRODUTO"), codigo}});
-        if (q.next())
+        if (q.next()) {
             produto = q.value(0).toDouble();
-        const QVariant l = BuscaValor(QStringLiteral("VANTO_VEN.PRODUTO"), QStringLiteral("SEQUENCIAL_LINHA"),
-                                      QStringLiteral("SEQUENCIAL_PRODUTO"), produto);
-        linha = l.toDouble();
+            linha = q.value(3).toDouble();
+        }
     }
     const bool porPeso = r.value(QStringLiteral("UNIDADE_MEDIDA_PEDIDO")).toString() == QLatin1String("KG");
     const double peso = mix ? 0 : (porPeso ? quantidade : quantidade * pesoMedio);

@@ -105,6 +105,8 @@ private:
     DataSet &openPriceRow(double tabela, double produto, double condicao, double linha, double peso,
                           double quantidadePrevista, double item, double campanha);
     double cashCondition(double tabela);
+    // The cash condition for a table of the price kind: set for "CA" and "CO" only.
+    static double cashCondition(const QString &tipoPreco, const QVariant &condicaoVista);
     // The item procedure refused the quantity (its product is the row being stored).
     static bool isQuantityRefusal(const TmError &e);
 };

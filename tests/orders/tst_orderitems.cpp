@@ -160,6 +160,61 @@ private slots:
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 0 WHERE codigo_cliente = 12"));
     }
 
+    // The order limit of a new order counts the other temporary rows: the
+    // client's own limit, the head office's when the client's is 0, none for a
+    // client without a situation.
+    void orderLimit_data()
+    {
+        QTest::addColumn<double>("limiteCliente");
+        QTest::addColumn<double>("limiteMatriz"); // -1: the client has no head office
+        QTest::addColumn<bool>("situacao");
+        QTest::addColumn<bool>("stored");
+        // the other row is worth 50.00 and the product 60.00
+        QTest::newRow("client limit exceeded") << 100.0 << -1.0 << true << false;
+        QTest::newRow("within the client limit") << 110.0 << -1.0 << true << true;
+        QTest::newRow("head office limit exceeded") << 0.0 << 100.0 << true << false;
+        QTest::newRow("within the head office limit") << 0.0 << 120.0 << true << true;
+        QTest::newRow("client limit over the head office") << 120.0 << 100.0 << true << true;
+        QTest::newRow("no situation, no limit") << 100.0 << -1.0 << false << true;
+    }
+    void orderLimit()
+    {
+        QFETCH(double, limiteCliente);
+        QFETCH(double, limiteMatriz);
+        QFETCH(bool, situacao);
+        QFETCH(bool, stored);
+        TestDatabase &db = TestDatabase::instance();
+        // a tolerance wide enough that the available credit never refuses here
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1, tolerancia = 900"
+                               " WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1, limite_pedido = :L,"
+                               " cgc_matriz = CASE WHEN :M < 0 THEN NULL ELSE '10' END,"
+                               " sequencial_situacao_cliente = CASE WHEN :S THEN 1 END WHERE codigo_cliente = 12"),
+                {{"L", limiteCliente}, {"M", limiteMatriz}, {"S", situacao}});
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_pedido = GREATEST(:M, 0) WHERE codigo_cliente = 10"), {{"M", limiteMatriz}});
+        const int pedido = newOrder();
+        ItemsAttendance a;
+        a.start(pedido, QStringLiteral("Insert"));
+        execSql(QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, quantidade, valor_total) VALUES (2, 1, 50)"));
+        DialogScript script;
+        if (!stored)
+            script.expect(Notices::Kind::Aviso, QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
+        bool refused = false;
+        try {
+            a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
+        } catch (const SilentAbort &) {
+            refused = true;
+        }
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 0, tolerancia = 0"
+                               " WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 0, limite_pedido = 1500, cgc_matriz = NULL,"
+                               " sequencial_situacao_cliente = 1 WHERE codigo_cliente = 12"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_pedido = 0 WHERE codigo_cliente = 10"));
+        VERIFY_SCRIPT(script);
+        QCOMPARE(!refused, stored);
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), stored ? 1.0 : 0.0);
+    }
+
     // Deleting an item deletes its temporary row, the order item and its
     // distribution row; a temporary row never stored goes by its product.
     void deleting()
