@@ -126,6 +126,14 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 1.0);
         QCOMPARE(count("SELECT quantidade FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 18.0);
         QCOMPARE(a.dm->CDS_TempItemPedido->recordCount(), 1);
+        // the temporary row follows the item stored anew, so deleting it deletes that item
+        a.dm->CDS_TempItemPedido->refresh();
+        QVERIFY(a.dm->CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        const double item = a.dm->CDS_TempItemPedido->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble();
+        QCOMPARE(item, count("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P",
+                             {{"P", pedido}}));
+        a.items.excluiItemPedido(item);
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 0.0);
     }
 
     // The credit check of an order being altered counts its stored items.
