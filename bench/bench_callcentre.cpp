@@ -185,7 +185,8 @@ void alterOrder(double pedido, const Client &cl, Think &think)
     openOrder(a, pedido, cl.codigo, QStringLiteral("Edit"));
     think();
     t.restart();
-    addItem(a, cl.produtos.last());
+    if (addItem(a, cl.produtos.last()))
+        std::printf("extra %.0f\n", pedido);
     step("item", t);
     think();
     t.restart();
@@ -267,9 +268,11 @@ int runOperator(const QStringList &args)
         execSql(QStringLiteral(
                     "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, codigo_representante,"
                     " sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, id_especie_cobranca,"
-                    " situacao, fechado, origem, data_emissao, revalidar_pedido, usuario_criacao, usuario_digitacao, id_equipe_venda)"
-                    " VALUES (:P, :N, 1, :C, :A, :CAT, :TAB, :COND, :ESP, 'A', 0, 'T', date_trunc('day', now()), 1,"
-                    "         vanto.usuario(), vanto.usuario(), 1)"),
+                    " situacao, fechado, origem, data_emissao, revalidar_pedido, usuario_criacao, usuario_digitacao, id_equipe_venda,"
+                    " sequencial_regiao_venda)"
+                    " SELECT :P, :N, 1, :C, :A, :CAT, :TAB, :COND, :ESP, 'A', 0, 'T', date_trunc('day', now()), 1,"
+                    "        vanto.usuario(), vanto.usuario(), 1, c.sequencial_regiao_venda"
+                    "   FROM vanto_fin.cliente c WHERE c.codigo_cliente = :C"),
                 {{"P", pedido}, {"N", QString::number(qint64(pedido))}, {"C", cl.codigo}, {"A", context.codigoRepresentante},
                  {"CAT", cl.categoria}, {"TAB", cl.tabela}, {"COND", cl.condicao}, {"ESP", cl.especie}});
         step("start", t);
@@ -458,7 +461,7 @@ QStringList operatorClients(int k, int m, int n, int agentes)
         "          AND id_especie_cobranca <> 2 AND sequencial_pedido_origem IS NULL"
         "        ORDER BY codigo_cliente, sequencial_pedido DESC) u"
         "  JOIN vanto_fin.cliente c ON c.codigo_cliente = u.codigo_cliente"
-        " WHERE c.sequencial_situacao_cliente = 1"
+        " WHERE c.sequencial_situacao_cliente = 1 AND c.limite_credito >= 20000"
         "   AND EXISTS (SELECT 1 FROM vanto_fin.cliente_representante r WHERE r.codigo_cliente = c.codigo_cliente"
         "                  AND r.codigo_representante = u.codigo_representante AND r.data_exclusao IS NULL)"
         "   AND NOT EXISTS (SELECT 1 FROM vanto_fin.historico_bloqueio_cliente b WHERE b.codigo_cliente = c.codigo_cliente)"
@@ -565,6 +568,8 @@ void BM_CallCentre(benchmark::State &state)
                     orders << QString::fromLatin1(f[1]), attendances << QString::fromLatin1(f[2]);
                 } else if (f[0] == "seen" && f.size() == 3) {
                     seenItems[QString::fromLatin1(f[1])] = f[2].toInt();
+                } else if (f[0] == "extra" && f.size() == 2) {
+                    ++seenItems[QString::fromLatin1(f[1])];
                 } else if (f[0] == "network" && f.size() == 2) {
                     networkOrders << QString::fromLatin1(f[1]);
                 } else if (f[0] == "cancelled" && f.size() == 2) {

@@ -28,6 +28,19 @@ void reopen(DataSet *ds, const QVariantMap &params)
     ds->open();
 }
 
+// Opens the set unless it is open already with these values.
+void openFor(DataSet *ds, const QVariantMap &params)
+{
+    if (ds->isActive()) {
+        bool same = true;
+        for (auto it = params.constBegin(); same && it != params.constEnd(); ++it)
+            same = ds->param(it.key()) == it.value();
+        if (same)
+            return;
+    }
+    reopen(ds, params);
+}
+
 double num(const DataSet &ds, const QString &field)
 {
     if (!ds.isActive() || ds.isEmpty() || !ds.findField(field))
@@ -252,8 +265,10 @@ void OrderItems::beforePost(DataSet &it, bool temporary)
     const QVariantMap creditKey = {{QStringLiteral("CODIGO_CLIENTE"), clientePedido},
                                    {QStringLiteral("CODIGO_EMPRESA"), val(p, "CODIGO_EMPRESA")},
                                    {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}};
-    reopen(dm.CDS_Credito_Cliente, creditKey);
-    reopen(dm.CDS_Credito_Rede, creditKey);
+    // only their order limits are read here, columns of the client and its head
+    // office; the order's own items do not change them
+    openFor(dm.CDS_Credito_Cliente, creditKey);
+    openFor(dm.CDS_Credito_Rede, creditKey);
     LimitCheck limits;
     limits.categoriaBloqueiaPorLimite = num(dm.Q_Categoria_Limite, "BLOQUEIO_POR_LIMITE") == 1;
     limits.clienteBloqueioLimite = num(dm.Q_LimiteCliente, "BLOQUEIO_LIMITE") == 1;
