@@ -1,8 +1,9 @@
 // A room of operators on the demo data at scale 10: K child processes of this
 // program, each with its own connection, running M attendances of N items
 // through the module's own code; the step times and the rows left checked.
-//   TM_BENCH_OPERATORS (K, default 20), TM_BENCH_ATTENDANCES (M, default 3),
-//   TM_BENCH_ITEMS (N, default 10)
+//   TM_BENCH_OPERATORS (K, default 20; a list "5,20,50" runs each), TM_BENCH_ATTENDANCES
+//   (M, default 3), TM_BENCH_ITEMS (N, default 10), TM_BENCH_THINK_MS (mean pause between
+//   steps, default 1000; 0 for the stress case). Every operator logs in as its own user.
 #include "attendance/distribution.h"
 #include "attendance/finalization.h"
 #include "dataset/dataset.h"
@@ -346,7 +347,7 @@ int runOperator(const QStringList &args)
 // --- the room (parent)
 
 QString demoName;
-QStringList logins; // the operators' own logins, made for this run
+QStringList logins; // the operators' own logins, made for this program's runs
 QString loginPassword;
 
 QSqlDatabase demo() { return adminConnection(QStringLiteral("bench-demo"), demoName); }
@@ -373,18 +374,21 @@ double adminNumber(const QString &sql)
 // K logins as the demo's operator is made: a login role that is a member of the
 // module's role, and in the demo database its employee row (with its own agent),
 // companies, regions, team and credit rights.
-void createLogins(int k, int agentes)
+QStringList createLogins(int k, int agentes)
 {
-    loginPassword = QUuid::createUuid().toString(QUuid::Id128);
+    if (loginPassword.isEmpty())
+        loginPassword = QUuid::createUuid().toString(QUuid::Id128);
     const QSqlDatabase pg = adminConnection(QStringLiteral("bench-postgres"), QStringLiteral("postgres"));
     const QString model = TestCluster::get().login.toUpper();
+    QStringList run;
     for (int i = 0; i < k; ++i) {
-        const QString login = QStringLiteral("tmop%1_%2").arg(QCoreApplication::applicationPid()).arg(i);
+        const QString login = QStringLiteral("tmop%1_%2_%3").arg(QCoreApplication::applicationPid()).arg(k).arg(i);
         adminRun(pg, QStringLiteral("SELECT set_config('tm.login', :L, false), set_config('tm.pw', :W, false)"),
                  {{"L", login}, {"W", loginPassword}});
         adminRun(pg, QStringLiteral("DO $$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN NOINHERIT PASSWORD %L IN ROLE vanto_user',"
                                     " current_setting('tm.login'), current_setting('tm.pw')); END $$"));
         logins << login;
+        run << login;
         const QVariantMap v{{"U", login.toUpper()}, {"M", model}, {"A", 1 + i % agentes}};
         adminRun(demo(), QStringLiteral(
             "INSERT INTO vanto_rh.funcionario SELECT (jsonb_populate_record(f, jsonb_build_object('id_funcionario',"
@@ -402,6 +406,7 @@ void createLogins(int k, int agentes)
             " INSERT INTO vanto_ven.item_setup_entidade SELECT (jsonb_populate_record(i, jsonb_build_object('id_setup_entidade', n.id))).*"
             "   FROM vanto_ven.item_setup_entidade i JOIN vanto_ven.setup_entidade e USING (id_setup_entidade), n WHERE e.username = :M"), v);
     }
+    return run;
 }
 
 void dropLogins()
@@ -505,7 +510,7 @@ void BM_CallCentre(benchmark::State &state)
     // mean pause between steps: an operator reads the screen and talks to the client
     const int think = qEnvironmentVariableIsSet("TM_BENCH_THINK_MS") ? qEnvironmentVariableIntValue("TM_BENCH_THINK_MS") : 1000;
     const int agentes = int(adminNumber(QStringLiteral("SELECT count(*) FROM vanto_fin.representante")));
-    createLogins(k, agentes);
+    const QStringList roomLogins = createLogins(k, agentes);
     const QStringList clients = operatorClients(k, m, n, agentes);
     std::map<std::string, std::vector<double>> times;
     QStringList orders, attendances, cancelled, networkOrders;
@@ -525,7 +530,7 @@ void BM_CallCentre(benchmark::State &state)
             p->setProcessEnvironment(env);
             const QString roles = i % 4 == 1 ? QStringLiteral("a") : i % 4 == 3 ? QStringLiteral("c") : QString();
             p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--operator"), demoName, logins[i], QString::number(m), QString::number(think),
+                     {QStringLiteral("--operator"), demoName, roomLogins[i], QString::number(m), QString::number(think),
                       QString::number(i + 1), roles.isEmpty() ? QStringLiteral("-") : roles, clients[i]});
             ops.push_back(std::move(p));
         }
@@ -649,8 +654,15 @@ void BM_CallCentre(benchmark::State &state)
     state.counters["closed"] = adminNumber(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido WHERE fechado = 1 AND sequencial_pedido IN ") + in(orders));
     state.SetLabel(QStringLiteral("K=%1 M=%2 N=%3 think=%4ms").arg(k).arg(m).arg(n).arg(think).toStdString());
 }
+// TM_BENCH_OPERATORS may list several room sizes ("5,20,50"), run one after the other
+void roomSizes(benchmark::internal::Benchmark *b)
+{
+    const QStringList sizes = qEnvironmentVariable("TM_BENCH_OPERATORS", QStringLiteral("20")).split(QLatin1Char(','));
+    for (const QString &k : sizes)
+        b->Arg(std::max(1, k.toInt()));
+}
 BENCHMARK(BM_CallCentre)
-    ->ArgName("operators")->Arg(envInt("TM_BENCH_OPERATORS", 20))
+    ->ArgName("operators")->Apply(roomSizes)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
