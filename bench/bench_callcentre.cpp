@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,7 +86,43 @@ struct Client {
     }
 };
 
-void step(const char *name, const QElapsedTimer &t) { std::printf("t %s %.3f\n", name, msSince(t)); }
+// CPU time of this session's server process (the server runs on this machine):
+// the database time of a step, whatever else the machine's cores are doing.
+qint64 backendPid = 0;
+double backendCpuMs()
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(backendPid));
+    if (backendPid == 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = f.readAll();
+    const QList<QByteArray> v = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (v.value(11).toDouble() + v.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+double clientCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// A step's wall time, its server CPU time and this process's CPU time.
+struct StepTimer {
+    QElapsedTimer wall;
+    double db = 0, client = 0;
+    void restart()
+    {
+        db = backendCpuMs();
+        client = clientCpuMs();
+        wall.restart();
+    }
+};
+
+void step(const char *name, const StepTimer &t)
+{
+    const double wall = msSince(t.wall);
+    std::printf("t %s %.3f\nt %s_db %.3f\nt %s_client %.3f\n", name, wall, name, backendCpuMs() - t.db, name,
+                clientCpuMs() - t.client);
+}
 
 // Adds the product through the order rules; false when they refused it.
 bool addItem(ItemsAttendance &a, const QString &product)
@@ -166,8 +204,8 @@ std::unique_ptr<SalesPanelList> panelAt(double pedido)
 // Reopens an own closed order from the sales panel, adds an item and closes it again.
 void alterOrder(double pedido, const Client &cl, Think &think)
 {
-    QElapsedTimer t;
-    t.start();
+    StepTimer t;
+    t.restart();
     auto panel = panelAt(pedido);
     step("panel", t);
     if (!panel) {
@@ -198,8 +236,8 @@ void alterOrder(double pedido, const Client &cl, Think &think)
 
 void cancelOrder(double pedido, Think &think)
 {
-    QElapsedTimer t;
-    t.start();
+    StepTimer t;
+    t.restart();
     auto panel = panelAt(pedido);
     step("panel", t);
     if (!panel)
@@ -227,6 +265,10 @@ int runOperator(const QStringList &args)
     Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(args[0]), args[1],
                                           qEnvironmentVariable("TM_BENCH_LOGIN_PASSWORD"), QStringLiteral("1"));
     Global_Library->open();
+    {
+        QSqlQuery q = execSql(QStringLiteral("SELECT pg_backend_pid()"));
+        backendPid = q.next() ? q.value(0).toLongLong() : 0;
+    }
     const int m = args[2].toInt();
     Think think{args[3].toInt(), QRandomGenerator(args[4].toUInt())};
     const QString roles = args[5];
@@ -247,8 +289,8 @@ int runOperator(const QStringList &args)
     QList<double> orders;
     for (int i = 0; i < m; ++i) {
         const Client &cl = clients[i % clients.size()];
-        QElapsedTimer t;
-        t.start();
+        StepTimer t;
+        t.restart();
         Worklist w;
         w.openCompanies();
         w.load(true, w.tipoVisualizacao(1), QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek()));
