@@ -509,6 +509,13 @@ QStringList operatorClients(int k, int m, int n, int agentes)
         "        ORDER BY codigo_cliente, sequencial_pedido DESC) u"
         "  JOIN vanto_fin.cliente c ON c.codigo_cliente = u.codigo_cliente"
         " WHERE c.sequencial_situacao_cliente = 1 AND c.limite_credito >= 20000"
+        // orders of about 6,000 fit: no limit per order, and room in the credit of those checked
+        "   AND COALESCE(c.limite_pedido, 0) = 0"
+        "   AND COALESCE((SELECT m.limite_pedido FROM vanto_fin.cliente m WHERE m.cgc = c.cgc_matriz"
+        "                  ORDER BY m.codigo_cliente LIMIT 1), 0) = 0"
+        "   AND (c.bloqueio_limite = 0 OR vanto_fin_pkg_cliente.limite_credito(c.codigo_cliente)"
+        "        - vanto_fin_pkg_cliente.valor_debito(c.codigo_cliente)"
+        "        - vanto_fin_pkg_cliente.pedidos_pendentes(c.codigo_cliente, 1, 0) >= 15000)"
         "   AND EXISTS (SELECT 1 FROM vanto_fin.cliente_representante r WHERE r.codigo_cliente = c.codigo_cliente"
         "                  AND r.codigo_representante = u.codigo_representante AND r.data_exclusao IS NULL)"
         "   AND NOT EXISTS (SELECT 1 FROM vanto_fin.historico_bloqueio_cliente b WHERE b.codigo_cliente = c.codigo_cliente)"
