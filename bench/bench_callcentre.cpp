@@ -513,9 +513,10 @@ QStringList operatorClients(int k, int m, int n, int agentes)
         "   AND COALESCE(c.limite_pedido, 0) = 0"
         "   AND COALESCE((SELECT m.limite_pedido FROM vanto_fin.cliente m WHERE m.cgc = c.cgc_matriz"
         "                  ORDER BY m.codigo_cliente LIMIT 1), 0) = 0"
-        "   AND (c.bloqueio_limite = 0 OR vanto_fin_pkg_cliente.limite_credito(c.codigo_cliente)"
+        // (a network's credit is shared by its stores, which other operators sell to meanwhile)
+        "   AND (c.bloqueio_limite = 0 OR c.cgc_matriz IS NULL AND vanto_fin_pkg_cliente.limite_credito(c.codigo_cliente)"
         "        - vanto_fin_pkg_cliente.valor_debito(c.codigo_cliente)"
-        "        - vanto_fin_pkg_cliente.pedidos_pendentes(c.codigo_cliente, 1, 0) >= 15000)"
+        "        - vanto_fin_pkg_cliente.pedidos_pendentes(c.codigo_cliente, 0, 0) >= 15000)"
         "   AND EXISTS (SELECT 1 FROM vanto_fin.cliente_representante r WHERE r.codigo_cliente = c.codigo_cliente"
         "                  AND r.codigo_representante = u.codigo_representante AND r.data_exclusao IS NULL)"
         "   AND NOT EXISTS (SELECT 1 FROM vanto_fin.historico_bloqueio_cliente b WHERE b.codigo_cliente = c.codigo_cliente)"
