@@ -554,6 +554,9 @@ CREATE TABLE vanto_ven.item_pedido (
 CREATE SEQUENCE vanto_ven.sq_item_pedido;
 CREATE INDEX item_pedido_pedido ON vanto_ven.item_pedido (sequencial_pedido, sequencial_produto);
 CREATE INDEX item_pedido_produto ON vanto_ven.item_pedido (sequencial_produto);
+-- items not yet shipped of a product: the stock the open orders hold, read for every
+-- item row an attendance shows (a few per product, where the product has thousands)
+CREATE INDEX item_pedido_produto_aberto ON vanto_ven.item_pedido (sequencial_produto) WHERE expedido = 0;
 
 CREATE TABLE vanto_ven.item_pedido_lote (
   id_item_pedido_lote     serial PRIMARY KEY,

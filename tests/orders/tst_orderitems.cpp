@@ -223,6 +223,34 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), stored ? 1.0 : 0.0);
     }
 
+    // The per-order limit is the one of the order being entered: a data module
+    // that took an item of an earlier order reads the limit again for the next.
+    void orderLimitOfTheNextOrder()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        const QVariant limitePedido = adminValue(QStringLiteral("SELECT limite_pedido FROM vanto_fin.cliente WHERE codigo_cliente = 12"));
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1 WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1, limite_pedido = 0,"
+                               " limite_credito = limite_credito + 100000 WHERE codigo_cliente = 12"));
+        ItemsAttendance a;
+        a.start(newOrder(), QStringLiteral("Insert"));
+        a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
+
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_pedido = 50 WHERE codigo_cliente = 12"));
+        const int pedido = newOrder();
+        a.start(pedido, QStringLiteral("Insert"));
+        DialogScript script;
+        script.expect(Notices::Kind::Aviso, QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10)));
+        VERIFY_SCRIPT(script);
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 0.0);
+
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 0 WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 0, limite_pedido = :L,"
+                               " limite_credito = limite_credito - 100000 WHERE codigo_cliente = 12"),
+                {{"L", limitePedido}});
+    }
+
     // Deleting an item deletes its temporary row, the order item and its
     // distribution row; a temporary row never stored goes by its product.
     void deleting()
