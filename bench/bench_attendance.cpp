@@ -1,6 +1,7 @@
 // Opening the attendance on the demo data at scale 10, for the client with the
 // longest history: the screen from its creation to FormShow done in mode "Insert",
 // next to the same statements, recorded as the opening sends them, run bare.
+#include "benchsupport.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "dataset/dataset.h"
 #include "desk/attendancestart.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kScale = 10;
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // The template with the demo files applied at the scale.
 QString demoName;
@@ -115,10 +115,6 @@ std::unique_ptr<TF_TelemarketingAtendimento> openAttendance()
     return a;
 }
 
-struct Statement {
-    QString sql;
-    QVariantMap values;
-};
 
 QList<Statement> recordOpening()
 {
@@ -130,34 +126,6 @@ QList<Statement> recordOpening()
     return sent;
 }
 
-// Each statement as execSqlOn runs it, every value of every row read; the rows.
-int runBare(const QList<Statement> &statements)
-{
-    const QSqlDatabase db = Global_Library->DBXConnection();
-    int rows = 0;
-    for (const Statement &s : statements) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok;
-        if (s.values.isEmpty()) {
-            ok = q.exec(s.sql);
-        } else {
-            ok = q.prepare(s.sql);
-            for (auto it = s.values.constBegin(); ok && it != s.values.constEnd(); ++it)
-                q.bindValue(QLatin1Char(':') + it.key(), it.value());
-            ok = ok && q.exec();
-        }
-        if (!ok)
-            qFatal("bare statement failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(s.sql));
-        const int n = q.record().count();
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                (void)q.value(i);
-            ++rows;
-        }
-    }
-    return rows;
-}
 
 void BM_AttendanceOpen(benchmark::State &state)
 {

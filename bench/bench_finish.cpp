@@ -6,6 +6,7 @@
 // of the order (the stand-in cluster does not load pg_stat_statements), so that
 // bare_ms is the database's work plus one loopback round trip per statement.
 // Each iteration builds two identical orders outside the timed part.
+#include "benchsupport.h"
 #include "attendance/finalization.h"
 #include "dataset/dataset.h"
 #include "frame/session.h"
@@ -30,7 +31,6 @@ constexpr int kScale = 10;
 constexpr int kItems = 50;
 constexpr int kStores = 5;
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 QString demoName;
 
@@ -155,10 +155,6 @@ std::unique_ptr<TDMTelemarketing> openOrder(double pedido)
     return dm;
 }
 
-struct Statement {
-    QString sql;
-    QVariantMap values;
-};
 
 // The statements run bare on the main connection, the order's key replaced by
 // the twin's; every value of every row read.
@@ -166,37 +162,13 @@ void runBare(const QList<Statement> &statements, double from, double to)
 {
     const QSqlDatabase db = Global_Library->DBXConnection();
     const bool list = qEnvironmentVariableIsSet("TM_BENCH_LIST_STATEMENTS");
+    const auto twin = [from, to](const QVariant &v) {
+        return v.canConvert<double>() && !v.isNull() && v.toDouble() == from ? QVariant(to) : v;
+    };
     for (const Statement &s : statements) {
         QElapsedTimer t;
         t.start();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok = s.values.isEmpty() ? q.exec(s.sql) : q.prepare(s.sql);
-        if (ok && !s.values.isEmpty()) {
-            // positional values (a dataset's write) in their order, named ones by name
-            QStringList names = s.values.keys();
-            std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-                return a.size() != b.size() ? a.size() < b.size() : a < b;
-            });
-            for (const QString &name : names) {
-                QVariant v = s.values.value(name);
-                if (v.canConvert<double>() && !v.isNull() && v.toDouble() == from)
-                    v = to;
-                bool positional = false;
-                name.toInt(&positional);
-                if (positional)
-                    q.addBindValue(v);
-                else
-                    q.bindValue(QLatin1Char(':') + name, v);
-            }
-            ok = q.exec();
-        }
-        if (!ok)
-            qFatal("bare statement failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(s.sql));
-        const int n = q.record().count();
-        while (q.next())
-            for (int i = 0; i < n; ++i)
-                (void)q.value(i);
+        runStatementBare(db, s, twin);
         if (list)
             std::fprintf(stderr, "%8.2f ms  %s\n", msSince(t), qPrintable(s.sql.simplified().left(100)));
     }

@@ -5,6 +5,7 @@
 // client's financial figures refreshed. The product is deleted again outside
 // the timed part, so every iteration adds the same product to the same order.
 //   TM_BENCH_LIST_STATEMENTS: print the statements of one add
+#include "benchsupport.h"
 #include "attendance/attendancesession.h"
 #include "attendance/catalogue.h"
 #include "dataset/dataset.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr int kScale = 10;
 constexpr int kItems = 50;
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 QString demoName;
 
@@ -262,37 +262,17 @@ private:
     int m_count = 0;
 };
 
-struct Statement {
-    QString sql;
-    QVariantMap values;
-};
 
 // Each recorded statement as execSqlOn runs it, in one transaction rolled back;
 // the time of each in `ms` when given.
-void runBare(const QList<Statement> &statements, QList<double> *ms = nullptr)
+void replayRolledBack(const QList<Statement> &statements, QList<double> *ms = nullptr)
 {
     const QSqlDatabase db = Global_Library->DBXConnection();
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     for (const Statement &s : statements) {
         QElapsedTimer t;
         t.start();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok;
-        if (s.values.isEmpty()) {
-            ok = q.exec(s.sql);
-        } else {
-            ok = q.prepare(s.sql);
-            for (auto it = s.values.constBegin(); ok && it != s.values.constEnd(); ++it)
-                q.bindValue(QLatin1Char(':') + it.key(), it.value());
-            ok = ok && q.exec();
-        }
-        if (!ok)
-            qFatal("bare statement failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(s.sql));
-        const int n = q.record().count();
-        while (q.next())
-            for (int i = 0; i < n; ++i)
-                (void)q.value(i);
+        runStatementBare(db, s);
         if (ms)
             ms->append(msSince(t));
     }
@@ -306,18 +286,19 @@ void BM_ItemAdd(benchmark::State &state)
     Scene &s = *scene;
     DataSet *temp = s.attendance->dm->CDS_TempItemPedido;
 
-    // one add recorded: the statements and the wire messages
-    QList<Statement> sent;
-    setStatementObserver([&sent](const QString &sql, const QVariantMap &values) { sent.append({sql, values}); });
+    // one add recorded: the statements and the wire messages; the transaction
+    // bounds are left out (the replay runs in a transaction of its own)
     WireCount wire;
-    if (!addProduct(s.produto, s.quantidade))
-        qFatal("the product was refused");
+    QList<Statement> sent = recordStatements([&s] {
+        if (!addProduct(s.produto, s.quantidade))
+            qFatal("the product was refused");
+    });
     const int wireMessages = wire.stop();
-    setStatementObserver({});
+    sent.removeIf([](const Statement &st) { return st.sql == QLatin1String("BEGIN") || st.sql == QLatin1String("COMMIT"); });
     removeProduct(s.produto);
     if (std::getenv("TM_BENCH_LIST_STATEMENTS")) {
         QList<double> ms;
-        runBare(sent, &ms);
+        replayRolledBack(sent, &ms);
         for (qsizetype i = 0; i < sent.size(); ++i)
             std::fprintf(stderr, "%8.2f ms  %s\n             %s\n", ms.value(i), qPrintable(sent[i].sql.simplified().left(150)),
                          qPrintable(QStringList(sent[i].values.keys()).join(QLatin1Char(' '))));
@@ -336,7 +317,7 @@ void BM_ItemAdd(benchmark::State &state)
         }
         removeProduct(s.produto);
         t.restart();
-        runBare(sent);
+        replayRolledBack(sent);
         bareMs += msSince(t);
     }
     // what the screen runs after an add, apart: the minimum prices of every item

@@ -1,6 +1,7 @@
 // Orders on the demo data at scale 10: the price catalogue of an attendance
 // grown to 20,000 products (opening it with its prices next to its statement
 // run bare, one search keystroke and one filter-box toggle over its rows).
+#include "benchsupport.h"
 #include "attendance/attendancesession.h"
 #include "attendance/catalogue.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kScale = 10;
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // The template with the demo files applied at the scale.
 QString demoName;
@@ -120,39 +120,7 @@ std::unique_ptr<TF_TelemarketingAtendimento> openAttendance()
     return a;
 }
 
-struct Statement {
-    QString sql;
-    QVariantMap values;
-};
 
-// Each statement as execSqlOn runs it, every value of every row read; the rows.
-int runBare(const QList<Statement> &statements)
-{
-    const QSqlDatabase db = Global_Library->DBXConnection();
-    int rows = 0;
-    for (const Statement &s : statements) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok;
-        if (s.values.isEmpty()) {
-            ok = q.exec(s.sql);
-        } else {
-            ok = q.prepare(s.sql);
-            for (auto it = s.values.constBegin(); ok && it != s.values.constEnd(); ++it)
-                q.bindValue(QLatin1Char(':') + it.key(), it.value());
-            ok = ok && q.exec();
-        }
-        if (!ok)
-            qFatal("bare statement failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(s.sql));
-        const int n = q.record().count();
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                (void)q.value(i);
-            ++rows;
-        }
-    }
-    return rows;
-}
 
 constexpr int kCatalogueProducts = 20000;
 
@@ -243,10 +211,7 @@ void BM_OrdersCatalogueOpen(benchmark::State &state)
     TF_TelemarketingAtendimento &a = attendanceWithCatalogue();
     AttendanceSession &s = a.session();
     DataSet *cat = s.dm.CDS_ConsultaPrecos;
-    QList<Statement> sent;
-    setStatementObserver([&sent](const QString &sql, const QVariantMap &values) { sent.append({sql, values}); });
-    s.carregaConsultaPrecos();
-    setStatementObserver({});
+    const QList<Statement> sent = recordStatements([&s] { s.carregaConsultaPrecos(); });
     QList<Statement> catalogueStatement;
     for (const Statement &st : std::as_const(sent))
         if (st.sql.contains(QLatin1String("V_TABELA_PRECO_VARIACAO")))

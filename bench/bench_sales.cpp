@@ -1,6 +1,7 @@
 // The desk's sales panel on the demo data at scale 10, for an operator who typed
 // thousands of orders in the last 30 days: the list's opening next to its
 // statement run bare, and one situation box toggled.
+#include "benchsupport.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "desk/screens/TF_Telemarketing.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kScale = 10;
 constexpr int kOrders = 3000; // the operator's orders of the month, at least
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 QString demoName;
 
@@ -140,49 +140,8 @@ TF_Telemarketing &salesTab()
     return desk;
 }
 
-struct Statement {
-    QString sql;
-    QVariantMap values;
-};
 
-// The statements one call sends, recorded.
-QList<Statement> record(const std::function<void()> &action)
-{
-    QList<Statement> sent;
-    setStatementObserver([&sent](const QString &sql, const QVariantMap &values) { sent.append({sql, values}); });
-    action();
-    setStatementObserver({});
-    return sent;
-}
 
-// Each statement as execSqlOn runs it, every value of every row read; the rows.
-int runBare(const QList<Statement> &statements)
-{
-    const QSqlDatabase db = Global_Library->DBXConnection();
-    int rows = 0;
-    for (const Statement &s : statements) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok;
-        if (s.values.isEmpty()) {
-            ok = q.exec(s.sql);
-        } else {
-            ok = q.prepare(s.sql);
-            for (auto it = s.values.constBegin(); ok && it != s.values.constEnd(); ++it)
-                q.bindValue(QLatin1Char(':') + it.key(), it.value());
-            ok = ok && q.exec();
-        }
-        if (!ok)
-            qFatal("bare statement failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(s.sql));
-        const int n = q.record().count();
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                (void)q.value(i);
-            ++rows;
-        }
-    }
-    return rows;
-}
 
 void listStatements(const QList<Statement> &statements)
 {
@@ -198,7 +157,7 @@ void listStatements(const QList<Statement> &statements)
 void BM_SalesPanelOpen(benchmark::State &state)
 {
     TF_Telemarketing &desk = salesTab();
-    const QList<Statement> statements = record([&desk] { desk.AbreMinhasVendas(); });
+    const QList<Statement> statements = recordStatements([&desk] { desk.AbreMinhasVendas(); });
     listStatements(statements);
     QCoreApplication::processEvents();
     double bareMs = 0, paintMs = 0;
@@ -238,7 +197,7 @@ void BM_SalesPanelToggle(benchmark::State &state)
         if (b->text() == QLatin1String("Faturados"))
             box = b;
     DataSet *v = desk.CDS_MinhasVendas();
-    const QList<Statement> statements = record([box] { box->click(); });
+    const QList<Statement> statements = recordStatements([box] { box->click(); });
     listStatements(statements);
     box->click();
     QCoreApplication::processEvents();
