@@ -9,9 +9,26 @@
 #include <QUuid>
 
 #include <libpq-fe.h>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 
 TGlobal_Library *Global_Library = nullptr;
+
+namespace {
+// With TZ unset, the C library checks /etc/localtime on disk at every local
+// date-time it builds: a system call for each date-time value read from the
+// database. Naming that same file once makes the zone fixed for the process,
+// as Qt's own system zone already is. Runs before main, before any thread.
+void pinLocalZone()
+{
+    if (!std::getenv("TZ")) {
+        setenv("TZ", ":/etc/localtime", 0);
+        tzset();
+    }
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(pinLocalZone)
 
 TGlobal_Library::TGlobal_Library(QObject *parent)
     : QObject(parent),
