@@ -159,7 +159,10 @@ void roleAndLanguage(const QSqlDatabase &db)
     enableRole(db, settings.roleName, settings.rolePassword);
     const QString role = db.driver()->escapeIdentifier(settings.roleName.toLower(), QSqlDriver::FieldName);
     execSqlOn(db, QStringLiteral("SET ROLE ") + role);
-    execSqlOn(db, QStringLiteral("SELECT set_config('TimeZone', :tz, false)"), {{QStringLiteral("tz"), settings.timeZone}});
+    // No JIT compiling: the module's statements are interactive, and compiling the
+    // worklist's plan alone would take seconds.
+    execSqlOn(db, QStringLiteral("SELECT set_config('TimeZone', :tz, false), set_config('jit', 'off', false)"),
+              {{QStringLiteral("tz"), settings.timeZone}});
     execSqlOn(db, QStringLiteral("SELECT vanto.set_nls_parameters()"));
 }
 
