@@ -104,24 +104,11 @@ LANGUAGE sql STABLE AS $$
   dias AS (       -- the days left in the week
     SELECT g AS dia, extract(isodow FROM g)::integer AS isodow
       FROM k, generate_series(GREATEST(k.ini, k.hoje), k.fim - interval '1 day', interval '1 day') g),
-  ultima AS (    -- last purchase per client (latest date, then latest order): for all clients one
-                 -- pass in index order, for the own ones a look-up each
+  ultima AS (    -- last purchase per client (latest date, then latest order): one pass in index order
     SELECT DISTINCT ON (p.codigo_cliente) p.codigo_cliente, p.data_emissao, p.codigo_representante
       FROM vanto_ven.pedido p
-     WHERE COALESCE(p_meus_clientes, 0) <> 1
-       AND p.codigo_empresa = vanto_pkg_vanto.get_empresa()::integer AND p.situacao <> 'C'
+     WHERE p.codigo_empresa = vanto_pkg_vanto.get_empresa()::integer AND p.situacao <> 'C'
      ORDER BY p.codigo_cliente, p.data_emissao DESC, p.sequencial_pedido DESC),
-  ultima_meus AS (
-    SELECT cl.codigo_cliente, x.data_emissao, x.codigo_representante
-      FROM clientes cl
-     CROSS JOIN LATERAL (
-           SELECT p.data_emissao, p.codigo_representante
-             FROM vanto_ven.pedido p
-            WHERE p.codigo_empresa = vanto_pkg_vanto.get_empresa()::integer AND p.codigo_cliente = cl.codigo_cliente
-              AND p.situacao <> 'C'
-            ORDER BY p.data_emissao DESC, p.sequencial_pedido DESC
-            LIMIT 1) x
-     WHERE COALESCE(p_meus_clientes, 0) = 1),
   bloqueio AS (
     SELECT DISTINCT ON (h.codigo_cliente) h.codigo_cliente, h.tipo
       FROM vanto_fin.historico_bloqueio_cliente h
@@ -164,7 +151,7 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN vanto_ven.entidade e ON e.id_entidade = c.id_entidade
     LEFT JOIN vanto_fin.representante ra ON ra.codigo_representante = t.id_agente_agenda
     LEFT JOIN vanto_fin.regiao_venda rv ON rv.sequencial_regiao_venda = c.sequencial_regiao_venda
-    LEFT JOIN (SELECT * FROM ultima UNION ALL SELECT * FROM ultima_meus) u ON u.codigo_cliente = c.codigo_cliente
+    LEFT JOIN ultima u ON u.codigo_cliente = c.codigo_cliente
     LEFT JOIN vanto_fin.representante ru ON ru.codigo_representante = u.codigo_representante
     LEFT JOIN bloqueio b ON b.codigo_cliente = c.codigo_cliente
     LEFT JOIN vanto_fin.situacao_cliente s ON s.sequencial_situacao_cliente = c.sequencial_situacao_cliente
