@@ -10,6 +10,7 @@
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 
+#include <ctime>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -41,11 +42,23 @@ double residentBytes()
 }
 
 // The repaint and deferred work a change leaves for the event loop.
-double processEventsMs()
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall time of the pending events (the repaint); their CPU time, which a loaded
+// machine inflates less, is added to *cpuMs when given.
+double processEventsMs(double *cpuMs = nullptr)
 {
     QElapsedTimer t;
+    const double cpu = processCpuMs();
     t.start();
     QCoreApplication::processEvents();
+    if (cpuMs)
+        *cpuMs += processCpuMs() - cpu;
     return msSince(t);
 }
 
@@ -217,17 +230,18 @@ void BM_FiltraDia(benchmark::State &state)
     desk.grid()->clearFilter();
     const QDate days[2] = {desk.dataAtual, desk.dataAtual.addDays(1)};
     int i = 0, rowsToday = 0;
-    double eventsMs = 0;
+    double eventsMs = 0, eventsCpuMs = 0;
     for (auto _ : state) {
         desk.FiltraDia(days[i]);
         state.PauseTiming();
-        eventsMs += processEventsMs();
+        eventsMs += processEventsMs(&eventsCpuMs);
         if (i == 0)
             rowsToday = desk.CDS_Telemarketing()->recordCount();
         i ^= 1;
         state.ResumeTiming();
     }
     state.counters["repaint_ms"] = eventsMs / double(state.iterations());
+    state.counters["repaint_cpu_ms"] = eventsCpuMs / double(state.iterations());
     state.counters["rows_loaded"] = loadedRows(desk.CDS_Telemarketing());
     desk.FiltraDia(desk.dataAtual);
     state.counters["rows_today"] = rowsToday;

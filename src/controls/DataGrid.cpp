@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -162,10 +163,9 @@ public:
             f.setBold(style.bold);
             p->setFont(f);
             p->setPen(style.text);
-            const QString text = index.data(Qt::DisplayRole).toString();
             const int align = index.data(Qt::TextAlignmentRole).toInt();
-            p->drawText(r, align ? align : int(Qt::AlignLeft | Qt::AlignVCenter),
-                        option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
+            drawCellText(p, option.font, f, r, align ? align : int(Qt::AlignLeft | Qt::AlignVCenter),
+                         index.data(Qt::DisplayRole).toString());
             break;
         }
         }
@@ -191,7 +191,53 @@ public:
     }
 
 private:
+    // A cell's text, elided to the width, laid out once: many cells of a list repeat
+    // the same values, and laying text out is most of what painting a cell costs.
+    void drawCellText(QPainter *p, const QFont &base, const QFont &f, const QRect &r, int align,
+                      const QString &text) const
+    {
+        if (text.isEmpty())
+            return;
+        if (!(base == m_textFont)) {
+            m_texts.clear();
+            m_textFont = base;
+        }
+        TextKey key{text, r.width(), f.bold()};
+        auto it = m_texts.constFind(key);
+        if (it == m_texts.constEnd()) {
+            if (m_texts.size() >= 8192)
+                m_texts.clear();
+            QStaticText st(QFontMetrics(f).elidedText(text, Qt::ElideRight, r.width()));
+            st.setTextFormat(Qt::PlainText);
+            st.setPerformanceHint(QStaticText::AggressiveCaching);
+            st.prepare(QTransform(), f);
+            it = m_texts.insert(key, st);
+        }
+        const QSizeF size = it->size();
+        qreal x = r.left();
+        if (align & Qt::AlignRight)
+            x = r.right() + 1 - size.width();
+        else if (align & Qt::AlignHCenter)
+            x = r.left() + (r.width() - size.width()) / 2;
+        qreal y = r.top();
+        if (align & Qt::AlignBottom)
+            y = r.bottom() + 1 - size.height();
+        else if (!(align & Qt::AlignTop))
+            y = r.top() + (r.height() - size.height()) / 2;
+        p->drawStaticText(QPointF(x, y), *it);
+    }
+
+    struct TextKey {
+        QString text;
+        int width;
+        bool bold;
+        bool operator==(const TextKey &o) const { return width == o.width && bold == o.bold && text == o.text; }
+    };
+    friend size_t qHash(const TextKey &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width, k.bold); }
+
     DataGrid *m_grid;
+    mutable QHash<TextKey, QStaticText> m_texts;
+    mutable QFont m_textFont;
 };
 
 // --- band captions over column groups
