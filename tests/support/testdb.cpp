@@ -247,6 +247,14 @@ void createDemoDatabase(const QString &name, int scale)
     psql.start(QStringLiteral("/usr/lib/postgresql/") + versions.last() + QStringLiteral("/bin/psql"), args);
     if (!psql.waitForFinished(30 * 60 * 1000) || psql.exitCode() != 0)
         qFatal("demo generator failed: %s", psql.readAllStandardError().constData());
+    // vacuumed as an ERP's tables are: index-only scans then need no heap visits
+    // whether or not the server's autovacuum got to the new rows yet
+    args = args.mid(0, args.indexOf(QStringLiteral("-f")));
+    args.removeAll(QStringLiteral("-1"));
+    args << QStringLiteral("-c") << QStringLiteral("VACUUM (ANALYZE)");
+    psql.start(psql.program(), args);
+    if (!psql.waitForFinished(30 * 60 * 1000) || psql.exitCode() != 0)
+        qFatal("demo vacuum failed: %s", psql.readAllStandardError().constData());
 }
 
 void dropClusterDatabase(const QString &name)
