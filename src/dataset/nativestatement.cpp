@@ -444,33 +444,32 @@ void NativeStatement::fetch(RowStore &store)
     for (size_t c = 0; c < width; ++c)
         kinds[c] = kindOf(m_columns[c].pgType);
     std::vector<RepeatedValues> repeated(width);
-    store.load(size_t(rows), width, [&](size_t row, std::vector<QVariant> &values) {
+    store.load(size_t(rows), width, [&](size_t row, QVariant *values) {
         const int i = int(row);
         for (size_t c = 0; c < width; ++c) {
             const int col = int(c);
-            if (PQgetisnull(r, i, col)) {
-                values.emplace_back();
+            if (PQgetisnull(r, i, col))
                 continue;
-            }
             const char *p = PQgetvalue(r, i, col);
             const int len = PQgetlength(r, i, col);
+            QVariant &v = values[c];
             switch (kinds[c]) {
-            case Kind::Bool: values.emplace_back(p[0] == 't'); break;
-            case Kind::Int2: values.push_back(QVariant::fromValue<qint16>(qint16(std::atoi(p)))); break;
-            case Kind::Int4: values.push_back(QVariant::fromValue<qint32>(std::atoi(p))); break;
+            case Kind::Bool: v = QVariant(p[0] == 't'); break;
+            case Kind::Int2: v = QVariant::fromValue<qint16>(qint16(std::atoi(p))); break;
+            case Kind::Int4: v = QVariant::fromValue<qint32>(std::atoi(p)); break;
             case Kind::Int8: {
-                qint64 v = 0;
-                std::from_chars(p, p + len, v);
-                values.push_back(QVariant::fromValue<qint64>(v));
+                qint64 n = 0;
+                std::from_chars(p, p + len, n);
+                v = QVariant::fromValue<qint64>(n);
                 break;
             }
-            case Kind::SmallCode: values.emplace_back(std::atoi(p)); break;
-            case Kind::Double: values.push_back(readDouble(p, len)); break;
-            case Kind::Date: values.push_back(repeated[c].read(p, len, readDate)); break;
-            case Kind::Time: values.emplace_back(QTime::fromString(QString::fromLatin1(p, len), Qt::ISODate)); break;
-            case Kind::DateTime: values.push_back(repeated[c].read(p, len, readDateTime)); break;
-            case Kind::Bytes: values.push_back(readBytes(p)); break;
-            case Kind::Text: values.push_back(repeated[c].read(p, len, readText)); break;
+            case Kind::SmallCode: v = QVariant(std::atoi(p)); break;
+            case Kind::Double: v = readDouble(p, len); break;
+            case Kind::Date: v = repeated[c].read(p, len, readDate); break;
+            case Kind::Time: v = QTime::fromString(QString::fromLatin1(p, len), Qt::ISODate); break;
+            case Kind::DateTime: v = repeated[c].read(p, len, readDateTime); break;
+            case Kind::Bytes: v = readBytes(p); break;
+            case Kind::Text: v = repeated[c].read(p, len, readText); break;
             }
         }
     });
