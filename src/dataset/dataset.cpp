@@ -390,7 +390,7 @@ void DataSet::edit()
         return;
     }
     run(events.beforeEdit);
-    m_buffer = currentRow()->values;
+    m_buffer = currentRow()->values.toVector();
     m_editStart = m_buffer;
     m_modified = false;
     setState(DataSetState::Edit);
@@ -651,11 +651,11 @@ void DataSet::rebuildView(const Row *keep)
         m_bound.select(filterColumns(), m_pass);
         for (size_t i = 0; i < rows.size(); ++i)
             if (m_pass[i] && rows[i]->status != UpdateStatus::Deleted)
-                m_view.push_back(rows[i].get());
+                m_view.push_back(rows[i]);
     } else {
-        for (const auto &r : rows)
+        for (Row *r : rows)
             if (r->status != UpdateStatus::Deleted)
-                m_view.push_back(r.get());
+                m_view.push_back(r);
     }
     const int i = keep ? viewIndexOf(keep) : -1;
     m_cur = i >= 0 ? i : (m_view.empty() ? -1 : std::clamp(m_cur, 0, int(m_view.size()) - 1));

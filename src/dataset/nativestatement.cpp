@@ -283,6 +283,16 @@ QVariant readDate(const char *p, int len)
     return QDateTime(d, QTime(0, 0));
 }
 
+QVariant readTime(const char *p, int len)
+{
+    if (len == 8 && p[2] == ':' && p[5] == ':') {
+        const int h = digits(p, 2), m = digits(p + 3, 2), s = digits(p + 6, 2);
+        if (h >= 0 && m >= 0 && s >= 0 && h < 24)
+            return QTime(h, m, s);
+    }
+    return QTime::fromString(QString::fromLatin1(p, len), Qt::ISODate);
+}
+
 QVariant readDateTime(const char *p, int len)
 {
     if (len == 19 && p[10] == ' ' && p[13] == ':' && p[16] == ':') {
@@ -321,13 +331,18 @@ public:
         if (!m_sharing)
             return convert(p, len);
         const std::string_view key(p, size_t(len));
+        if (m_last && m_last->first == key) // runs of one value, as in sorted columns
+            return m_last->second;
         const auto it = m_seen.find(key);
-        if (it != m_seen.end())
+        if (it != m_seen.end()) {
+            m_last = &*it;
             return it->second;
+        }
         QVariant v = convert(p, len);
-        m_seen.emplace(key, v);
+        m_last = &*m_seen.emplace(key, v).first;
         if ((++m_misses == kProbe && m_seen.size() > kProbe / 2) || m_seen.size() > kMaxDistinct) {
             m_sharing = false;
+            m_last = nullptr;
             m_seen.clear();
         }
         return v;
@@ -339,6 +354,7 @@ private:
     bool m_sharing = true;
     size_t m_misses = 0;
     std::unordered_map<std::string_view, QVariant> m_seen; // keys point into the result
+    const std::pair<const std::string_view, QVariant> *m_last = nullptr;
 };
 
 QVariant readText(const char *p, int len)
@@ -444,33 +460,32 @@ void NativeStatement::fetch(RowStore &store)
     for (size_t c = 0; c < width; ++c)
         kinds[c] = kindOf(m_columns[c].pgType);
     std::vector<RepeatedValues> repeated(width);
-    store.load(size_t(rows), width, [&](size_t row, std::vector<QVariant> &values) {
+    store.load(size_t(rows), width, [&](size_t row, QVariant *values) {
         const int i = int(row);
         for (size_t c = 0; c < width; ++c) {
             const int col = int(c);
-            if (PQgetisnull(r, i, col)) {
-                values.emplace_back();
+            if (PQgetisnull(r, i, col))
                 continue;
-            }
             const char *p = PQgetvalue(r, i, col);
             const int len = PQgetlength(r, i, col);
+            QVariant &v = values[c];
             switch (kinds[c]) {
-            case Kind::Bool: values.emplace_back(p[0] == 't'); break;
-            case Kind::Int2: values.push_back(QVariant::fromValue<qint16>(qint16(std::atoi(p)))); break;
-            case Kind::Int4: values.push_back(QVariant::fromValue<qint32>(std::atoi(p))); break;
+            case Kind::Bool: v = QVariant(p[0] == 't'); break;
+            case Kind::Int2: v = QVariant::fromValue<qint16>(qint16(std::atoi(p))); break;
+            case Kind::Int4: v = QVariant::fromValue<qint32>(std::atoi(p)); break;
             case Kind::Int8: {
-                qint64 v = 0;
-                std::from_chars(p, p + len, v);
-                values.push_back(QVariant::fromValue<qint64>(v));
+                qint64 n = 0;
+                std::from_chars(p, p + len, n);
+                v = QVariant::fromValue<qint64>(n);
                 break;
             }
-            case Kind::SmallCode: values.emplace_back(std::atoi(p)); break;
-            case Kind::Double: values.push_back(readDouble(p, len)); break;
-            case Kind::Date: values.push_back(repeated[c].read(p, len, readDate)); break;
-            case Kind::Time: values.emplace_back(QTime::fromString(QString::fromLatin1(p, len), Qt::ISODate)); break;
-            case Kind::DateTime: values.push_back(repeated[c].read(p, len, readDateTime)); break;
-            case Kind::Bytes: values.push_back(readBytes(p)); break;
-            case Kind::Text: values.push_back(repeated[c].read(p, len, readText)); break;
+            case Kind::SmallCode: v = QVariant(std::atoi(p)); break;
+            case Kind::Double: v = readDouble(p, len); break;
+            case Kind::Date: v = repeated[c].read(p, len, readDate); break;
+            case Kind::Time: v = readTime(p, len); break;
+            case Kind::DateTime: v = repeated[c].read(p, len, readDateTime); break;
+            case Kind::Bytes: v = readBytes(p); break;
+            case Kind::Text: v = repeated[c].read(p, len, readText); break;
             }
         }
     });

@@ -103,7 +103,7 @@ QString Resolver::quotedColumn(const Field *f) const
 void Resolver::writeRow(StoredRow *row, UpdateKind kind, QSqlQuery &q)
 {
     const QString table = quotedTable();
-    const std::vector<QVariant> &old = row->oldValues();
+    const QVariant *old = row->oldValues();
     QStringList where;
     std::vector<QVariant> whereValues;
     if (kind != UpdateKind::Insert) {
@@ -175,7 +175,7 @@ void Resolver::writeRow(StoredRow *row, UpdateKind kind, QSqlQuery &q)
 
 // The row as the table holds it now, found by the key values of keySource.
 // present[i] tells which fields the table has.
-std::optional<std::vector<QVariant>> Resolver::readServerRow(const std::vector<QVariant> &keySource, std::vector<bool> *present)
+std::optional<std::vector<QVariant>> Resolver::readServerRow(const QVariant *keySource, std::vector<bool> *present)
 {
     const auto &fields = m_dataSet.fields();
     QStringList cols, where;
@@ -217,7 +217,7 @@ ReconcileAction Resolver::reconcile(StoredRow *row, UpdateKind kind, const Failu
 {
     const auto &fields = m_dataSet.fields();
     const size_t n = fields.size();
-    const std::vector<QVariant> &old = row->oldValues();
+    const QVariant *old = row->oldValues();
     ReconcileError err;
     err.message = failure.message;
     err.context = failure.context;
@@ -235,7 +235,7 @@ ReconcileAction Resolver::reconcile(StoredRow *row, UpdateKind kind, const Failu
         err.oldValues << ov;
     }
     std::vector<bool> present;
-    const auto server = readServerRow(kind == UpdateKind::Insert ? row->values : old, &present);
+    const auto server = readServerRow(kind == UpdateKind::Insert ? row->values.data() : old, &present);
     for (size_t i = 0; i < n; ++i) {
         std::optional<QVariant> cv;
         if (server && present[i]) {
@@ -268,7 +268,7 @@ ReconcileAction Resolver::reconcile(StoredRow *row, UpdateKind kind, const Failu
         break;
     case ReconcileAction::Merge:
         if (server) {
-            auto base = std::make_unique<std::vector<QVariant>>(old);
+            auto base = std::make_unique<std::vector<QVariant>>(old, old + n);
             for (size_t i = 0; i < n; ++i) {
                 if (!present[i])
                     continue;

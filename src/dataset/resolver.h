@@ -34,7 +34,7 @@ public:
 private:
     struct Failure;
     void writeRow(StoredRow *row, UpdateKind kind, QSqlQuery &q);
-    std::optional<std::vector<QVariant>> readServerRow(const std::vector<QVariant> &keySource, std::vector<bool> *present);
+    std::optional<std::vector<QVariant>> readServerRow(const QVariant *keySource, std::vector<bool> *present);
     ReconcileAction reconcile(StoredRow *row, UpdateKind kind, const Failure &failure);
     QString quotedTable() const;
     QString quotedColumn(const Field *f) const;

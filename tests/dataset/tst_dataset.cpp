@@ -254,11 +254,11 @@ private slots:
             "12345.67::numeric(14,2) AS num, 'NaN'::numeric AS nan, '-Infinity'::float8 AS inf, 0.1::float4 AS f4, "
             "1e-300::float8 AS tiny, DATE '2024-02-29' AS d, 'infinity'::date AS dinf, TIME '13:45:01.5' AS t, "
             "'10:00:00-03'::timetz AS ttz, TIMESTAMP '2024-03-10 02:30:00' AS ts, TIMESTAMP '2024-01-02 03:04:05.678901' AS tsf, "
-            "TIMESTAMPTZ '2024-07-01 12:00:00+05:30' AS tstz, '\\x00275c41'::bytea AS bin, 'ação ✓ \"x\"'::text AS txt, "
+            "TIMESTAMPTZ '2024-07-01 12:00:00+05:30' AS tstz, TIMESTAMP '2018-11-04 00:30:00' AS gap, '\\x00275c41'::bytea AS bin, 'ação ✓ \"x\"'::text AS txt, "
             "''::varchar(5) AS vazio, 'ab'::char(3) AS bp, 'x:y'::varchar(10) AS vc, '{\"a\": 1}'::json AS js, "
             "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS id, 26::oid AS o, interval '1 day 02:00' AS iv, "
             "pg_sleep(0) AS vd "
-            "UNION ALL SELECT 2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+            "UNION ALL SELECT 2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
             "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL) t ORDER BY n");
         QTest::newRow("every type") << everyType << QVariantMap() << QString();
         QTest::newRow("every type, other zone") << everyType << QVariantMap() << QStringLiteral("Asia/Kathmandu");
@@ -597,6 +597,71 @@ private slots:
         ds.cancelUpdates();
         QCOMPARE(ds.changeCount(), 0);
         QCOMPARE(column(ds, QStringLiteral("SEQ")), (QVariantList{10.0, 12.0, 20.0, 21.0, 30.0}));
+    }
+
+    // Many rows read at once, and edited, reverted, written and read again,
+    // hold the values the driver reads: texts empty and null, prices to the
+    // fourth decimal, times across a daylight-saving change.
+    void largeReadEditsAndReadsAgain()
+    {
+        TestDatabase::instance().exec(QStringLiteral(R"(
+            INSERT INTO tst_ds.produto
+            SELECT 1000 + g, lpad((g % 37)::text, 4, '0'), 'PRODUTO ' || g, g * 0.0001 + (g % 500),
+                   CASE WHEN g % 7 = 0 THEN NULL ELSE g % 11 END,
+                   timestamp '2018-11-03 22:00' + g * interval '7 minutes',
+                   CASE g % 3 WHEN 0 THEN NULL WHEN 1 THEN '' ELSE 'obs ' || (g % 5) END,
+                   CASE WHEN g % 4 = 0 THEN NULL ELSE 1 + g % 2 END
+            FROM generate_series(1, 20000) g;
+        )"));
+        const auto sameAsDriver = [](DataSet &ds) {
+            const DriverRead expected = driverRead(QString::fromLatin1(kProdutos), {});
+            QCOMPARE(ds.recordCount(), expected.rows.size());
+            for (int r = 0; r < ds.recordCount(); ++r)
+                for (int c = 0; c < ds.fieldCount(); ++c)
+                    QVERIFY2(identical(ds.rowValue(r, c), expected.rows[r][c]),
+                             qPrintable(QStringLiteral("%1, row %2: %3 instead of %4")
+                                            .arg(expected.names[c]).arg(r)
+                                            .arg(ds.rowValue(r, c).toString(), expected.rows[r][c].toString())));
+        };
+        DataSet ds;
+        prepare(ds);
+        ds.open();
+        sameAsDriver(ds);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 11000));
+        ds.edit();
+        ds.setValue(QStringLiteral("OBS"), QString());
+        ds.setValue(QStringLiteral("PRECO"), 1.2345);
+        ds.post();
+        ds.insert();
+        ds.setValue(QStringLiteral("SEQ"), 500);
+        ds.post();
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 15000));
+        ds.remove();
+        QCOMPARE(ds.changeCount(), 3);
+        ds.cancelUpdates();
+        QCOMPARE(ds.changeCount(), 0);
+        sameAsDriver(ds);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 11000));
+        ds.edit();
+        ds.setValue(QStringLiteral("OBS"), QStringLiteral("nova"));
+        ds.post();
+        ds.append();
+        ds.setValue(QStringLiteral("SEQ"), 99999);
+        ds.post();
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 15000));
+        ds.remove();
+        QCOMPARE(ds.applyUpdates(), 0);
+        ds.refresh();
+        QCOMPARE(ds.value(QStringLiteral("SEQ")).toDouble(), 15001.0);
+        sameAsDriver(ds);
+        QVERIFY(ds.locate(QStringLiteral("SEQ"), 11000));
+        QCOMPARE(ds.value(QStringLiteral("OBS")).toString(), QStringLiteral("nova"));
     }
 
     void updateWritesOnlyChangedColumnsByKey()
