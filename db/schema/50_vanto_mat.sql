@@ -36,6 +36,8 @@ CREATE TABLE vanto_mat.saldo_estoque (
   PRIMARY KEY (codigo_empresa, codigo_almoxarifado, sequencial_produto),
   FOREIGN KEY (codigo_empresa, codigo_almoxarifado) REFERENCES vanto_mat.almoxarifado
 );
+-- stock of one product, every warehouse of a company
+CREATE INDEX saldo_estoque_produto ON vanto_mat.saldo_estoque (sequencial_produto, codigo_empresa);
 
 -- Block events of a material; the one with the highest id is the current state.
 CREATE TABLE vanto_mat.historico_bloqueio_material (

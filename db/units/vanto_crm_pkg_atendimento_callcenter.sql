@@ -28,15 +28,18 @@ DECLARE
   v_motivo    text;
   v_tabela    numeric;
   v_item      integer;
+  -- the keys as the columns' type, so that the item lookups use their index
+  v_pedido    integer := p_sequencial_pedido;
+  v_produto   integer := p_sequencial_produto;
 BEGIN
-  SELECT situacao INTO v_situacao FROM vanto_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido FOR UPDATE;
+  SELECT situacao INTO v_situacao FROM vanto_ven.pedido WHERE sequencial_pedido = v_pedido FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Pedido % não encontrado.', p_sequencial_pedido;
   ELSIF v_situacao IN ('C', 'F') THEN
     RAISE EXCEPTION 'Pedido % %: os itens não podem ser alterados.', p_sequencial_pedido,
       CASE v_situacao WHEN 'C' THEN 'cancelado' ELSE 'faturado' END;
   END IF;
-  SELECT * INTO pr FROM vanto_ven.produto WHERE sequencial_produto = p_sequencial_produto;
+  SELECT * INTO pr FROM vanto_ven.produto WHERE sequencial_produto = v_produto;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Produto % não cadastrado.', p_sequencial_produto;
   END IF;
@@ -59,13 +62,13 @@ BEGIN
            p_sequencial_regiao_venda, p_codigo_representante, NULL, NULL, 0, NULL, NULL, p_id_campanha_fifo) t;
 
   SELECT min(sequencial_item_pedido) INTO v_item FROM vanto_ven.item_pedido
-   WHERE sequencial_pedido = p_sequencial_pedido AND sequencial_produto = p_sequencial_produto;
+   WHERE sequencial_pedido = v_pedido AND sequencial_produto = v_produto;
   DELETE FROM vanto_ven.item_pedido
-   WHERE sequencial_pedido = p_sequencial_pedido AND sequencial_produto = p_sequencial_produto
+   WHERE sequencial_pedido = v_pedido AND sequencial_produto = v_produto
      AND sequencial_item_pedido <> v_item;
   IF v_item IS NULL THEN
     INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade)
-    VALUES (nextval('vanto_ven.sq_item_pedido'), p_sequencial_pedido, p_sequencial_produto, p_quantidade)
+    VALUES (nextval('vanto_ven.sq_item_pedido'), v_pedido, v_produto, p_quantidade)
     RETURNING sequencial_item_pedido INTO v_item;
   END IF;
   UPDATE vanto_ven.item_pedido

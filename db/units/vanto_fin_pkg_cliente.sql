@@ -14,9 +14,10 @@
 --   latest entry (DATA, then id) is the client's state.
 CREATE SCHEMA vanto_fin_pkg_cliente;
 
--- Clients whose credit is pooled with the given one (the client itself included).
+-- Clients whose credit is pooled with the given one (the client itself included):
+-- a network's few, so the callers' plans reach receivables and orders by client.
 CREATE FUNCTION vanto_fin_pkg_cliente.clientes_credito(p_cliente integer)
-RETURNS SETOF integer LANGUAGE sql STABLE AS $$
+RETURNS SETOF integer LANGUAGE sql STABLE ROWS 5 AS $$
   SELECT o.codigo_cliente
     FROM vanto_fin.cliente c
     JOIN vanto_fin.cliente o
@@ -38,7 +39,7 @@ LANGUAGE sql STABLE AS $$
              LIMIT 1),
            c.limite_credito, 0)
     FROM vanto_fin.cliente c
-   WHERE c.codigo_cliente = p_cliente
+   WHERE c.codigo_cliente = p_cliente::integer
 $$;
 
 CREATE FUNCTION vanto_fin_pkg_cliente.valor_debito(p_cliente numeric) RETURNS numeric

@@ -42,16 +42,18 @@ CREATE FUNCTION vanto_mat_pkg_saldo_estoque.ppl_saldo_disponivel(p_empresa numer
     p_material numeric, p_data timestamp without time zone DEFAULT NULL)
 RETURNS TABLE (sequencial_produto integer, qtde_disponivel_producao numeric, peso_disponivel_producao numeric)
 LANGUAGE sql STABLE AS $$
+  -- per product of the material: callers join one row each, so nothing is summed
+  -- for other products; keys compared as integers to reach their indexes
   SELECT pr.sequencial_produto,
-         COALESCE(s.qtde_disponivel_producao, 0) - COALESCE(r.qtde, 0),
-         COALESCE(s.peso_disponivel_producao, 0) - COALESCE(r.peso, 0)
+         COALESCE(s.qtde, 0) - COALESCE(r.qtde, 0),
+         COALESCE(s.peso, 0) - COALESCE(r.peso, 0)
     FROM vanto_ven.produto pr
-    LEFT JOIN (SELECT es.sequencial_produto, sum(es.quantidade) AS qtde_disponivel_producao,
-                      sum(es.peso) AS peso_disponivel_producao
-                 FROM vanto_mat.saldo_estoque es
-                WHERE es.codigo_empresa = p_empresa
-                  AND (COALESCE(p_almoxarifado, 0) = 0 OR es.codigo_almoxarifado = p_almoxarifado)
-                GROUP BY es.sequencial_produto) s ON s.sequencial_produto = pr.sequencial_produto
+    LEFT JOIN LATERAL (
+           SELECT sum(es.quantidade) AS qtde, sum(es.peso) AS peso
+             FROM vanto_mat.saldo_estoque es
+            WHERE es.sequencial_produto = pr.sequencial_produto
+              AND es.codigo_empresa = p_empresa::integer
+              AND (COALESCE(p_almoxarifado, 0) = 0 OR es.codigo_almoxarifado = p_almoxarifado)) s ON true
     LEFT JOIN LATERAL (
            SELECT sum(CASE WHEN i.tipo_unidade_medida = 'P'
                            THEN round(round(i.quantidade / NULLIF(pr.peso_liquido, 0), 3)) ELSE i.quantidade END) AS qtde,
@@ -60,7 +62,7 @@ LANGUAGE sql STABLE AS $$
              FROM vanto_ven.item_pedido i
              JOIN vanto_ven.pedido p ON p.sequencial_pedido = i.sequencial_pedido
             WHERE i.sequencial_produto = pr.sequencial_produto
-              AND p.codigo_empresa = p_empresa AND p.situacao IN ('A', 'E')
+              AND p.codigo_empresa = p_empresa::integer AND p.situacao IN ('A', 'E')
               AND i.expedido = 0 AND COALESCE(i.rotulo, ' ') <> 'CANCELADO') r ON true
-   WHERE pr.codigo_material = p_material
+   WHERE pr.codigo_material = p_material::integer
 $$;

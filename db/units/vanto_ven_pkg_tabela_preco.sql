@@ -43,14 +43,18 @@ DECLARE
   v_banda  numeric;
   v_acordo vanto_ven.acordo_comercial;
   k        integer;
+  -- the keys as the columns' type, so that the lookups use their index
+  v_tabela   integer := p_seq_tabela_preco;
+  v_produto  integer := p_seq_produto;
+  v_cliente  integer := p_codigo_cliente;
 BEGIN
   venda_liberada := 0; preco_tabela := 0; preco_minimo := 0; preco_minimo_tabela := 0; preco_liberado := 0;
   preco_acordo := 0; preco_promocao := 0; preco_maximo := 0; preco_fifo := 0; peso_minimo_negociado := 0;
   tabela_preco_base := 0; sequencial_produto_base := NULL; numero_tabela_base := 0; preco_base := 0;
 
-  SELECT * INTO t FROM vanto_ven.tabela_preco WHERE sequencial_tabela_preco = p_seq_tabela_preco;
+  SELECT * INTO t FROM vanto_ven.tabela_preco WHERE sequencial_tabela_preco = v_tabela;
   SELECT * INTO i FROM vanto_ven.item_tabela_preco
-   WHERE sequencial_tabela_preco = p_seq_tabela_preco AND sequencial_produto = p_seq_produto;
+   WHERE sequencial_tabela_preco = v_tabela AND sequencial_produto = v_produto;
   IF t.sequencial_tabela_preco IS NULL OR i.sequencial_produto IS NULL OR i.venda_liberada <> 1
      OR t.cancelado = 1
      OR (SELECT o.situacao FROM vanto_ven.ocorrencia_tabela_preco o
@@ -63,7 +67,7 @@ BEGIN
 
   v_preco := i.preco;
   IF t.tipo_preco = 'CA' THEN
-    SELECT pr.sequencial_linha INTO v_linha FROM vanto_ven.produto pr WHERE pr.sequencial_produto = p_seq_produto;
+    SELECT pr.sequencial_linha INTO v_linha FROM vanto_ven.produto pr WHERE pr.sequencial_produto = v_produto;
     SELECT * INTO tc FROM vanto_ven.tabela_preco_condicao c
      WHERE c.sequencial_tabela_preco = t.sequencial_tabela_preco
        AND c.sequencial_condicao_pagamento = p_seq_condicao_pagamento
@@ -80,7 +84,7 @@ BEGIN
     v_preco := COALESCE((SELECT ip.preco FROM vanto_ven.item_preco ip
                           WHERE ip.sequencial_tabela_preco = t.sequencial_tabela_preco
                             AND ip.sequencial_condicao_pagamento = p_seq_condicao_pagamento
-                            AND ip.sequencial_produto = p_seq_produto), v_preco);
+                            AND ip.sequencial_produto = v_produto), v_preco);
   END IF;
 
   IF COALESCE(t.variacao_unidade_vendida, 0) = 1 AND COALESCE(p_quantidade_prevista, 0) > 0 THEN
@@ -104,8 +108,8 @@ BEGIN
   SELECT l.preco_liberado, COALESCE(l.peso_minimo_negociado, i.peso_minimo_negociado, 0)
     INTO preco_liberado, peso_minimo_negociado
     FROM vanto_ven.preco_liberado_cliente l
-   WHERE l.sequencial_tabela_preco = t.sequencial_tabela_preco AND l.sequencial_produto = p_seq_produto
-     AND l.codigo_cliente = p_codigo_cliente AND (l.data_validade IS NULL OR l.data_validade >= v_data);
+   WHERE l.sequencial_tabela_preco = t.sequencial_tabela_preco AND l.sequencial_produto = v_produto
+     AND l.codigo_cliente = v_cliente AND (l.data_validade IS NULL OR l.data_validade >= v_data);
   IF NOT FOUND THEN
     preco_liberado := 0;
     peso_minimo_negociado := COALESCE(i.peso_minimo_negociado, 0);
@@ -114,12 +118,12 @@ BEGIN
   preco_promocao := COALESCE((SELECT min(pp.preco_promocao)
                                 FROM vanto_ven.promocao_representante pp
                                WHERE pp.sequencial_tabela_preco = t.sequencial_tabela_preco
-                                 AND pp.sequencial_produto = p_seq_produto
+                                 AND pp.sequencial_produto = v_produto
                                  AND (pp.codigo_representante IS NULL OR pp.codigo_representante = p_codigo_representante)
                                  AND v_data BETWEEN pp.data_inicial AND pp.data_final), 0);
 
   SELECT * INTO v_acordo FROM vanto_ven.acordo_comercial a
-   WHERE a.codigo_empresa = p_codigo_empresa AND a.codigo_cliente = p_codigo_cliente
+   WHERE a.codigo_empresa = p_codigo_empresa AND a.codigo_cliente = v_cliente
      AND (a.codigo_representante IS NULL OR a.codigo_representante = p_codigo_representante)
      AND (a.id_especie_cobranca IS NULL OR a.id_especie_cobranca = p_seq_especie_cobranca)
      AND (a.sequencial_condicao_pagamento IS NULL OR a.sequencial_condicao_pagamento = p_seq_condicao_pagamento)
@@ -137,7 +141,7 @@ BEGIN
                               JOIN vanto_ven.campanha_fifo_tabela_preco ct ON ct.id_campanha_fifo = c.id_campanha_fifo
                              WHERE c.id_campanha_fifo = p_id_campanha_fifo AND c.codigo_empresa = p_codigo_empresa
                                AND v_data BETWEEN c.data_vigencia_inicial AND c.data_vigencia_final
-                               AND cp.sequencial_produto = p_seq_produto
+                               AND cp.sequencial_produto = v_produto
                                AND ct.numero_tabela = t.numero_tabela), 0);
   END IF;
 
@@ -147,7 +151,7 @@ BEGIN
      WHERE b.sequencial_tabela_preco = t.sequencial_tabela_preco_base;
     SELECT ib.sequencial_produto, ib.preco INTO sequencial_produto_base, preco_base
       FROM vanto_ven.item_tabela_preco ib
-     WHERE ib.sequencial_tabela_preco = t.sequencial_tabela_preco_base AND ib.sequencial_produto = p_seq_produto;
+     WHERE ib.sequencial_tabela_preco = t.sequencial_tabela_preco_base AND ib.sequencial_produto = v_produto;
     preco_base := COALESCE(preco_base, 0);
   END IF;
   RETURN NEXT;

@@ -3,11 +3,14 @@
 #include "dataset/dataset.h"
 #include "frame/errors.h"
 #include "frame/session.h"
+#include "frame/sqlres.h"
 #include "orders/TDMTelemarketing.h"
 #include "orders/orderitems.h"
 #include "support/dialogscript.h"
 #include "support/orderharness.h"
 #include "support/testdb.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -166,6 +169,49 @@ private slots:
 
         db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 0 WHERE sequencial_categoria_pedido = 1"));
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 0 WHERE codigo_cliente = 12"));
+    }
+
+    // The item rules' available credit is the client's limit figure: less the
+    // open orders of the client, or of every client of its network, but the
+    // order being entered.
+    void creditOfTheRulesIsTheLimitFigure_data()
+    {
+        QTest::addColumn<int>("cliente");
+        QTest::addColumn<int>("pedido");
+        QTest::addColumn<bool>("counted"); // the order left out counts when it is not
+        QTest::newRow("client without network, an empty order") << 12 << 4 << false;
+        QTest::newRow("client without network, its order") << 12 << 1 << true;
+        QTest::newRow("head office, another client's order") << 10 << 1 << false;
+        QTest::newRow("store, the head office's order") << 11 << 7 << true;
+        QTest::newRow("store, its own order") << 11 << 2 << true;
+        QTest::newRow("store apart from the network's credit") << 13 << 7 << true;
+    }
+    void creditOfTheRulesIsTheLimitFigure()
+    {
+        QFETCH(int, cliente);
+        QFETCH(int, pedido);
+        QFETCH(bool, counted);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1, tolerancia = 10"
+                               " WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1 WHERE codigo_cliente = :C"), {{"C", cliente}});
+        auto rules = [cliente](int leftOut) {
+            QSqlQuery q = execSql(sqlStatement(QStringLiteral("orders/regras_item")),
+                                  {{"CODIGO_PRODUTO", "1001"}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1}, {"SEQUENCIAL_TABELA_PRECO", 1},
+                                   {"CODIGO_CLIENTE", cliente}, {"SEQUENCIAL_PEDIDO", leftOut}, {"ITENS_GRAVADOS", 1}});
+            return q.next() ? q.value(QStringLiteral("disponivel")) : QVariant();
+        };
+        const QVariant disponivel = rules(pedido);
+        const QVariant todos = rules(0);
+        QSqlQuery limite = execSql(sqlStatement(QStringLiteral("orders/q_limite_cliente")),
+                                   {{"CLIENTE", cliente}, {"SEQUENCIAL_PEDIDO", pedido}, {"TOLERANCIA", 10}});
+        const QVariant expected = limite.next() ? limite.value(QStringLiteral("disponivel")) : QVariant();
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 0, tolerancia = 0"
+                               " WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 0 WHERE codigo_cliente = :C"), {{"C", cliente}});
+        QVERIFY(!disponivel.isNull() && !expected.isNull());
+        QCOMPARE(disponivel.toDouble(), expected.toDouble());
+        QCOMPARE(disponivel.toDouble() > todos.toDouble(), counted);
     }
 
     // The order limit of a new order counts the other temporary rows: the

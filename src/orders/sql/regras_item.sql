@@ -5,7 +5,9 @@
 -- other items of the order (its stored items with ITENS_GRAVADOS = 1, else the
 -- temporary rows of the session) and the limits of the client. The available
 -- credit is worked out only when both the category and the client block by
--- limit; an order limit counts only for a client with a known situation.
+-- limit, less the open orders of the client (of its network when it has a head
+-- office), found by client; an order limit counts only for a client with a known
+-- situation.
 WITH PR AS (
   SELECT SEQUENCIAL_PRODUTO, COALESCE(PESO_LIQUIDO, 0) AS PESO_LIQUIDO, CODIGO_UNIDADE_MEDIDA, SEQUENCIAL_LINHA
     FROM VANTO_VEN.PRODUTO
@@ -58,11 +60,13 @@ SELECT PR.SEQUENCIAL_PRODUTO, PR.PESO_LIQUIDO, PR.CODIGO_UNIDADE_MEDIDA, PR.SEQU
                        FROM VANTO_VEN.PEDIDO P
                        JOIN VANTO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
                        JOIN VANTO_VEN.PRODUTO IP ON IP.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
-                       JOIN VANTO_FIN.CLIENTE CP ON CP.CODIGO_CLIENTE = P.CODIGO_CLIENTE
                       WHERE P.SITUACAO = 'A'
                         AND P.SEQUENCIAL_PEDIDO <> :SEQUENCIAL_PEDIDO
-                        AND ((CLI.CGC_MATRIZ IS NULL AND P.CODIGO_CLIENTE = CLI.CODIGO_CLIENTE)
-                             OR CP.CGC_MATRIZ = CLI.CGC_MATRIZ)), 0)
+                        AND P.CODIGO_CLIENTE IN (SELECT CP.CODIGO_CLIENTE FROM VANTO_FIN.CLIENTE CP
+                                                  WHERE CLI.CGC_MATRIZ IS NULL AND CP.CODIGO_CLIENTE = CLI.CODIGO_CLIENTE
+                                                 UNION ALL
+                                                 SELECT CP.CODIGO_CLIENTE FROM VANTO_FIN.CLIENTE CP
+                                                  WHERE CP.CGC_MATRIZ = CLI.CGC_MATRIZ)), 0)
        END AS DISPONIVEL,
        CASE WHEN CLI.COM_SITUACAO THEN CLI.LIMITE_PEDIDO END AS LIMITE_PEDIDO,
        CASE WHEN CLI.COM_SITUACAO THEN CLI.LIMITE_PEDIDO_REDE END AS LIMITE_PEDIDO_REDE
