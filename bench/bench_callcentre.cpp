@@ -117,11 +117,13 @@ struct StepTimer {
     }
 };
 
-void step(const char *name, const StepTimer &t)
+// names: the step's name, or several separated by spaces that all get its times
+void step(const char *names, const StepTimer &t)
 {
-    const double wall = msSince(t.wall);
-    std::printf("t %s %.3f\nt %s_db %.3f\nt %s_client %.3f\n", name, wall, name, backendCpuMs() - t.db, name,
-                clientCpuMs() - t.client);
+    const double wall = msSince(t.wall), db = backendCpuMs() - t.db, client = clientCpuMs() - t.client;
+    for (const QByteArray &name : QByteArray(names).split(' '))
+        std::printf("t %s %.3f\nt %s_db %.3f\nt %s_client %.3f\n", name.constData(), wall, name.constData(), db,
+                    name.constData(), client);
 }
 
 // Adds the product through the order rules; false when they refused it.
@@ -294,7 +296,9 @@ int runOperator(const QStringList &args)
         Worklist w;
         w.openCompanies();
         w.load(true, w.tipoVisualizacao(1), QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek()));
-        step("worklist", t);
+        // a session's first load also fills the server's catalogue caches; the
+        // later ones are what an operator meets during the day
+        step(i == 0 ? "worklist" : "worklist worklist_again", t);
         think();
 
         t.restart();
