@@ -23,8 +23,13 @@ DECLARE
   t         vanto_crm.tipo_ocorrencia;
   v_agenda  integer;
   v_agora   timestamp := vanto.sysdate();
+  -- the keys as the columns' type, so that the lookups use their index; a key that
+  -- is not whole names no row (as before), not the one it would be rounded to
+  v_tipo    integer := CASE WHEN p_id_tipo_ocorrencia = trunc(p_id_tipo_ocorrencia) THEN p_id_tipo_ocorrencia END;
+  v_cliente integer := CASE WHEN p_codigo_cliente = trunc(p_codigo_cliente) THEN p_codigo_cliente END;
+  v_empresa integer := CASE WHEN p_codigo_empresa = trunc(p_codigo_empresa) THEN p_codigo_empresa END;
 BEGIN
-  SELECT * INTO t FROM vanto_crm.tipo_ocorrencia WHERE id_tipo_ocorrencia = p_id_tipo_ocorrencia;
+  SELECT * INTO t FROM vanto_crm.tipo_ocorrencia WHERE id_tipo_ocorrencia = v_tipo;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Ocorrência % não cadastrada.', p_id_tipo_ocorrencia;
   END IF;
@@ -36,7 +41,7 @@ BEGIN
         to_char(p_data_agenda, 'DD/MM/YYYY HH24:MI');
     END IF;
     DELETE FROM vanto_crm.agenda_callcenter a
-     WHERE a.codigo_cliente = p_codigo_cliente AND a.codigo_empresa = p_codigo_empresa
+     WHERE a.codigo_cliente = v_cliente AND a.codigo_empresa = v_empresa
        AND a.data_agenda >= date_trunc('day', v_agora)
        AND NOT EXISTS (SELECT 1 FROM vanto_crm.atendimento_callcenter c
                         WHERE c.id_agenda_callcenter = a.id_agenda_callcenter);
@@ -69,14 +74,14 @@ LANGUAGE sql STABLE AS $$
   WITH base AS (
     SELECT date_trunc('day', vanto.sysdate())
            + GREATEST(1, COALESCE((SELECT t.dias_agendamento FROM vanto_crm.tipo_ocorrencia t
-                                    WHERE t.id_tipo_ocorrencia = p_id_tipo_ocorrencia), 1)) * interval '1 day' AS d),
+                                    WHERE t.id_tipo_ocorrencia = p_id_tipo_ocorrencia::integer), 1)) * interval '1 day' AS d),
   compra AS (   -- purchase weekdays (ISO: 1 Monday ... 6 Saturday) and their times
     SELECT x.dia, x.hora
       FROM vanto_fin.cliente c,
            LATERAL (VALUES (1, c.compra_seg, c.compra_seg_horario), (2, c.compra_ter, c.compra_ter_horario),
                            (3, c.compra_qua, c.compra_qua_horario), (4, c.compra_qui, c.compra_qui_horario),
                            (5, c.compra_sex, c.compra_sex_horario), (6, c.compra_sab, c.compra_sab_horario)) x(dia, flag, hora)
-     WHERE c.codigo_cliente = p_codigo_cliente AND x.flag = 1)
+     WHERE c.codigo_cliente = p_codigo_cliente::integer AND x.flag = 1)
   SELECT COALESCE(
            (SELECT (b.d + k * interval '1 day' + COALESCE(c.hora::time, time '09:00'))::timestamp(0)
               FROM base b, generate_series(0, 6) k

@@ -7,7 +7,7 @@ CREATE FUNCTION vanto_fin_pkg_cheque_pre.valor_aberto(p_cheque numeric,
 LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN q.data_baixa IS NULL OR q.data_baixa > COALESCE(p_data, vanto.sysdate())
               THEN q.valor - q.valor_baixado ELSE 0 END
-    FROM vanto_fin.cheque_pre q WHERE q.sequencial_cheque_pre = p_cheque
+    FROM vanto_fin.cheque_pre q WHERE q.sequencial_cheque_pre = p_cheque::integer
 $$;
 
 CREATE FUNCTION vanto_fin_pkg_cheque_pre.valor_atualizado(p_cheque numeric,
@@ -15,5 +15,5 @@ CREATE FUNCTION vanto_fin_pkg_cheque_pre.valor_atualizado(p_cheque numeric,
 LANGUAGE sql STABLE AS $$
   SELECT round(vanto_fin_pkg_cheque_pre.valor_aberto(p_cheque, p_data)
                * (1 + 0.01 / 30 * GREATEST(0, extract(day FROM date_trunc('day', COALESCE(p_data, vanto.sysdate())) - q.vencimento))), 2)
-    FROM vanto_fin.cheque_pre q WHERE q.sequencial_cheque_pre = p_cheque
+    FROM vanto_fin.cheque_pre q WHERE q.sequencial_cheque_pre = p_cheque::integer
 $$;

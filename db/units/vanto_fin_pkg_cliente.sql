@@ -62,7 +62,7 @@ LANGUAGE sql STABLE AS $$
   SELECT COALESCE(sum(vanto_ven.valor_pedido(p.sequencial_pedido)), 0)
     FROM vanto_ven.pedido p
    WHERE p.codigo_cliente IN (SELECT vanto_fin_pkg_cliente.clientes_credito(p_cliente::integer))
-     AND (COALESCE(p_empresa, 0) = 0 OR p.codigo_empresa = p_empresa)
+     AND (COALESCE(p_empresa, 0) = 0 OR p.codigo_empresa = p_empresa::integer)
      AND p.situacao IN ('A', 'E')
      AND p.data_faturamento IS NULL
      AND p.sequencial_pedido <> COALESCE(p_pedido, 0)
@@ -78,14 +78,15 @@ RETURNS text LANGUAGE sql STABLE AS $$
                 CASE WHEN e.cep IS NOT NULL THEN 'CEP ' || e.cep END), 200)
     FROM (SELECT l.endereco, l.numero, l.bairro, l.cidade, l.uf, l.cep
             FROM vanto_fin.local_entrega l
-           WHERE p_local IS NOT NULL AND l.sequencial_local_entrega = p_local AND l.codigo_cliente = p_cliente
+           WHERE p_local IS NOT NULL AND l.sequencial_local_entrega = p_local::integer
+             AND l.codigo_cliente = p_cliente::integer
           UNION ALL
           SELECT c.endereco, c.numero, c.bairro, c.cidade, c.uf, c.cep
             FROM vanto_fin.cliente c
-           WHERE c.codigo_cliente = p_cliente
+           WHERE c.codigo_cliente = p_cliente::integer
              AND (p_local IS NULL OR NOT EXISTS (SELECT 1 FROM vanto_fin.local_entrega l
-                                                 WHERE l.sequencial_local_entrega = p_local
-                                                   AND l.codigo_cliente = p_cliente))) e
+                                                 WHERE l.sequencial_local_entrega = p_local::integer
+                                                   AND l.codigo_cliente = p_cliente::integer))) e
    LIMIT 1
 $$;
 
@@ -96,8 +97,8 @@ RETURNS text LANGUAGE sql STABLE AS $$
                    THEN COALESCE(c.razao_social, c.nome_fantazia)
                    ELSE COALESCE(c.nome_fantazia, c.razao_social) END, 60)
     FROM vanto_fin.cliente c
-    LEFT JOIN vanto_ven.parametros pa ON pa.codigo_empresa = p_empresa
-   WHERE c.codigo_cliente = p_cliente
+    LEFT JOIN vanto_ven.parametros pa ON pa.codigo_empresa = p_empresa::integer
+   WHERE c.codigo_cliente = p_cliente::integer
 $$;
 
 -- Average delay in days of the client's receivables: 'A' settled and open ones
@@ -107,7 +108,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT COALESCE(round(avg(GREATEST(0, extract(day FROM
              COALESCE(t.data_baixa, date_trunc('day', vanto.sysdate())) - t.data_vencimento)))), 0)
     FROM vanto_fin.titulo_receber t
-   WHERE t.codigo_cliente = p_cliente
+   WHERE t.codigo_cliente = p_cliente::integer
      AND (t.data_baixa IS NOT NULL OR (p_tipo = 'A' AND t.data_vencimento < date_trunc('day', vanto.sysdate())))
 $$;
 
@@ -115,11 +116,16 @@ CREATE FUNCTION vanto_fin_pkg_cliente.bloqueio_desbloqueio_manual(
   p_codigo_cliente numeric, p_motivo text, p_tipo_motivo numeric, p_tipo text,
   p_sequencial_situacao_anterior numeric, p_codigo_empresa numeric) RETURNS void
 LANGUAGE plpgsql AS $$
+DECLARE
+  -- the keys as the columns' type, so that the lookups use their index; a key that
+  -- is not whole names no row (as before), not the one it would be rounded to
+  v_cliente  integer := CASE WHEN p_codigo_cliente = trunc(p_codigo_cliente) THEN p_codigo_cliente END;
+  v_situacao integer := CASE WHEN p_sequencial_situacao_anterior = trunc(p_sequencial_situacao_anterior) THEN p_sequencial_situacao_anterior END;
 BEGIN
   IF p_tipo IS NULL OR p_tipo NOT IN ('B', 'D') THEN
     RAISE EXCEPTION 'Tipo de bloqueio inválido: %. Use B (bloqueio) ou D (desbloqueio).', COALESCE(p_tipo, '(vazio)');
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM vanto_fin.cliente WHERE codigo_cliente = p_codigo_cliente) THEN
+  IF NOT EXISTS (SELECT 1 FROM vanto_fin.cliente WHERE codigo_cliente = v_cliente) THEN
     RAISE EXCEPTION 'Cliente % não cadastrado.', p_codigo_cliente;
   END IF;
   INSERT INTO vanto_fin.historico_bloqueio_cliente
@@ -128,6 +134,6 @@ BEGIN
   VALUES (nextval('vanto_fin.sq_historico_bloqueio_cliente'), p_codigo_cliente, NULLIF(p_codigo_empresa, 0),
           vanto.sysdate(), p_tipo, p_tipo_motivo, left(p_motivo, 200), vanto.usuario(),
           (SELECT s.sequencial_situacao_cliente FROM vanto_fin.situacao_cliente s
-            WHERE s.sequencial_situacao_cliente = p_sequencial_situacao_anterior));
+            WHERE s.sequencial_situacao_cliente = v_situacao));
 END
 $$;

@@ -13,7 +13,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
                 WHEN e.permite_a_prazo = 1 AND (e.prazo_maximo IS NULL OR max(pc.dias) <= e.prazo_maximo) THEN 1
                 ELSE 0 END
       FROM vanto_fin.especie_cobranca e
-      JOIN vanto_ven.parcela_condicao pc ON pc.sequencial_condicao_pagamento = p_condicao
-     WHERE e.id_especie_cobranca = p_especie
+      JOIN vanto_ven.parcela_condicao pc ON pc.sequencial_condicao_pagamento = p_condicao::integer
+     WHERE e.id_especie_cobranca = p_especie::integer
      GROUP BY e.permite_a_vista, e.permite_a_prazo, e.prazo_maximo), 0)
 $$;

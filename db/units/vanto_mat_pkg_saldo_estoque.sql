@@ -15,8 +15,8 @@ LANGUAGE sql STABLE AS $$
   WITH estoque AS (
     SELECT s.sequencial_produto, sum(s.quantidade) AS qtde, sum(s.peso) AS peso
       FROM vanto_mat.saldo_estoque s
-     WHERE s.codigo_empresa = p_empresa
-       AND (COALESCE(p_almoxarifado, 0) = 0 OR s.codigo_almoxarifado = p_almoxarifado)
+     WHERE s.codigo_empresa = p_empresa::integer
+       AND (COALESCE(p_almoxarifado, 0) = 0 OR s.codigo_almoxarifado = p_almoxarifado::integer)
      GROUP BY s.sequencial_produto),
   reservado AS (
     SELECT i.sequencial_produto,
@@ -27,7 +27,7 @@ LANGUAGE sql STABLE AS $$
       FROM vanto_ven.pedido p
       JOIN vanto_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido
       JOIN vanto_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto
-     WHERE p.codigo_empresa = p_empresa AND p.situacao IN ('A', 'E')
+     WHERE p.codigo_empresa = p_empresa::integer AND p.situacao IN ('A', 'E')
        AND i.expedido = 0 AND COALESCE(i.rotulo, ' ') <> 'CANCELADO'
      GROUP BY i.sequencial_produto)
   SELECT pr.sequencial_produto,
@@ -53,7 +53,7 @@ LANGUAGE sql STABLE AS $$
              FROM vanto_mat.saldo_estoque es
             WHERE es.sequencial_produto = pr.sequencial_produto
               AND es.codigo_empresa = p_empresa::integer
-              AND (COALESCE(p_almoxarifado, 0) = 0 OR es.codigo_almoxarifado = p_almoxarifado)) s ON true
+              AND (COALESCE(p_almoxarifado, 0) = 0 OR es.codigo_almoxarifado = p_almoxarifado::integer)) s ON true
     LEFT JOIN LATERAL (
            SELECT sum(CASE WHEN i.tipo_unidade_medida = 'P'
                            THEN round(round(i.quantidade / NULLIF(pr.peso_liquido, 0), 3)) ELSE i.quantidade END) AS qtde,

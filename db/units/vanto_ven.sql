@@ -5,7 +5,7 @@ CREATE FUNCTION vanto_ven.notas_pedido(p_pedido numeric) RETURNS text
 LANGUAGE sql STABLE AS $$
   SELECT string_agg(n.nota_saida::text, ', ' ORDER BY n.nota_saida)
     FROM vanto_mat.nota_saida n
-   WHERE n.sequencial_pedido = p_pedido AND n.situacao <> 'C'
+   WHERE n.sequencial_pedido = p_pedido::integer AND n.situacao <> 'C'
 $$;
 
 -- Invoice number a cheque paid: the invoice of the order of the client's title due on
@@ -18,7 +18,7 @@ LANGUAGE sql STABLE AS $$
     JOIN vanto_fin.relacionamento_titulo_receber r ON r.sequencial_titulo_receber = t.sequencial_titulo_receber
     JOIN vanto_mat.nota_saida n ON n.sequencial_nota_saida = r.sequencial_nota_saida
                                 OR (r.sequencial_nota_saida IS NULL AND n.sequencial_pedido = r.sequencial_pedido)
-   WHERE q.sequencial_cheque_pre = p_cheque
+   WHERE q.sequencial_cheque_pre = p_cheque::integer
 $$;
 
 -- Stores of a distribution are written into slot 50 and moved from there, after each

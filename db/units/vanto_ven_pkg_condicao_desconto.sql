@@ -19,19 +19,19 @@ CREATE FUNCTION vanto_ven_pkg_condicao_desconto.desconto_promocional_ate(p_empre
     p_cliente numeric, p_especie numeric, p_condicao numeric) RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT COALESCE((SELECT CASE WHEN r.desconto_promocional = 1 THEN 5 ELSE 0 END
-                     FROM vanto_fin.representante r WHERE r.codigo_representante = p_representante), 0)::numeric
+                     FROM vanto_fin.representante r WHERE r.codigo_representante = p_representante::integer), 0)::numeric
 $$;
 
 CREATE FUNCTION vanto_ven_pkg_condicao_desconto.desconto_especial_ate(p_empresa numeric, p_representante numeric,
     p_cliente numeric, p_especie numeric, p_condicao numeric) RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT COALESCE((SELECT CASE WHEN r.desconto_especial = 1 THEN 10 ELSE 0 END
-                     FROM vanto_fin.representante r WHERE r.codigo_representante = p_representante), 0)::numeric
+                     FROM vanto_fin.representante r WHERE r.codigo_representante = p_representante::integer), 0)::numeric
 $$;
 
 CREATE FUNCTION vanto_ven_pkg_condicao_desconto.desconto_financeiro_ate(p_empresa numeric, p_representante numeric,
     p_cliente numeric, p_especie numeric, p_condicao numeric) RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT COALESCE((SELECT CASE WHEN r.desconto_concedido = 1 THEN 3 ELSE 0 END
-                     FROM vanto_fin.representante r WHERE r.codigo_representante = p_representante), 0)::numeric
+                     FROM vanto_fin.representante r WHERE r.codigo_representante = p_representante::integer), 0)::numeric
 $$;

@@ -12,9 +12,9 @@ BEGIN
   RETURN QUERY
   SELECT s.sequencial_produto, s.qtde_disponivel_producao, s.peso_disponivel_producao
     FROM vanto_mat_pkg_saldo_estoque.saldo_disponivel(p_empresa, p_almoxarifado) s
-   WHERE (COALESCE(p_produto, 0) = 0 OR s.sequencial_produto = p_produto)
+   WHERE (COALESCE(p_produto, 0) = 0 OR s.sequencial_produto = p_produto::integer)
      AND (COALESCE(p_campanha, 0) = 0
           OR EXISTS (SELECT 1 FROM vanto_ven.campanha_fifo_produto c
-                      WHERE c.id_campanha_fifo = p_campanha AND c.sequencial_produto = s.sequencial_produto));
+                      WHERE c.id_campanha_fifo = p_campanha::integer AND c.sequencial_produto = s.sequencial_produto));
 END
 $$;

@@ -8,8 +8,8 @@ LANGUAGE sql STABLE AS $$
   SELECT COALESCE(
            (SELECT round(sum(s.peso) / NULLIF(sum(s.quantidade), 0), 4)
               FROM vanto_mat.saldo_estoque s
-             WHERE s.sequencial_produto = p_produto AND s.codigo_empresa = p_codigo_empresa
-               AND (COALESCE(p_codigo_almoxarifado, 0) = 0 OR s.codigo_almoxarifado = p_codigo_almoxarifado)
+             WHERE s.sequencial_produto = p_produto::integer AND s.codigo_empresa = p_codigo_empresa::integer
+               AND (COALESCE(p_codigo_almoxarifado, 0) = 0 OR s.codigo_almoxarifado = p_codigo_almoxarifado::integer)
                AND s.quantidade > 0),
-           (SELECT pr.peso_liquido FROM vanto_ven.produto pr WHERE pr.sequencial_produto = p_produto))
+           (SELECT pr.peso_liquido FROM vanto_ven.produto pr WHERE pr.sequencial_produto = p_produto::integer))
 $$;

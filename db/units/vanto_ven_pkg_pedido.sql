@@ -31,11 +31,14 @@ DECLARE
   v_item   text;
   v_minimo numeric;
   v_corte  smallint;
+  -- the keys as the columns' type, so that the lookups use their index; a key that
+  -- is not whole names no row (as before), not the one it would be rounded to
+  v_pedido integer := CASE WHEN p_sequencial_pedido = trunc(p_sequencial_pedido) THEN p_sequencial_pedido END;
 BEGIN
   IF COALESCE(p_sequencial_pedido, 0) = 0 THEN
     RETURN 'SETAR_INCOMPLETO';
   END IF;
-  SELECT * INTO p FROM vanto_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido;
+  SELECT * INTO p FROM vanto_ven.pedido WHERE sequencial_pedido = v_pedido;
   IF NOT FOUND THEN
     RETURN format('Pedido %s não encontrado.', p_sequencial_pedido);
   END IF;
@@ -93,16 +96,19 @@ LANGUAGE plpgsql AS $$
 DECLARE
   v_loja   varchar;
   v_estado text;
+  -- the keys as the columns' type, so that the lookups use their index; a key that
+  -- is not whole names no row (as before), not the one it would be rounded to
+  v_pedido integer := CASE WHEN p_sequencial_pedido = trunc(p_sequencial_pedido) THEN p_sequencial_pedido END;
 BEGIN
   -- store orders are locked first, so that none moves on while they are checked
-  PERFORM 1 FROM vanto_ven.pedido WHERE sequencial_pedido_origem = p_sequencial_pedido
+  PERFORM 1 FROM vanto_ven.pedido WHERE sequencial_pedido_origem = v_pedido
    ORDER BY sequencial_pedido FOR UPDATE;
   SELECT s.numero_pedido, CASE WHEN s.situacao = 'F'
                      OR EXISTS (SELECT 1 FROM vanto_mat.nota_saida n WHERE n.sequencial_pedido = s.sequencial_pedido)
                    THEN 'faturado' ELSE 'expedido' END
     INTO v_loja, v_estado
     FROM vanto_ven.pedido s
-   WHERE s.sequencial_pedido_origem = p_sequencial_pedido
+   WHERE s.sequencial_pedido_origem = v_pedido
      AND (s.situacao = 'F'
           OR EXISTS (SELECT 1 FROM vanto_mat.nota_saida n WHERE n.sequencial_pedido = s.sequencial_pedido)
           OR EXISTS (SELECT 1 FROM vanto_ven.item_pedido i
@@ -113,10 +119,10 @@ BEGIN
     RAISE EXCEPTION 'O pedido % da rede de lojas já foi %. A distribuição do pedido % não pode ser desfeita.',
       v_loja, v_estado, p_sequencial_pedido;
   END IF;
-  DELETE FROM vanto_ven.pedido WHERE sequencial_pedido_origem = p_sequencial_pedido;
+  DELETE FROM vanto_ven.pedido WHERE sequencial_pedido_origem = v_pedido;
   UPDATE vanto_ven.pedido
      SET situacao = 'A', data_cancelamento = NULL, sequencial_motivo_cancelamento = NULL
-   WHERE sequencial_pedido = p_sequencial_pedido AND situacao = 'C' AND sequencial_motivo_cancelamento = 1;
+   WHERE sequencial_pedido = v_pedido AND situacao = 'C' AND sequencial_motivo_cancelamento = 1;
 END
 $$;
 
@@ -126,8 +132,11 @@ DECLARE
   p        vanto_ven.pedido;
   r        record;
   v_novo   integer;
+  -- the keys as the columns' type, so that the lookups use their index; a key that
+  -- is not whole names no row (as before), not the one it would be rounded to
+  v_pedido integer := CASE WHEN p_sequencial_pedido = trunc(p_sequencial_pedido) THEN p_sequencial_pedido END;
 BEGIN
-  SELECT * INTO p FROM vanto_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido FOR UPDATE;
+  SELECT * INTO p FROM vanto_ven.pedido WHERE sequencial_pedido = v_pedido FOR UPDATE;
   IF NOT FOUND OR COALESCE(p.distribuicao_rede, 0) <> 1 OR p.sequencial_pedido_origem IS NOT NULL THEN
     RETURN;
   END IF;
@@ -190,9 +199,13 @@ LANGUAGE plpgsql AS $$
 DECLARE
   v_situacao varchar;
   v_motivo   numeric;
+  -- the keys as the columns' type, so that the lookups use their index; a key that
+  -- is not whole names no row (as before), not the one it would be rounded to
+  v_pedido    integer := CASE WHEN p_sequencial_pedido = trunc(p_sequencial_pedido) THEN p_sequencial_pedido END;
+  v_motivo_id integer := CASE WHEN p_sequencial_motivo = trunc(p_sequencial_motivo) THEN p_sequencial_motivo END;
 BEGIN
   SELECT situacao, sequencial_motivo_cancelamento INTO v_situacao, v_motivo
-    FROM vanto_ven.pedido WHERE sequencial_pedido = p_sequencial_pedido FOR UPDATE;
+    FROM vanto_ven.pedido WHERE sequencial_pedido = v_pedido FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Pedido % não encontrado.', p_sequencial_pedido;
   ELSIF v_situacao = 'F' THEN
@@ -201,7 +214,7 @@ BEGIN
     -- motive 1 is an order replaced by its store orders, not one cancelled
     RAISE EXCEPTION 'Pedido % já está cancelado.', p_sequencial_pedido;
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM vanto_ven.motivo_cancelamento WHERE sequencial_motivo_cancelamento = p_sequencial_motivo) THEN
+  IF NOT EXISTS (SELECT 1 FROM vanto_ven.motivo_cancelamento WHERE sequencial_motivo_cancelamento = v_motivo_id) THEN
     RAISE EXCEPTION 'Motivo de cancelamento % não cadastrado.', p_sequencial_motivo;
   END IF;
   PERFORM vanto_ven_pkg_pedido.desfaz_pedido_distrib_rede(p_sequencial_pedido);
@@ -209,7 +222,7 @@ BEGIN
      SET situacao = 'C', data_cancelamento = COALESCE(p_data, vanto.sysdate()),
          sequencial_motivo_cancelamento = p_sequencial_motivo,
          data_alteracao = vanto.sysdate(), usuario_alteracao = vanto.usuario()
-   WHERE sequencial_pedido = p_sequencial_pedido;
+   WHERE sequencial_pedido = v_pedido;
 END
 $$;
 
@@ -222,7 +235,7 @@ LANGUAGE sql STABLE AS $$
                   date_trunc('day', COALESCE(p_data_entrega, vanto.sysdate())) + pc.dias * interval '1 day'),
                   'DD/MM/YYYY'), ' - ' ORDER BY pc.numero_parcela), 100)
     FROM vanto_ven.parcela_condicao pc
-   WHERE pc.sequencial_condicao_pagamento = p_condicao
+   WHERE pc.sequencial_condicao_pagamento = p_condicao::integer
 $$;
 
 -- The pre-authorised amount follows the order value; nothing to refresh here.

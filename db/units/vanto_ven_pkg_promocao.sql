@@ -10,7 +10,7 @@ LANGUAGE sql STABLE AS $$
   SELECT DISTINCT ON (p.sequencial_tabela_preco, p.sequencial_produto)
          p.sequencial_tabela_preco, p.sequencial_produto, p.preco_promocao, p.data_final, 1::smallint
     FROM vanto_ven.promocao_representante p
-   WHERE (p.codigo_representante IS NULL OR p.codigo_representante = p_representante)
+   WHERE (p.codigo_representante IS NULL OR p.codigo_representante = p_representante::integer)
      AND date_trunc('day', p_data) BETWEEN p.data_inicial AND p.data_final
    ORDER BY p.sequencial_tabela_preco, p.sequencial_produto, p.preco_promocao, p.data_final DESC
 $$;

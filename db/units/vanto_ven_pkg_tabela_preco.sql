@@ -47,6 +47,12 @@ DECLARE
   v_tabela   integer := p_seq_tabela_preco;
   v_produto  integer := p_seq_produto;
   v_cliente  integer := p_codigo_cliente;
+  -- (these name no row when not whole, as when compared as numbers)
+  v_condicao integer := CASE WHEN p_seq_condicao_pagamento = trunc(p_seq_condicao_pagamento) THEN p_seq_condicao_pagamento END;
+  v_empresa  integer := CASE WHEN p_codigo_empresa = trunc(p_codigo_empresa) THEN p_codigo_empresa END;
+  v_repres   integer := CASE WHEN p_codigo_representante = trunc(p_codigo_representante) THEN p_codigo_representante END;
+  v_especie  integer := CASE WHEN p_seq_especie_cobranca = trunc(p_seq_especie_cobranca) THEN p_seq_especie_cobranca END;
+  v_campanha integer := CASE WHEN p_id_campanha_fifo = trunc(p_id_campanha_fifo) THEN p_id_campanha_fifo END;
 BEGIN
   venda_liberada := 0; preco_tabela := 0; preco_minimo := 0; preco_minimo_tabela := 0; preco_liberado := 0;
   preco_acordo := 0; preco_promocao := 0; preco_maximo := 0; preco_fifo := 0; peso_minimo_negociado := 0;
@@ -70,7 +76,7 @@ BEGIN
     SELECT pr.sequencial_linha INTO v_linha FROM vanto_ven.produto pr WHERE pr.sequencial_produto = v_produto;
     SELECT * INTO tc FROM vanto_ven.tabela_preco_condicao c
      WHERE c.sequencial_tabela_preco = t.sequencial_tabela_preco
-       AND c.sequencial_condicao_pagamento = p_seq_condicao_pagamento
+       AND c.sequencial_condicao_pagamento = v_condicao
        AND (c.sequencial_linha = v_linha OR c.sequencial_linha IS NULL)
      ORDER BY c.sequencial_linha NULLS LAST LIMIT 1;
     IF tc.acrescimo IS NOT NULL AND COALESCE(p_id_campanha_fifo, 0) <= 0 THEN
@@ -83,7 +89,7 @@ BEGIN
   ELSIF t.tipo_preco = 'CO' THEN
     v_preco := COALESCE((SELECT ip.preco FROM vanto_ven.item_preco ip
                           WHERE ip.sequencial_tabela_preco = t.sequencial_tabela_preco
-                            AND ip.sequencial_condicao_pagamento = p_seq_condicao_pagamento
+                            AND ip.sequencial_condicao_pagamento = v_condicao
                             AND ip.sequencial_produto = v_produto), v_preco);
   END IF;
 
@@ -119,14 +125,14 @@ BEGIN
                                 FROM vanto_ven.promocao_representante pp
                                WHERE pp.sequencial_tabela_preco = t.sequencial_tabela_preco
                                  AND pp.sequencial_produto = v_produto
-                                 AND (pp.codigo_representante IS NULL OR pp.codigo_representante = p_codigo_representante)
+                                 AND (pp.codigo_representante IS NULL OR pp.codigo_representante = v_repres)
                                  AND v_data BETWEEN pp.data_inicial AND pp.data_final), 0);
 
   SELECT * INTO v_acordo FROM vanto_ven.acordo_comercial a
-   WHERE a.codigo_empresa = p_codigo_empresa AND a.codigo_cliente = v_cliente
-     AND (a.codigo_representante IS NULL OR a.codigo_representante = p_codigo_representante)
-     AND (a.id_especie_cobranca IS NULL OR a.id_especie_cobranca = p_seq_especie_cobranca)
-     AND (a.sequencial_condicao_pagamento IS NULL OR a.sequencial_condicao_pagamento = p_seq_condicao_pagamento)
+   WHERE a.codigo_empresa = v_empresa AND a.codigo_cliente = v_cliente
+     AND (a.codigo_representante IS NULL OR a.codigo_representante = v_repres)
+     AND (a.id_especie_cobranca IS NULL OR a.id_especie_cobranca = v_especie)
+     AND (a.sequencial_condicao_pagamento IS NULL OR a.sequencial_condicao_pagamento = v_condicao)
    ORDER BY (a.codigo_representante IS NULL), (a.id_especie_cobranca IS NULL),
             (a.sequencial_condicao_pagamento IS NULL), a.id_acordo_comercial
    LIMIT 1;
@@ -139,7 +145,7 @@ BEGIN
                               FROM vanto_ven.campanha_fifo c
                               JOIN vanto_ven.campanha_fifo_produto cp ON cp.id_campanha_fifo = c.id_campanha_fifo
                               JOIN vanto_ven.campanha_fifo_tabela_preco ct ON ct.id_campanha_fifo = c.id_campanha_fifo
-                             WHERE c.id_campanha_fifo = p_id_campanha_fifo AND c.codigo_empresa = p_codigo_empresa
+                             WHERE c.id_campanha_fifo = v_campanha AND c.codigo_empresa = v_empresa
                                AND v_data BETWEEN c.data_vigencia_inicial AND c.data_vigencia_final
                                AND cp.sequencial_produto = v_produto
                                AND ct.numero_tabela = t.numero_tabela), 0);

@@ -272,6 +272,34 @@ private slots:
             QCOMPARE(v.toString(), resposta.toString());
     }
 
+    // Keys arrive as numbers; one that is not whole names no row, never the key it
+    // would round to (orders 2 and 6, client 12 and occurrence type 1 exist).
+    void fractionalKeysNameNoRow_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("resposta");
+        QTest::newRow("validation")
+            << QStringLiteral("SELECT vanto_ven_pkg_pedido.validar_pedido(2.4)") << QStringLiteral("Pedido 2.4 não encontrado.");
+        QTest::newRow("cancellation")
+            << QStringLiteral("SELECT vanto_ven_pkg_pedido.cancelar(6.4, vanto.sysdate(), 3)")
+            << QStringLiteral("Pedido 6.4 não encontrado.");
+        QTest::newRow("manual block")
+            << QStringLiteral("SELECT vanto_fin_pkg_cliente.bloqueio_desbloqueio_manual(12.4, 'X', 1, 'B', 1, 1)")
+            << QStringLiteral("Cliente 12.4 não cadastrado.");
+        QTest::newRow("occurrence")
+            << QStringLiteral("SELECT vanto_crm_pkg_historico_ocorrencia.incluir_hist_ocorrencia_ped("
+                              "0, 1.4, '', 1, 11, NULL, '', '', 0, 0, 0, 0, NULL)")
+            << QStringLiteral("Ocorrência 1.4 não cadastrada.");
+    }
+    void fractionalKeysNameNoRow()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, resposta);
+        // validation answers with its text, the others refuse
+        const QString v = sql.contains(QStringLiteral("validar_pedido")) ? sqlValue(sql).toString() : failure(sql).message();
+        QCOMPARE(v, resposta);
+    }
+
     void validationFollowsData()
     {
         const QString validar = QStringLiteral("SELECT vanto_ven_pkg_pedido.validar_pedido(:p)");
