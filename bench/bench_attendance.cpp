@@ -31,20 +31,6 @@ constexpr int kScale = 10;
 // The template with the demo files applied at the scale.
 QString demoName;
 
-void createDemoDatabase()
-{
-    demoName = QStringLiteral("tm_b_attendance_s%1_%2").arg(kScale).arg(QCoreApplication::applicationPid());
-    createDemoDatabase(demoName, kScale);
-}
-
-void dropDemoDatabase()
-{
-    if (demoName.isEmpty())
-        return;
-    QSqlDatabase::database(QStringLiteral("bench-demo"), false).close();
-    dropClusterDatabase(demoName);
-}
-
 // The desk on the demo data with all clients, and the attendance started for the
 // client with the most item lines that the desk lists unblocked with an agent.
 struct Scene {
@@ -55,13 +41,8 @@ Scene scene;
 
 void startScene()
 {
-    createDemoDatabase();
-    const TestCluster &c = TestCluster::get();
-    if (!Global_Library)
-        Global_Library = new TGlobal_Library();
-    Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(demoName), c.login,
-                                          c.loginPassword, QStringLiteral("1"));
-    Global_Library->open();
+    demoName = createBenchDemo("attendance", kScale);
+    openModuleOn(demoName);
     scene.desk = std::make_unique<TF_Telemarketing>();
     TF_Telemarketing &desk = *scene.desk;
     desk.resize(1280, 800);
@@ -173,16 +154,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     usePrivateUserFolders();
     QApplication app(argc, argv);
-    installStrictDialogs();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    scene.desk.reset();
-    if (Global_Library)
-        Global_Library->close();
-    dropDemoDatabase();
-    const int dialogs = unexpectedDialogs();
-    if (dialogs > 0)
-        qWarning("%d unexpected dialog(s) during the run", dialogs);
-    return dialogs > 0 ? 1 : 0;
+    return runDeskBenchmarks(
+        argc, argv, [] { scene.desk.reset(); }, [] { dropBenchDemo(demoName); });
 }

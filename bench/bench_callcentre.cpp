@@ -4,6 +4,7 @@
 //   TM_BENCH_OPERATORS (K, default 20; a list "5,20,50" runs each), TM_BENCH_ATTENDANCES
 //   (M, default 3), TM_BENCH_ITEMS (N, default 10), TM_BENCH_THINK_MS (mean pause between
 //   steps, default 1000; 0 for the stress case). Every operator logs in as its own user.
+#include "benchsupport.h"
 #include "attendance/distribution.h"
 #include "attendance/finalization.h"
 #include "dataset/dataset.h"
@@ -50,7 +51,6 @@ int envInt(const char *name, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // --- the operator (child process): argv database, login, M, think ms, seed, roles,
 // clients "c:a:cat:tab:cond:esp:lojas:products" separated by ',' (lojas "l1;l2",
@@ -735,13 +735,11 @@ int main(int argc, char **argv)
             return 20;
         }
     }
-    demoName = QStringLiteral("tm_b_callcentre_s%1_%2").arg(kScale).arg(QCoreApplication::applicationPid());
-    createDemoDatabase(demoName, kScale);
+    demoName = createBenchDemo("callcentre", kScale);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QSqlDatabase::database(QStringLiteral("bench-demo"), false).close();
-    dropClusterDatabase(demoName);
+    dropBenchDemo(demoName);
     dropLogins();
     return 0;
 }

@@ -56,9 +56,7 @@ Scene scene;
 
 void startScene()
 {
-    demoName = QStringLiteral("tm_b_finish_s%1_%2").arg(kScale).arg(QCoreApplication::applicationPid());
-    createDemoDatabase(demoName, kScale);
-    const TestCluster &c = TestCluster::get();
+    demoName = createBenchDemo("finish", kScale);
     QSqlQuery q = adminRun(QStringLiteral(
         "SELECT p.sequencial_pedido, p.codigo_cliente, p.codigo_empresa FROM vanto_ven.pedido p"
         " WHERE p.situacao = 'A' AND p.sequencial_pedido_origem IS NULL"
@@ -79,11 +77,7 @@ void startScene()
         scene.lojas << q.value(0).toDouble();
     if (scene.lojas.size() != kStores)
         qFatal("fewer than %d stores", kStores);
-    if (!Global_Library)
-        Global_Library = new TGlobal_Library();
-    Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(demoName), c.login,
-                                          c.loginPassword, QString::number(scene.empresa));
-    Global_Library->open();
+    openModuleOn(demoName, QString::number(scene.empresa));
 }
 
 // A new open order like the model with kItems products of its price table, 10
@@ -234,18 +228,5 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     usePrivateUserFolders();
     QApplication app(argc, argv);
-    installStrictDialogs();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (Global_Library)
-        Global_Library->close();
-    if (!demoName.isEmpty()) {
-        QSqlDatabase::database(QStringLiteral("bench-demo"), false).close();
-        dropClusterDatabase(demoName);
-    }
-    const int dialogs = unexpectedDialogs();
-    if (dialogs > 0)
-        qWarning("%d unexpected dialog(s) during the run", dialogs);
-    return dialogs > 0 ? 1 : 0;
+    return runDeskBenchmarks(argc, argv, [] {}, [] { dropBenchDemo(demoName); });
 }

@@ -125,13 +125,8 @@ double countItems()
 
 void startScene()
 {
-    demoName = QStringLiteral("tm_b_items_s%1_%2").arg(kScale).arg(QCoreApplication::applicationPid());
-    createDemoDatabase(demoName, kScale);
-    const TestCluster &c = TestCluster::get();
-    Global_Library = new TGlobal_Library();
-    Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(demoName), c.login,
-                                          c.loginPassword, QStringLiteral("1"));
-    Global_Library->open();
+    demoName = createBenchDemo("items", kScale);
+    openModuleOn(demoName);
     scene = new Scene;
     Scene &s = *scene;
     DialogScript refusals; // products the rules refuse are left out
@@ -359,20 +354,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     usePrivateUserFolders();
     QApplication app(argc, argv);
-    installStrictDialogs();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete scene;
-    scene = nullptr;
-    if (Global_Library)
-        Global_Library->close();
-    if (!demoName.isEmpty()) {
-        QSqlDatabase::database(QStringLiteral("bench-demo"), false).close();
-        dropClusterDatabase(demoName);
-    }
-    const int dialogs = unexpectedDialogs();
-    if (dialogs > 0)
-        qWarning("%d unexpected dialog(s) during the run", dialogs);
-    return dialogs > 0 ? 1 : 0;
+    return runDeskBenchmarks(
+        argc, argv,
+        [] {
+            delete scene;
+            scene = nullptr;
+        },
+        [] { dropBenchDemo(demoName); });
 }

@@ -32,14 +32,6 @@ constexpr int kOrders = 3000; // the operator's orders of the month, at least
 
 QString demoName;
 
-void dropDemoDatabase()
-{
-    if (demoName.isEmpty())
-        return;
-    QSqlDatabase::database(QStringLiteral("bench-demo"), false).close();
-    dropClusterDatabase(demoName);
-}
-
 void run(QSqlQuery &q, const QString &sql, const QVariantMap &values = {})
 {
     bool ok = values.isEmpty() ? q.exec(sql) : q.prepare(sql);
@@ -113,15 +105,9 @@ TF_Telemarketing &salesTab()
 {
     if (scene.desk)
         return *scene.desk;
-    demoName = QStringLiteral("tm_b_sales_s%1_%2").arg(kScale).arg(QCoreApplication::applicationPid());
-    createDemoDatabase(demoName, kScale);
+    demoName = createBenchDemo("sales", kScale);
     std::tie(scene.demoOrders, scene.orders) = busyOperator();
-    const TestCluster &c = TestCluster::get();
-    if (!Global_Library)
-        Global_Library = new TGlobal_Library();
-    Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(demoName), c.login,
-                                          c.loginPassword, QStringLiteral("1"));
-    Global_Library->open();
+    openModuleOn(demoName);
     scene.desk = std::make_unique<TF_Telemarketing>();
     TF_Telemarketing &desk = *scene.desk;
     desk.resize(1280, 800);
@@ -250,16 +236,5 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     usePrivateUserFolders();
     QApplication app(argc, argv);
-    installStrictDialogs();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    scene.desk.reset();
-    if (Global_Library)
-        Global_Library->close();
-    dropDemoDatabase();
-    const int dialogs = unexpectedDialogs();
-    if (dialogs > 0)
-        qWarning("%d unexpected dialog(s) during the run", dialogs);
-    return dialogs > 0 ? 1 : 0;
+    return runDeskBenchmarks(argc, argv, [] { scene.desk.reset(); }, [] { dropBenchDemo(demoName); });
 }

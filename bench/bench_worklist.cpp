@@ -9,6 +9,7 @@
 #include "frame/session.h"
 #include "support/dialogscript.h"
 #include "support/testdb.h"
+#include "benchsupport.h"
 
 #include <ctime>
 #include <QApplication>
@@ -27,7 +28,6 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // The process's resident memory in bytes, as /proc/self/status gives it.
 double residentBytes()
@@ -89,10 +89,9 @@ const DemoDb &demoDatabase(int scale)
         return *it;
     const TestCluster &c = TestCluster::get();
     DemoDb d;
-    d.name = QStringLiteral("tm_b_worklist_s%1_%2").arg(scale).arg(QCoreApplication::applicationPid());
     QElapsedTimer t;
     t.start();
-    createDemoDatabase(d.name, scale);
+    d.name = createBenchDemo("worklist", scale);
     d.generatorMs = msSince(t);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-count"));
     db.setHostName(c.socket);
@@ -131,13 +130,7 @@ TF_Telemarketing &deskOn(int scale)
         return *current.desk;
     current.desk.reset();
     const DemoDb &d = demoDatabase(scale);
-    const TestCluster &c = TestCluster::get();
-    if (!Global_Library)
-        Global_Library = new TGlobal_Library();
-    Global_Library->close();
-    Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(d.name), c.login,
-                                          c.loginPassword, QStringLiteral("1"));
-    Global_Library->open();
+    openModuleOn(d.name);
     current.scale = scale;
     current.desk = std::make_unique<TF_Telemarketing>();
     QElapsedTimer t;
@@ -314,16 +307,5 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     usePrivateUserFolders();
     QApplication app(argc, argv);
-    installStrictDialogs();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    current.desk.reset();
-    if (Global_Library)
-        Global_Library->close();
-    dropDemoDatabases();
-    const int dialogs = unexpectedDialogs();
-    if (dialogs > 0)
-        qWarning("%d unexpected dialog(s) during the run", dialogs);
-    return dialogs > 0 ? 1 : 0;
+    return runDeskBenchmarks(argc, argv, [] { current.desk.reset(); }, dropDemoDatabases);
 }

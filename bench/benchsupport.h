@@ -1,8 +1,13 @@
 #pragma once
-// What the benchmarks share: recording the statements a call sends, and
-// running them again bare through QSqlQuery, every value of every row read.
+// What the benchmarks share: a demo database of the run's own with the module's
+// session on it, the program's run with every dialog counted as unexpected,
+// recording the statements a call sends, and running them again bare through
+// QSqlQuery, every value of every row read.
 #include "frame/session.h"
+#include "support/dialogscript.h"
+#include "support/testdb.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
 #include <QSqlDatabase>
@@ -12,9 +17,60 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <functional>
 
 inline double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The demo data at the scale in a database of this run, named after the bench.
+inline QString createBenchDemo(const char *bench, int scale)
+{
+    const QString name = QStringLiteral("tm_b_%1_s%2_%3")
+                             .arg(QLatin1String(bench)).arg(scale).arg(QCoreApplication::applicationPid());
+    createDemoDatabase(name, scale);
+    return name;
+}
+
+// Drops a bench's demo database, closing the admin connection kept on it.
+inline void dropBenchDemo(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    QSqlDatabase::database(QStringLiteral("bench-demo"), false).close();
+    dropClusterDatabase(name);
+}
+
+// The module's session, as the test cluster's operator, on one of its databases.
+inline void openModuleOn(const QString &database, const QString &empresa = QStringLiteral("1"))
+{
+    const TestCluster &c = TestCluster::get();
+    if (!Global_Library)
+        Global_Library = new TGlobal_Library();
+    Global_Library->close();
+    Global_Library->setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(database), c.login,
+                                          c.loginPassword, empresa);
+    Global_Library->open();
+}
+
+// Runs the program's benchmarks with every dialog counted as unexpected; then
+// release() frees what they keep on screen, the module's session closes and
+// drop() removes their databases. Status 1 when a dialog showed.
+inline int runDeskBenchmarks(int &argc, char **argv, const std::function<void()> &release,
+                             const std::function<void()> &drop)
+{
+    installStrictDialogs();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    release();
+    if (Global_Library)
+        Global_Library->close();
+    drop();
+    const int dialogs = unexpectedDialogs();
+    if (dialogs > 0)
+        qWarning("%d unexpected dialog(s) during the run", dialogs);
+    return dialogs > 0 ? 1 : 0;
+}
 
 struct Statement {
     QString sql;
