@@ -160,8 +160,12 @@ void roleAndLanguage(const QSqlDatabase &db)
     const QString role = db.driver()->escapeIdentifier(settings.roleName.toLower(), QSqlDriver::FieldName);
     execSqlOn(db, QStringLiteral("SET ROLE ") + role);
     // No JIT compiling: the module's statements are interactive, and compiling the
-    // worklist's plan alone would take seconds.
-    execSqlOn(db, QStringLiteral("SELECT set_config('TimeZone', :tz, false), set_config('jit', 'off', false)"),
+    // worklist's plan alone would take seconds. Index reads are priced as the cached
+    // reads they are on an ERP's working tables, so that an operator's few hundred
+    // clients are looked up rather than every client hashed.
+    execSqlOn(db,
+              QStringLiteral("SELECT set_config('TimeZone', :tz, false), set_config('jit', 'off', false), "
+                             "set_config('random_page_cost', '1.1', false)"),
               {{QStringLiteral("tz"), settings.timeZone}});
     execSqlOn(db, QStringLiteral("SELECT vanto.set_nls_parameters()"));
 }
