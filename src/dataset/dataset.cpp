@@ -160,6 +160,7 @@ void DataSet::open()
         throw TmError(QStringLiteral("Comando SQL não definido para %1").arg(objectName()));
     run(events.beforeOpen);
     readRows([this](const std::vector<ColumnInfo> &columns) { buildFields(columns); });
+    sortReadRows();
     m_state = DataSetState::Browse;
     m_modified = false;
     m_insertRow = nullptr;
@@ -173,6 +174,23 @@ void DataSet::open()
     notifyReset();
     run(events.stateChange);
     run(events.afterScroll);
+}
+
+void DataSet::sortReadRows()
+{
+    if (m_readOrder.isEmpty())
+        return;
+    std::vector<const Field *> fields;
+    for (const QString &name : m_readOrder) {
+        const Field *f = findField(name);
+        if (!f) {
+            m_rows.clear();
+            throw TmError(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), name));
+        }
+        fields.push_back(f);
+    }
+    FilterColumns &columns = filterColumns();
+    m_rows.reorder(columns.order(fields));
 }
 
 void DataSet::close()
@@ -209,6 +227,7 @@ void DataSet::refresh()
         if (columns.size() != m_fields.size())
             throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
     });
+    sortReadRows();
     rebuildView();
     m_cur = m_view.empty() ? -1 : std::clamp(oldCur, 0, int(m_view.size()) - 1);
     {

@@ -109,6 +109,11 @@ public:
     QString updateTable() const { return m_updateTable; }
 
     // --- open and close
+    // The rows are read in the order of these fields: ascending, empty values
+    // last, rows that tie in the statement's order; texts by code point. An
+    // empty list keeps the statement's order.
+    void setReadOrder(const QStringList &fieldNames) { m_readOrder = fieldNames; }
+    QStringList readOrder() const { return m_readOrder; }
     void open();
     void close();
     bool isActive() const { return m_state != DataSetState::Inactive; }
@@ -215,6 +220,7 @@ private:
     // the result's columns before the rows are read.
     void readRows(const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns);
     void rebuildView(const Row *keep = nullptr);
+    void sortReadRows();
     bool passes(const Row *row) const;
     void setState(DataSetState s);
     void setCurrent(int row, bool scrollEvent = true);
@@ -241,6 +247,7 @@ private:
     QSqlDatabase m_db;
     bool m_hasDb = false;
     QString m_updateTable;
+    QStringList m_readOrder;
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> index

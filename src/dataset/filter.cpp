@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringMatcher>
 #include <algorithm>
+#include <limits>
+#include <numeric>
 #include <unordered_set>
 
 Filter Filter::leaf(Op op, const QString &field, const QVariantList &values, Qt::CaseSensitivity cs)
@@ -629,6 +631,63 @@ FilterColumns::Texts &FilterColumns::texts(const Field *f)
         }
     }
     return c;
+}
+
+std::vector<quint32> FilterColumns::order(const std::vector<const Field *> &fields)
+{
+    // one key per row and field: numbers and dates as they are, texts as the
+    // rank of their value among the column's distinct values
+    struct Key {
+        Kind kind;
+        const Numbers *numbers = nullptr;
+        const Dates *dates = nullptr;
+        std::vector<quint32> ranks; // null: the highest
+    };
+    std::vector<Key> keys;
+    keys.reserve(fields.size());
+    for (const Field *f : fields) {
+        Key k{kindOf(f)};
+        if (k.kind == Kind::Number) {
+            k.numbers = &numbers(f->index());
+        } else if (k.kind == Kind::Date) {
+            k.dates = &dates(f->index());
+        } else {
+            const Texts &t = texts(f);
+            std::vector<quint32> byValue(t.distinct.size());
+            std::iota(byValue.begin(), byValue.end(), 0u);
+            std::sort(byValue.begin(), byValue.end(),
+                      [&](quint32 a, quint32 b) { return t.distinct[a].compare(t.distinct[b]) < 0; });
+            std::vector<quint32> rankOf(t.distinct.size());
+            for (size_t r = 0; r < byValue.size(); ++r)
+                rankOf[byValue[r]] = quint32(r);
+            k.ranks.resize(t.codes.size());
+            for (size_t i = 0; i < t.codes.size(); ++i)
+                k.ranks[i] = t.codes[i] == 0 ? std::numeric_limits<quint32>::max() : rankOf[t.codes[i] - 1];
+        }
+        keys.push_back(std::move(k));
+    }
+    auto compare = [](auto a, auto b, bool nullA, bool nullB) {
+        if (nullA || nullB)
+            return int(nullA) - int(nullB);
+        return a < b ? -1 : (b < a ? 1 : 0);
+    };
+    std::vector<quint32> places(m_rows.size());
+    std::iota(places.begin(), places.end(), 0u);
+    std::stable_sort(places.begin(), places.end(), [&](quint32 a, quint32 b) {
+        for (const Key &k : keys) {
+            int c;
+            if (k.kind == Kind::Number)
+                c = compare(k.numbers->values[a], k.numbers->values[b], k.numbers->nulls[a], k.numbers->nulls[b]);
+            else if (k.kind == Kind::Date)
+                c = compare(k.dates->keys[a], k.dates->keys[b], k.dates->nulls[a], k.dates->nulls[b]);
+            else
+                c = compare(k.ranks[a], k.ranks[b], false, false);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    return places;
 }
 
 const FilterColumns::TextBuffer &FilterColumns::buffer(Texts &t, bool folded)

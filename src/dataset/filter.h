@@ -91,6 +91,10 @@ public:
     const Dates &dates(int field);
     // Texts of a text field as they are, of other fields as Field::text gives them.
     Texts &texts(const Field *field);
+    // The places of the rows sorted by the fields: ascending, nulls last, rows
+    // that tie in their present order. Texts compare by code point, as the
+    // database's C collations do.
+    std::vector<quint32> order(const std::vector<const Field *> &fields);
     static const TextBuffer &buffer(Texts &t, bool folded);
 
 private:

@@ -238,3 +238,12 @@ std::vector<RowStore::Row *> RowStore::pending() const
     std::sort(out.begin(), out.end(), [](const Row *a, const Row *b) { return a->changeSeq < b->changeSeq; });
     return out;
 }
+
+void RowStore::reorder(const std::vector<quint32> &order)
+{
+    Rows sorted(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = m_rows[order[i]];
+    m_rows.swap(sorted);
+    touch();
+}

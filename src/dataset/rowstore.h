@@ -128,6 +128,8 @@ public:
             throw;
         }
     }
+    // Puts the rows in a new order: order[i] is the present place of row i.
+    void reorder(const std::vector<quint32> &order);
     // A new row of empty values, last or in front of another row.
     Row *append(size_t width);
     Row *insertBefore(const Row *before, size_t width);

@@ -468,6 +468,73 @@ private slots:
         QCOMPARE(ds.recordCount(), expected.size());
     }
 
+    // Rows put in order as they are read: the database's own ORDER BY over the
+    // same rows (texts in the C collation, nulls last, ties by position) is the
+    // expected order.
+    void readOrder_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("orderBy");
+        // (position, kind, number, text, date)
+        const QString mixed = QStringLiteral(
+            "(1, 'N', 2.5, 'Beta', timestamp '2026-01-02 10:00'), (2, 'A', -1, 'alfa', NULL),"
+            "(3, 'N', NULL, 'Ágata', timestamp '2026-01-02 09:59'), (4, 'B', 2.5, NULL, timestamp '2025-12-31 23:59:59'),"
+            "(5, 'A', 0, '', timestamp '2026-01-02 10:00'), (6, 'N', 2.5, 'Beta', NULL),"
+            "(7, 'B', -1, 'beta', timestamp '2026-01-02 10:00'), (8, 'A', 10, 'Zeta', timestamp '1999-06-01 00:00')");
+        QTest::newRow("number") << mixed << QStringList{QStringLiteral("N")} << "n";
+        QTest::newRow("text: case, accents, empty, null") << mixed << QStringList{QStringLiteral("T")}
+                                                         << "t COLLATE \"C\"";
+        QTest::newRow("date-time") << mixed << QStringList{QStringLiteral("D")} << "d";
+        QTest::newRow("kind, date, text, as the worklist")
+            << mixed << QStringList{QStringLiteral("K"), QStringLiteral("D"), QStringLiteral("T")}
+            << "k COLLATE \"C\", d, t COLLATE \"C\"";
+        QTest::newRow("ties keep the statement's order") << mixed << QStringList{QStringLiteral("K")} << "k COLLATE \"C\"";
+        QTest::newRow("no rows") << QStringLiteral("(1, 'A', 1, 'a', NULL::timestamp)") + QStringLiteral(" LIMIT 0")
+                                 << QStringList{QStringLiteral("T")} << "t";
+    }
+    void readOrder()
+    {
+        QFETCH(QString, values);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, orderBy);
+        const QString rows = QStringLiteral("SELECT * FROM (VALUES %1) v (pos, k, n, t, d)").arg(values);
+        QVariantList expected;
+        QSqlQuery q(Global_Library->DBXConnection());
+        QVERIFY(q.exec(QStringLiteral("SELECT pos FROM (%1) r ORDER BY %2, pos").arg(rows, orderBy)));
+        while (q.next())
+            expected << q.value(0).toDouble();
+        DataSet ds;
+        ds.setSql(rows + QStringLiteral(" ORDER BY pos"));
+        ds.setReadOrder(fields);
+        ds.open();
+        QCOMPARE(column(ds, QStringLiteral("POS")), expected);
+        // a filter shows the ordered rows it keeps; a refresh reads them in order again
+        ds.setFilter(Filter::ne(QStringLiteral("POS"), 4));
+        ds.setFiltered(true);
+        expected.removeAll(4.0);
+        QCOMPARE(column(ds, QStringLiteral("POS")), expected);
+        ds.refresh();
+        QCOMPARE(column(ds, QStringLiteral("POS")), expected);
+    }
+
+    void readOrderOfAMissingField()
+    {
+        DataSet ds(QStringLiteral("CDS_Teste"), nullptr);
+        ds.setSql(QStringLiteral("SELECT 1 AS a"));
+        ds.setReadOrder({QStringLiteral("B")});
+        try {
+            ds.open();
+            QFAIL("opened");
+        } catch (const TmError &e) {
+            QCOMPARE(e.message(), QStringLiteral("CDS_Teste: campo 'B' não encontrado"));
+        }
+        QVERIFY(!ds.isActive());
+        ds.setReadOrder({QStringLiteral("A")});
+        ds.open();
+        QCOMPARE(ds.recordCount(), 1);
+    }
+
     void filterFollowsPostedValues()
     {
         DataSet ds;
