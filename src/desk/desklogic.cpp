@@ -138,6 +138,28 @@ QColor rowTextColor(const QString &tipo, const QString &status)
 QColor selectedRowBackground() { return bgrColor(0x6A240A); }
 QColor selectedRowText() { return Qt::white; }
 
+void countRow(DayRow &day, const QString &tipo, const QDate &dataAgenda, bool meuCliente, const QDate &hoje)
+{
+    if (tipo.size() != 1)
+        return; // every kind is one letter; no counter takes another
+    const char k = tipo.at(0).toLatin1();
+    const bool sale = k == 'L' || k == 'M' || k == 'X' || k == 'Z';
+    const bool dated = dataAgenda.isValid();
+    auto add = [&](Counters &c, bool own) {
+        if (dated && dataAgenda >= hoje && !(own && sale))
+            ++c.agendamento;
+        if (dated && dataAgenda <= hoje && (k == 'A' || k == 'B'))
+            ++c.faltaAtender;
+        if (dated && dataAgenda < hoje && !(own && sale))
+            ++c.atrasados;
+        if (dated && k == 'L')
+            ++c.negativados;
+    };
+    add(day.all, false);
+    if (meuCliente)
+        add(day.own, true);
+}
+
 CounterResult atualizaContadores(const QList<DayRow> &firstRows, const QList<QDate> &week, const QDate &today,
                                  bool meusClientes, const Dashboard &previous)
 {

@@ -68,12 +68,15 @@ struct Counters {
     double atrasados = 0;    // QTDE_ATRASADOS_DATA
     double negativados = 0;  // QTDE_NEGATIVADOS_DATA
 };
-// The counters of the first worklist row of one DATA_AGENDA_FILTRO.
+// The counters of the worklist rows of one DATA_AGENDA_FILTRO.
 struct DayRow {
     QDate dataAgendaFiltro;
     Counters own; // the operator's clients
     Counters all; // T_ columns
 };
+// Counts one worklist row of the day: its kind, its schedule date (null when
+// none), whether the client is the operator's, and the day the list was read.
+void countRow(DayRow &day, const QString &tipo, const QDate &dataAgenda, bool meuCliente, const QDate &hoje);
 struct Dashboard {
     double atrasados = 0, agendados = 0, semVendas = 0, faltaAtender = 0;
 };

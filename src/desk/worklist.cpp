@@ -4,12 +4,13 @@
 #include "frame/session.h"
 #include "frame/sqlres.h"
 
-#include <QSet>
+#include <QHash>
 
 Worklist::Worklist(QObject *parent) : QObject(parent)
 {
     m_clients = new DataSet(QStringLiteral("CDS_Telemarketing"), this);
     m_clients->setSql(sqlStatement(QStringLiteral("desk/q_telemarketing")));
+    m_clients->setReadOrder({QStringLiteral("TIPO"), QStringLiteral("DATA_AGENDA_ORDENACAO"), QStringLiteral("NOME_FANTASIA")});
     m_clients->events.afterOpen = [](DataSet &ds) {
         if (Field *f = ds.findField(QStringLiteral("LIMITE_CREDITO")))
             f->setDisplayFormat(QStringLiteral("#,###,###,##0.00"));
@@ -72,27 +73,33 @@ void Worklist::load(bool meusClientes, const QString &tipoVisualizacao, const QD
 
 QList<DeskLogic::DayRow> Worklist::dayRows() const
 {
-    QList<DeskLogic::DayRow> firstRows;
+    QList<DeskLogic::DayRow> days;
     const DataSet *w = m_clients;
-    const int fDate = w->fieldByName(QStringLiteral("DATA_AGENDA_FILTRO"))->index();
-    auto num = [&](int row, const char *name) {
-        return w->rowValue(row, w->fieldByName(QLatin1String(name))->index()).toDouble();
-    };
-    QSet<QDate> seen;
+    auto column = [w](const char *name) { return w->fieldByName(QLatin1String(name))->index(); };
+    const int fDay = column("DATA_AGENDA_FILTRO"), fTipo = column("TIPO"), fDate = column("DATA_AGENDA"),
+              fMeu = column("MEU_CLIENTE"), fHoje = column("HOJE");
+    QHash<QDate, qsizetype> dayOf;
+    QDate day, hoje;
+    qsizetype at = -1;
     for (int r = 0; r < w->recordCount(); ++r) {
-        const QDate d = w->rowValue(r, fDate).toDateTime().date();
-        if (seen.contains(d))
-            continue;
-        seen.insert(d);
-        DeskLogic::DayRow row;
-        row.dataAgendaFiltro = d;
-        row.own = {num(r, "QTDE_AGENDAMENTO_DATA"), num(r, "FALTA_ATENDER"), num(r, "QTDE_ATRASADOS_DATA"),
-                   num(r, "QTDE_NEGATIVADOS_DATA")};
-        row.all = {num(r, "T_QTDE_AGENDAMENTO_DATA"), num(r, "T_FALTA_ATENDER"), num(r, "T_QTDE_ATRASADOS_DATA"),
-                   num(r, "T_QTDE_NEGATIVADOS_DATA")};
-        firstRows << row;
+        const QVariant *row = w->rowData(r);
+        const QDate d = row[fDay].toDateTime().date();
+        if (d != day || at < 0) { // the rows of a day mostly come together
+            auto it = dayOf.constFind(d);
+            if (it == dayOf.constEnd()) {
+                it = dayOf.insert(d, days.size());
+                days.append(DeskLogic::DayRow{d, {}, {}});
+            }
+            day = d;
+            at = *it;
+        }
+        if (r == 0)
+            hoje = row[fHoje].toDateTime().date(); // the same on every row
+        const QVariant &date = row[fDate];
+        DeskLogic::countRow(days[at], row[fTipo].toString(), date.isNull() ? QDate() : date.toDateTime().date(),
+                            row[fMeu].toInt() == 1, hoje);
     }
-    return firstRows;
+    return days;
 }
 
 double Worklist::vendasHoje(double empresa)

@@ -29,7 +29,8 @@ public:
 
     // Reloads the clients of the week starting at `inicioSemana`.
     void load(bool meusClientes, const QString &tipoVisualizacao, const QDate &inicioSemana);
-    // The counters of the first row of each date, over every loaded row.
+    // The counters of each date over the visible rows, in the order the dates
+    // first appear.
     QList<DeskLogic::DayRow> dayRows() const;
 
     // Orders of the day that count as sales for the company and the login.

@@ -1,5 +1,7 @@
 // The demo data set at scale 1, loaded into this program's database as scripts/db
 // loads it, seen through the module's session of the demo login.
+#include "dataset/dataset.h"
+#include "desk/worklist.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
 #include "support/testdb.h"
@@ -58,6 +60,81 @@ private slots:
         // purchase days run Monday to Saturday: no purchase-day row today on a Sunday
         const bool sunday = DataHoraServidor().date().dayOfWeek() == Qt::Sunday;
         QCOMPARE(q.value(0).toString(), sunday ? QStringLiteral("ABLMNXZ") : QStringLiteral("ABCLMNXZ"));
+    }
+
+    // The desk reads the week's rows unordered and uncounted: put in order and
+    // counted as it reads them, they are what ordering and counting them in the
+    // database gives (each counter a sum over the rows of the same day).
+    void worklistOrderAndDayCounters_data()
+    {
+        QTest::addColumn<int>("meus");
+        QTest::addColumn<int>("week"); // weeks from the current one
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("own clients, this week") << 1 << 0 << "T";
+        QTest::newRow("all clients, this week") << 0 << 0 << "T";
+        QTest::newRow("all clients, scheduled only") << 0 << 0 << "A";
+        QTest::newRow("own clients, next week") << 1 << 1 << "T";
+        QTest::newRow("all clients, last week") << 0 << -1 << "T";
+    }
+    void worklistOrderAndDayCounters()
+    {
+        QFETCH(int, meus);
+        QFETCH(int, week);
+        QFETCH(QString, tipo);
+        const QDate today = DataHoraServidor().date();
+        const QDate monday = today.addDays(1 - today.dayOfWeek() + 7 * week);
+        Worklist w;
+        w.load(meus == 1, tipo, monday);
+        DataSet *rows = w.clients();
+        const QVariantMap params{{QStringLiteral("m"), meus}, {QStringLiteral("t"), tipo},
+                                 {QStringLiteral("s"), QDateTime(monday, QTime(0, 0))}};
+        { // one statement at a time on the connection
+            QSqlQuery q = execSql(QStringLiteral(
+                "SELECT tipo, data_agenda_ordenacao, nome_fantasia FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing("
+                "CAST(:m AS numeric), CAST(:t AS text), CAST(:s AS timestamp)) "
+                "ORDER BY tipo COLLATE \"C\", data_agenda_ordenacao, nome_fantasia COLLATE \"C\""), params);
+            int n = 0;
+            while (q.next()) {
+                QVERIFY(n < rows->recordCount());
+                for (const char *f : {"TIPO", "DATA_AGENDA_ORDENACAO", "NOME_FANTASIA"})
+                    QCOMPARE(rows->rowValue(n, rows->fieldByName(QLatin1String(f))->index()), q.value(QLatin1String(f)));
+                ++n;
+            }
+            QCOMPARE(rows->recordCount(), n);
+            QVERIFY(n > 0);
+        }
+
+        QMap<QDate, DeskLogic::DayRow> counted;
+        for (const DeskLogic::DayRow &d : w.dayRows())
+            counted.insert(d.dataAgendaFiltro, d);
+        QSqlQuery q = execSql(QStringLiteral(
+            "WITH h AS (SELECT date_trunc('day', vanto.sysdate()) hoje), "
+            "r AS (SELECT c.*, CASE WHEN c.data_agenda IS NULL OR date_trunc('day', c.data_agenda) <= h.hoje THEN h.hoje "
+            "                  ELSE date_trunc('day', c.data_agenda) END dia, h.hoje "
+            "        FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing("
+            "             CAST(:m AS numeric), CAST(:t AS text), CAST(:s AS timestamp)) c CROSS JOIN h) "
+            "SELECT dia, "
+            " count(*) FILTER (WHERE meu_cliente = 1 AND data_agenda >= hoje AND tipo NOT IN ('L','M','X','Z')), "
+            " count(*) FILTER (WHERE meu_cliente = 1 AND data_agenda < hoje + interval '1 day' AND tipo IN ('A','B')), "
+            " count(*) FILTER (WHERE meu_cliente = 1 AND data_agenda < hoje AND tipo NOT IN ('L','M','X','Z')), "
+            " count(*) FILTER (WHERE meu_cliente = 1 AND tipo = 'L' AND data_agenda IS NOT NULL), "
+            " count(*) FILTER (WHERE data_agenda >= hoje), "
+            " count(*) FILTER (WHERE data_agenda < hoje + interval '1 day' AND tipo IN ('A','B')), "
+            " count(*) FILTER (WHERE data_agenda < hoje), "
+            " count(*) FILTER (WHERE tipo = 'L' AND data_agenda IS NOT NULL) "
+            "FROM r GROUP BY dia ORDER BY dia"), params);
+        int days = 0;
+        while (q.next()) {
+            const QDate day = q.value(0).toDateTime().date();
+            QVERIFY2(counted.contains(day), qPrintable(day.toString(Qt::ISODate)));
+            const DeskLogic::DayRow &d = counted[day];
+            const QList<double> got{d.own.agendamento, d.own.faltaAtender, d.own.atrasados, d.own.negativados,
+                                    d.all.agendamento, d.all.faltaAtender, d.all.atrasados, d.all.negativados};
+            for (int i = 0; i < 8; ++i)
+                QCOMPARE(got[i], q.value(i + 1).toDouble());
+            ++days;
+        }
+        QCOMPARE(counted.size(), days);
     }
 
     void blockedClientsAndCardKind()

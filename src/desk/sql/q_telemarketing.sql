@@ -1,6 +1,8 @@
-WITH H AS (   -- the clock read once: every row and counter sees the same day
-SELECT S.AGORA, date_trunc('day', S.AGORA) HOJE FROM (SELECT vanto.sysdate() AGORA) S),
-T AS (
+-- The rows of the week. The module puts them in order (TIPO, DATA_AGENDA_ORDENACAO,
+-- NOME_FANTASIA) and counts the rows of each day as it reads them, against HOJE, the
+-- day of the clock every row was computed with.
+WITH H AS (   -- the clock read once
+SELECT S.AGORA, date_trunc('day', S.AGORA) HOJE FROM (SELECT vanto.sysdate() AGORA) S)
 SELECT C.TIPO, C.DATA_AGENDA, C.HORA_AGENDA, C.DATA_AGENDA_ORDENACAO,
        to_char(C.DATA_ATENDIMENTO, 'HH24:MI:SS') HORA_ATENDIMENTO,
        C.ID_AGENTE_AGENDA, C.NOME_AGENTE_AGENDA, C.ID_AGENDA_CALLCENTER,
@@ -21,34 +23,9 @@ SELECT C.TIPO, C.DATA_AGENDA, C.HORA_AGENDA, C.DATA_AGENDA_ORDENACAO,
             WHEN C.TIPO = 'B' THEN 'AT'
             WHEN C.TIPO = 'L' THEN 'SV'
             WHEN C.TIPO = 'M' THEN 'VR'
-            ELSE 'NH' END LEGENDA
+            ELSE 'NH' END LEGENDA,
+       H.HOJE::timestamp(0) HOJE
   FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(
          CAST(:MEUS_CLIENTES AS numeric), CAST(:P_TIPO_VISUALIZACAO AS text),
          CAST(:P_DATA_INICIO_SEMANA AS timestamp)) C
- CROSS JOIN H),
--- the counters of each day, grouped once over the narrow columns and joined to the rows
-D AS (
-SELECT T.DATA_AGENDA_FILTRO,
-       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND T.DATA_AGENDA >= H.HOJE
-                 AND T.TIPO NOT IN ('L', 'M', 'X', 'Z') THEN 1 ELSE 0 END) QTDE_AGENDAMENTO_DATA,
-       SUM(CASE WHEN T.DATA_AGENDA >= H.HOJE THEN 1 ELSE 0 END)
-           T_QTDE_AGENDAMENTO_DATA,
-       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND T.DATA_AGENDA < H.HOJE + interval '1 day'
-                 AND T.TIPO IN ('A', 'B') THEN 1 ELSE 0 END) FALTA_ATENDER,
-       SUM(CASE WHEN T.DATA_AGENDA < H.HOJE + interval '1 day'
-                 AND T.TIPO IN ('A', 'B') THEN 1 ELSE 0 END) T_FALTA_ATENDER,
-       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND T.DATA_AGENDA < H.HOJE
-                 AND T.TIPO NOT IN ('L', 'M', 'X', 'Z') THEN 1 ELSE 0 END) QTDE_ATRASADOS_DATA,
-       SUM(CASE WHEN T.DATA_AGENDA < H.HOJE THEN 1 ELSE 0 END)
-           T_QTDE_ATRASADOS_DATA,
-       SUM(CASE WHEN T.MEU_CLIENTE = 1 AND T.TIPO = 'L' AND T.DATA_AGENDA IS NOT NULL THEN 1 ELSE 0 END)
-           QTDE_NEGATIVADOS_DATA,
-       SUM(CASE WHEN T.TIPO = 'L' AND T.DATA_AGENDA IS NOT NULL THEN 1 ELSE 0 END)
-           T_QTDE_NEGATIVADOS_DATA
-  FROM T CROSS JOIN H
- GROUP BY T.DATA_AGENDA_FILTRO)
-SELECT T.*, D.QTDE_AGENDAMENTO_DATA, D.T_QTDE_AGENDAMENTO_DATA, D.FALTA_ATENDER, D.T_FALTA_ATENDER,
-       D.QTDE_ATRASADOS_DATA, D.T_QTDE_ATRASADOS_DATA, D.QTDE_NEGATIVADOS_DATA, D.T_QTDE_NEGATIVADOS_DATA
-  FROM T
-  JOIN D ON D.DATA_AGENDA_FILTRO = T.DATA_AGENDA_FILTRO
- ORDER BY T.TIPO, T.DATA_AGENDA_ORDENACAO, T.NOME_FANTASIA
+ CROSS JOIN H
