@@ -633,6 +633,26 @@ FilterColumns::Texts &FilterColumns::texts(const Field *f)
     return c;
 }
 
+namespace {
+// Code point order of two UTF-16 texts: at the first unit that differs, a
+// surrogate (a code point past U+FFFF) ranks above U+E000..U+FFFF.
+int compareCodePoints(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = x >= 0xE000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
+            y = y >= 0xE000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
+        }
+        return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+} // namespace
+
 std::vector<quint32> FilterColumns::order(const std::vector<const Field *> &fields)
 {
     // one key per row and field: numbers and dates as they are, texts as the
@@ -646,7 +666,8 @@ std::vector<quint32> FilterColumns::order(const std::vector<const Field *> &fiel
     std::vector<Key> keys;
     keys.reserve(fields.size());
     for (const Field *f : fields) {
-        Key k{kindOf(f)};
+        Key k;
+        k.kind = kindOf(f);
         if (k.kind == Kind::Number) {
             k.numbers = &numbers(f->index());
         } else if (k.kind == Kind::Date) {
@@ -656,7 +677,7 @@ std::vector<quint32> FilterColumns::order(const std::vector<const Field *> &fiel
             std::vector<quint32> byValue(t.distinct.size());
             std::iota(byValue.begin(), byValue.end(), 0u);
             std::sort(byValue.begin(), byValue.end(),
-                      [&](quint32 a, quint32 b) { return t.distinct[a].compare(t.distinct[b]) < 0; });
+                      [&](quint32 a, quint32 b) { return compareCodePoints(t.distinct[a], t.distinct[b]) < 0; });
             std::vector<quint32> rankOf(t.distinct.size());
             for (size_t r = 0; r < byValue.size(); ++r)
                 rankOf[byValue[r]] = quint32(r);

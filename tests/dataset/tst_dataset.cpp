@@ -485,6 +485,11 @@ private slots:
         QTest::newRow("number") << mixed << QStringList{QStringLiteral("N")} << "n";
         QTest::newRow("text: case, accents, empty, null") << mixed << QStringList{QStringLiteral("T")}
                                                          << "t COLLATE \"C\"";
+        // past the basic plane a code point ranks above U+E000..U+FFFF, where UTF-16 units would not
+        QTest::newRow("text: beyond the basic plane")
+            << QStringLiteral("(1, 'A', 1, U&'a\\+01F600', NULL::timestamp), (2, 'A', 1, U&'a\\FFFD', NULL),"
+                              "(3, 'A', 1, U&'a\\E000b', NULL), (4, 'A', 1, 'a', NULL), (5, 'A', 1, U&'\\+010000', NULL)")
+            << QStringList{QStringLiteral("T")} << "t COLLATE \"C\"";
         QTest::newRow("date-time") << mixed << QStringList{QStringLiteral("D")} << "d";
         QTest::newRow("kind, date, text, as the worklist")
             << mixed << QStringList{QStringLiteral("K"), QStringLiteral("D"), QStringLiteral("T")}
