@@ -160,7 +160,14 @@ void DataSet::open()
         throw TmError(QStringLiteral("Comando SQL não definido para %1").arg(objectName()));
     run(events.beforeOpen);
     readRows([this](const std::vector<ColumnInfo> &columns) { buildFields(columns); });
-    sortReadRows();
+    std::vector<const Field *> order;
+    try {
+        order = readOrderFields();
+    } catch (...) {
+        m_rows.clear();
+        throw;
+    }
+    sortReadRows(order);
     m_state = DataSetState::Browse;
     m_modified = false;
     m_insertRow = nullptr;
@@ -176,21 +183,22 @@ void DataSet::open()
     run(events.afterScroll);
 }
 
-void DataSet::sortReadRows()
+std::vector<const Field *> DataSet::readOrderFields() const
 {
-    if (m_readOrder.isEmpty())
-        return;
     std::vector<const Field *> fields;
     for (const QString &name : m_readOrder) {
         const Field *f = findField(name);
-        if (!f) {
-            m_rows.clear();
+        if (!f)
             throw TmError(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), name));
-        }
         fields.push_back(f);
     }
-    FilterColumns &columns = filterColumns();
-    m_rows.reorder(columns.order(fields));
+    return fields;
+}
+
+void DataSet::sortReadRows(const std::vector<const Field *> &fields)
+{
+    if (!fields.empty())
+        m_rows.reorder(filterColumns().order(fields));
 }
 
 void DataSet::close()
@@ -223,11 +231,23 @@ void DataSet::refresh()
             if (f->providerFlags() & ProviderFlag::InKey)
                 key << qMakePair(f->name(), r->values[size_t(f->index())]);
     const int oldCur = m_cur;
-    readRows([this](const std::vector<ColumnInfo> &columns) {
-        if (columns.size() != m_fields.size())
-            throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
-    });
-    sortReadRows();
+    const std::vector<const Field *> order = readOrderFields();
+    const quint64 before = m_rows.generation();
+    try {
+        readRows([this](const std::vector<ColumnInfo> &columns) {
+            if (columns.size() != m_fields.size())
+                throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
+        });
+    } catch (...) {
+        if (m_rows.generation() != before) { // the old rows are gone: show what is left
+            rebuildView();
+            m_cur = m_view.empty() ? -1 : 0;
+            m_bof = m_eof = m_view.empty();
+            notifyReset();
+        }
+        throw;
+    }
+    sortReadRows(order);
     rebuildView();
     m_cur = m_view.empty() ? -1 : std::clamp(oldCur, 0, int(m_view.size()) - 1);
     {

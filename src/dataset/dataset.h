@@ -220,7 +220,9 @@ private:
     // the result's columns before the rows are read.
     void readRows(const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns);
     void rebuildView(const Row *keep = nullptr);
-    void sortReadRows();
+    // The fields of the read order; TmError names one the rows lack.
+    std::vector<const Field *> readOrderFields() const;
+    void sortReadRows(const std::vector<const Field *> &fields);
     bool passes(const Row *row) const;
     void setState(DataSetState s);
     void setCurrent(int row, bool scrollEvent = true);

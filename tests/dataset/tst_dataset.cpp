@@ -538,6 +538,12 @@ private slots:
         ds.setReadOrder({QStringLiteral("A")});
         ds.open();
         QCOMPARE(ds.recordCount(), 1);
+        // named after the open: the refresh refuses before reading, and the rows stay
+        ds.setReadOrder({QStringLiteral("C")});
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.refresh());
+        QVERIFY(ds.isActive());
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.value(QStringLiteral("A")).toInt(), 1);
     }
 
     void filterFollowsPostedValues()
