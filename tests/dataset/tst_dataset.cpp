@@ -494,7 +494,12 @@ private slots:
         QTest::newRow("kind, date, text, as the worklist")
             << mixed << QStringList{QStringLiteral("K"), QStringLiteral("D"), QStringLiteral("T")}
             << "k COLLATE \"C\", d, t COLLATE \"C\"";
-        QTest::newRow("ties keep the statement's order") << mixed << QStringList{QStringLiteral("K")} << "k COLLATE \"C\"";
+        // enough rows that an unstable sort would move ties
+        QStringList many;
+        for (int i = 1; i <= 300; ++i)
+            many << QStringLiteral("(%1, '%2', %3, 't%4', NULL::timestamp)").arg(i).arg(QChar(u'A' + (i * 7) % 3)).arg(i % 2).arg(i % 5);
+        QTest::newRow("ties keep the statement's order")
+            << many.join(u',') << QStringList{QStringLiteral("K"), QStringLiteral("N")} << "k COLLATE \"C\", n";
         QTest::newRow("no rows") << QStringLiteral("(1, 'A', 1, 'a', NULL::timestamp)") + QStringLiteral(" LIMIT 0")
                                  << QStringList{QStringLiteral("T")} << "t";
     }
