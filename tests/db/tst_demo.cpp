@@ -82,17 +82,17 @@ private slots:
         QFETCH(int, week);
         QFETCH(QString, tipo);
         const QDate today = DataHoraServidor().date();
-        const QDate monday = today.addDays(1 - today.dayOfWeek() + 7 * week);
+        const QDate sunday = today.addDays(-(today.dayOfWeek() % 7) + 7 * week); // the desk's weeks start on Sunday
         Worklist w;
-        w.load(meus == 1, tipo, monday);
+        w.load(meus == 1, tipo, sunday);
         DataSet *rows = w.clients();
         const QVariantMap params{{QStringLiteral("m"), meus}, {QStringLiteral("t"), tipo},
-                                 {QStringLiteral("s"), QDateTime(monday, QTime(0, 0))}};
+                                 {QStringLiteral("s"), QDateTime(sunday, QTime(0, 0))}};
         { // one statement at a time on the connection
             QSqlQuery q = execSql(QStringLiteral(
                 "SELECT tipo, data_agenda_ordenacao, nome_fantasia FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing("
                 "CAST(:m AS numeric), CAST(:t AS text), CAST(:s AS timestamp)) "
-                "ORDER BY tipo COLLATE \"C\", data_agenda_ordenacao, nome_fantasia COLLATE \"C\""), params);
+                "ORDER BY tipo, data_agenda_ordenacao, nome_fantasia"), params);
             int n = 0;
             while (q.next()) {
                 QVERIFY(n < rows->recordCount());
