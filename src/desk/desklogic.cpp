@@ -140,9 +140,7 @@ QColor selectedRowText() { return Qt::white; }
 
 void countRow(DayRow &day, const QString &tipo, const QDate &dataAgenda, bool meuCliente, const QDate &hoje)
 {
-    if (tipo.size() != 1)
-        return; // every kind is one letter; no counter takes another
-    const char k = tipo.at(0).toLatin1();
+    const char k = tipo.size() == 1 ? tipo.at(0).toLatin1() : '\0'; // kinds are one letter
     const bool sale = k == 'L' || k == 'M' || k == 'X' || k == 'Z';
     const bool dated = dataAgenda.isValid();
     auto add = [&](Counters &c, bool own) {

@@ -1,6 +1,6 @@
 -- The rows of the week. The module puts them in order (TIPO, DATA_AGENDA_ORDENACAO,
 -- NOME_FANTASIA) and counts the rows of each day as it reads them, against HOJE, the
--- day of the clock every row was computed with.
+-- day of the clock read once for the statement.
 WITH H AS (   -- the clock read once
 SELECT S.AGORA, date_trunc('day', S.AGORA) HOJE FROM (SELECT vanto.sysdate() AGORA) S)
 SELECT C.TIPO, C.DATA_AGENDA, C.HORA_AGENDA, C.DATA_AGENDA_ORDENACAO,
