@@ -79,12 +79,14 @@ QList<DeskLogic::DayRow> Worklist::dayRows() const
     const int fDay = column("DATA_AGENDA_FILTRO"), fTipo = column("TIPO"), fDate = column("DATA_AGENDA"),
               fMeu = column("MEU_CLIENTE"), fHoje = column("HOJE");
     QHash<QDate, qsizetype> dayOf;
-    QDate day, hoje;
+    QDate day;
     qsizetype at = -1;
+    // the day the rows were computed with, the same on every row
+    const QDate hoje = w->recordCount() > 0 ? w->rowData(0)[fHoje].toDateTime().date() : QDate();
     for (int r = 0; r < w->recordCount(); ++r) {
         const QVariant *row = w->rowData(r);
         const QDate d = row[fDay].toDateTime().date();
-        if (d != day || at < 0) { // the rows of a day mostly come together
+        if (d != day || at < 0) { // in the read order a day's rows of one kind come together
             auto it = dayOf.constFind(d);
             if (it == dayOf.constEnd()) {
                 it = dayOf.insert(d, days.size());
@@ -93,8 +95,6 @@ QList<DeskLogic::DayRow> Worklist::dayRows() const
             day = d;
             at = *it;
         }
-        if (r == 0)
-            hoje = row[fHoje].toDateTime().date(); // the same on every row
         const QVariant &date = row[fDate];
         DeskLogic::countRow(days[at], row[fTipo].toString(), date.isNull() ? QDate() : date.toDateTime().date(),
                             row[fMeu].toInt() == 1, hoje);
