@@ -78,6 +78,14 @@ ALTER FUNCTION vanto.sessao_id() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.limpa_sessoes_encerradas() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.insere_clausula_in_numeros(integer, numeric[]) OWNER TO vanto_definer;
 ALTER FUNCTION vanto.habilitar_papel(text, text) OWNER TO vanto_definer;
+-- orders taken for alteration, one session each
+REVOKE ALL ON vanto_ven.pedido_alteracao FROM vanto_user;
+GRANT USAGE ON SCHEMA vanto_ven TO vanto_definer;
+GRANT SELECT ON vanto_ven.pedido TO vanto_definer;
+GRANT EXECUTE ON FUNCTION vanto.usuario() TO vanto_definer;
+GRANT SELECT, INSERT, UPDATE, DELETE ON vanto_ven.pedido_alteracao TO vanto_definer;
+ALTER FUNCTION vanto_ven.reserva_pedido_alteracao(numeric) OWNER TO vanto_definer;
+ALTER FUNCTION vanto_ven.libera_pedido_alteracao(numeric) OWNER TO vanto_definer;
 
 -- registry check
 -- answer pages kept as client attachments: new rows only

@@ -574,6 +574,16 @@ CREATE TABLE vanto_ven.ordem_venda (
 
 -- Distribution of an order item over the stores of the client's network: slot n
 -- holds one store (CODIGO_CLIENTE_n) and its quantity (QUANTIDADE_n).
+-- Orders taken for alteration: one session at a time alters an order. A row whose
+-- session has ended holds nothing; written only through the units that take and
+-- give back an order (db/units/vanto_ven.sql).
+CREATE TABLE vanto_ven.pedido_alteracao (
+  sequencial_pedido  integer PRIMARY KEY REFERENCES vanto_ven.pedido ON DELETE CASCADE,
+  sessao             uuid NOT NULL,
+  usuario            varchar(30) NOT NULL,
+  desde              timestamptz(0) NOT NULL
+);
+
 CREATE TABLE vanto_ven.pedido_distribuicao_rede (
   id_pedido_distribuicao_rede  integer PRIMARY KEY,
   sequencial_item_pedido       integer NOT NULL UNIQUE REFERENCES vanto_ven.item_pedido ON DELETE CASCADE,

@@ -84,3 +84,134 @@ CREATE TRIGGER distribuicao_rede_ocupa_slot_ins
   AFTER INSERT ON vanto_ven.pedido_distribuicao_rede
   REFERENCING NEW TABLE AS novos
   FOR EACH STATEMENT EXECUTE FUNCTION vanto_ven.distribuicao_rede_ocupa_slot();
+
+-- Takes an order for alteration by this session. Null when taken (or already held
+-- here); else the message naming who holds it and since when. A holder whose
+-- session has ended holds nothing. Owned by vanto_definer, which alone writes the
+-- table and reads other sessions' start times.
+CREATE FUNCTION vanto_ven.reserva_pedido_alteracao(p_sequencial_pedido numeric) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  v_pedido integer := CASE WHEN p_sequencial_pedido = trunc(p_sequencial_pedido) THEN p_sequencial_pedido END;
+  v_sessao uuid := vanto.sessao_id();
+  r        vanto_ven.pedido_alteracao;
+BEGIN
+  IF v_pedido IS NULL THEN
+    RETURN NULL;
+  END IF;
+  -- two sessions taking one order at once: the second waits for the first
+  PERFORM pg_catalog.pg_advisory_xact_lock(35, v_pedido);
+  SELECT * INTO r FROM vanto_ven.pedido_alteracao WHERE sequencial_pedido = v_pedido;
+  IF FOUND AND r.sessao <> v_sessao THEN
+    PERFORM pg_catalog.pg_stat_clear_snapshot();
+    IF EXISTS (SELECT 1 FROM pg_catalog.pg_stat_get_activity(NULL) a
+                WHERE a.backend_start IS NOT NULL AND vanto.id_sessao(a.pid, a.backend_start) = r.sessao) THEN
+      RETURN pg_catalog.format('Pedido %s em alteração por %s desde %s.', p_sequencial_pedido, r.usuario,
+                               pg_catalog.to_char(r.desde, 'HH24:MI'));
+    END IF;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM vanto_ven.pedido WHERE sequencial_pedido = v_pedido) THEN
+    RETURN NULL;
+  END IF;
+  INSERT INTO vanto_ven.pedido_alteracao (sequencial_pedido, sessao, usuario, desde)
+  VALUES (v_pedido, v_sessao, vanto.usuario(), pg_catalog.date_trunc('second', pg_catalog.clock_timestamp()))
+  ON CONFLICT (sequencial_pedido) DO UPDATE
+    SET sessao = EXCLUDED.sessao, usuario = EXCLUDED.usuario, desde = EXCLUDED.desde
+    WHERE vanto_ven.pedido_alteracao.sessao <> EXCLUDED.sessao;
+  RETURN NULL;
+END
+$$;
+
+-- Gives back an order this session took for alteration.
+CREATE FUNCTION vanto_ven.libera_pedido_alteracao(p_sequencial_pedido numeric) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  DELETE FROM vanto_ven.pedido_alteracao
+   WHERE sequencial_pedido = CASE WHEN p_sequencial_pedido = trunc(p_sequencial_pedido) THEN p_sequencial_pedido END
+     AND sessao = vanto.sessao_id();
+END
+$$;
+
+-- Why an order may no longer be written by the module, or null while it is open: an
+-- invoiced or cancelled order (an order replaced by its store orders, cancelled
+-- with motive 1, stays open), or one of a company the login may not use.
+CREATE FUNCTION vanto_ven.pedido_fechado_para_alteracao(p vanto_ven.pedido) RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT CASE
+           WHEN p.situacao = 'F' THEN format('Pedido %s faturado: não pode mais ser alterado.', p.numero_pedido)
+           WHEN p.situacao = 'C' AND COALESCE(p.sequencial_motivo_cancelamento, 0) <> 1
+             THEN format('Pedido %s cancelado: não pode mais ser alterado.', p.numero_pedido)
+           WHEN NOT EXISTS (SELECT 1 FROM vanto.empresas_permitidas e
+                             WHERE e.usuario = vanto.usuario() AND e.empresa = p.codigo_empresa)
+             THEN format('Pedido %s é da empresa %s, que o usuário %s não pode usar.', p.numero_pedido,
+                         p.codigo_empresa, vanto.usuario())
+         END
+$$;
+
+-- The module's role writes items only of open orders of a company it may use. The
+-- order is read under a share lock, so that a cancellation or an invoicing either
+-- waits for the write or is seen by it. Items of closed orders take only what the
+-- cuts list writes on them (discarded, rescued).
+CREATE FUNCTION vanto_ven.item_pedido_confere_pedido() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  p        vanto_ven.pedido;
+  v_motivo text;
+  v_cortes text[] := ARRAY['data_descarte', 'usuario_descarte', 'quantidade_resgatada'];
+BEGIN
+  IF current_user <> 'vanto_user' THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  IF TG_OP = 'UPDATE' AND NEW.sequencial_pedido = OLD.sequencial_pedido
+     AND to_jsonb(NEW) - v_cortes = to_jsonb(OLD) - v_cortes THEN
+    RETURN NEW;
+  END IF;
+  IF TG_OP IN ('UPDATE', 'DELETE') THEN
+    SELECT * INTO p FROM vanto_ven.pedido WHERE sequencial_pedido = OLD.sequencial_pedido FOR SHARE;
+    v_motivo := vanto_ven.pedido_fechado_para_alteracao(p);
+  END IF;
+  IF v_motivo IS NULL AND TG_OP IN ('INSERT', 'UPDATE') THEN
+    SELECT * INTO p FROM vanto_ven.pedido WHERE sequencial_pedido = NEW.sequencial_pedido FOR SHARE;
+    IF FOUND THEN
+      v_motivo := vanto_ven.pedido_fechado_para_alteracao(p);
+    END IF;
+  END IF;
+  IF v_motivo IS NOT NULL THEN
+    RAISE EXCEPTION '%', v_motivo USING ERRCODE = '55000';
+  END IF;
+  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END
+$$;
+CREATE TRIGGER item_pedido_confere_pedido
+  BEFORE INSERT OR UPDATE OR DELETE ON vanto_ven.item_pedido
+  FOR EACH ROW EXECUTE FUNCTION vanto_ven.item_pedido_confere_pedido();
+
+-- Nor does it change a closed order, but for its card payment's columns (the
+-- payment steps follow the payment service whatever the order's state), nor remove
+-- an invoiced one or one of a company it may not use.
+CREATE FUNCTION vanto_ven.pedido_confere_aberto() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_motivo text;
+  v_cartao text[] := ARRAY['cartao_situacao', 'id_link', 'url_link', 'order_number_link', 'data_alteracao'];
+BEGIN
+  IF current_user <> 'vanto_user' THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  IF TG_OP = 'UPDATE' AND to_jsonb(NEW) - v_cartao = to_jsonb(OLD) - v_cartao THEN
+    RETURN NEW;
+  END IF;
+  -- undoing a distribution removes its store orders, cancelled ones too
+  IF TG_OP = 'DELETE' AND OLD.situacao = 'C' THEN
+    OLD.situacao := 'A';
+  END IF;
+  v_motivo := vanto_ven.pedido_fechado_para_alteracao(OLD);
+  IF v_motivo IS NOT NULL THEN
+    RAISE EXCEPTION '%', v_motivo USING ERRCODE = '55000';
+  END IF;
+  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END
+$$;
+CREATE TRIGGER pedido_confere_aberto
+  BEFORE UPDATE OR DELETE ON vanto_ven.pedido
+  FOR EACH ROW EXECUTE FUNCTION vanto_ven.pedido_confere_aberto();

@@ -33,6 +33,24 @@ bool possuiPedidosDistribuidos(const Pedido &p)
     return countOf("desk/q_pedidos_distribuidos", p.sequencialPedido) > 0;
 }
 
+// Takes the order for this session; false after telling who alters it now.
+static bool reservaAlteracao(double pedido)
+{
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/reserva_pedido_alteracao")),
+                          {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+    const QString emAlteracao = q.next() ? q.value(0).toString() : QString();
+    if (emAlteracao.isEmpty())
+        return true;
+    Notices::warning(emAlteracao);
+    return false;
+}
+
+void libera(double sequencialPedido)
+{
+    execSql(sqlStatement(QStringLiteral("desk/libera_pedido_alteracao")),
+            {{QStringLiteral("SEQUENCIAL_PEDIDO"), sequencialPedido}});
+}
+
 bool reabrir(const Pedido &p)
 {
     if (p.situacaoPedFiltro != QLatin1String("I")) {
@@ -58,6 +76,8 @@ bool reabrir(const Pedido &p)
         return false;
     }
     const QVariantMap key{{QStringLiteral("SEQUENCIAL_PEDIDO"), p.sequencialPedido}};
+    if (!reservaAlteracao(p.sequencialPedido))
+        return false;
     if (possuiPedidosDistribuidos(p)) {
         Transaction t;
         execSql(sqlStatement(QStringLiteral("desk/upd_reabre_distribuido")), key);

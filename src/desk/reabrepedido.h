@@ -19,7 +19,10 @@ struct Pedido {
 
 // Whether the order generated store-network orders.
 bool possuiPedidosDistribuidos(const Pedido &p);
-// Runs the guards and reopens the order; false (after its message) when refused.
+// Runs the guards, takes the order for this session's alteration and reopens it;
+// false (after its message) when refused, also when another session alters it.
 bool reabrir(const Pedido &p);
+// Gives back an order this session took for alteration (at the attendance's end).
+void libera(double sequencialPedido);
 
 } // namespace ReabrePedido

@@ -23,7 +23,8 @@ private slots:
     {
         TestDatabase &db = TestDatabase::instance();
         db.loadSmallFixture();
-        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"),
+        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"
+                               " ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("login"), TestCluster::get().login}});
         db.connectModule(QStringLiteral("1"));
     }

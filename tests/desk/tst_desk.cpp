@@ -42,7 +42,8 @@ private slots:
     {
         TestDatabase &db = TestDatabase::instance();
         db.loadSmallFixture();
-        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"),
+        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"
+                               " ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("login"), TestCluster::get().login}});
         db.exec(QStringLiteral("INSERT INTO vanto_crm.parametro_callcenter (codigo_empresa, visualizar_todos_clientes) VALUES (1, 1);"
                                "INSERT INTO vanto_ven.categoria_pedido_representante (sequencial_categoria_pedido,"

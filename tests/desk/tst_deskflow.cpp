@@ -98,7 +98,8 @@ private slots:
         TestDatabase &db = TestDatabase::instance();
         db.loadSmallFixture();
         db.loadFixture(QStringLiteral("attendance"));
-        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"),
+        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"
+                               " ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("login"), TestCluster::get().login}});
         db.exec(QStringLiteral("UPDATE vanto_crm.parametro_callcenter SET visualizar_todos_clientes = 1 WHERE codigo_empresa = 1"));
         db.exec(QStringLiteral("INSERT INTO vanto.config_vanto (utiliza_tabela_preco) VALUES (1)"));

@@ -27,7 +27,8 @@ private slots:
         db.loadSmallFixture();
         db.loadFixture(QStringLiteral("followup"));
         const QVariantMap login{{QStringLiteral("login"), TestCluster::get().login}};
-        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"), login);
+        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"
+                               " ON CONFLICT DO NOTHING"), login);
         db.exec(QStringLiteral("INSERT INTO vanto_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES (1, upper(:login))"),
                 login);
         db.exec(QStringLiteral("UPDATE vanto_rh.funcionario SET visualizar_pedidos = 1, permite_liberar_preco_venda = 1"));

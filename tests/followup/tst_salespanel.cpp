@@ -80,7 +80,8 @@ private slots:
         TestDatabase &db = TestDatabase::instance();
         db.loadSmallFixture();
         db.loadFixture(QStringLiteral("followup"));
-        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"), login());
+        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"
+                               " ON CONFLICT DO NOTHING"), login());
         db.exec(QStringLiteral("INSERT INTO vanto_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES (1, upper(:login))"),
                 login());
         db.connectModule(QStringLiteral("1"));

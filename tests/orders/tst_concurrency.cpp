@@ -154,7 +154,8 @@ private slots:
         TestDatabase &db = TestDatabase::instance();
         db.loadSmallFixture();
         db.loadFixture(QStringLiteral("attendance"));
-        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"),
+        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"
+                               " ON CONFLICT DO NOTHING"),
                 {{QStringLiteral("login"), TestCluster::get().login}});
         db.exec(QStringLiteral("DELETE FROM vanto_ven.categoria_pedido_representante;"
                                "INSERT INTO vanto_ven.categoria_pedido_representante (sequencial_categoria_pedido,"

@@ -66,6 +66,9 @@ private slots:
     {
         TestDatabase &db = TestDatabase::instance();
         db.loadFixture(QStringLiteral("orders"));
+        // the module writes orders of the companies its login may use
+        db.exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"),
+                {{QStringLiteral("login"), TestCluster::get().login}});
         db.connectModule();
     }
 

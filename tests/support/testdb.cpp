@@ -159,8 +159,9 @@ void TestDatabase::loadFixture(const QString &name) const
 void TestDatabase::loadSmallFixture() const
 {
     loadFixture(QStringLiteral("fixture"));
-    exec(QStringLiteral("INSERT INTO vanto_rh.funcionario (username, id_entidade) VALUES (upper(:login), 100)"),
-         {{QStringLiteral("login"), TestCluster::get().login}});
+    const QVariantMap login{{QStringLiteral("login"), TestCluster::get().login}};
+    exec(QStringLiteral("INSERT INTO vanto_rh.funcionario (username, id_entidade) VALUES (upper(:login), 100)"), login);
+    exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), 1)"), login);
 }
 
 QSqlDatabase TestDatabase::admin() const

@@ -36,7 +36,8 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {}) const;
     // Runs tests/db/<name>.sql as superuser.
     void loadFixture(const QString &name) const;
-    // The small data set of tests/db/fixture.sql, with the login as the employee of agent 100.
+    // The small data set of tests/db/fixture.sql, with the login as the employee of agent 100,
+    // allowed to use company 1.
     void loadSmallFixture() const;
     // A second, independent session on this database, set up as the module's is.
     std::unique_ptr<TGlobal_Library> openOtherSession(const QString &defaultCompany = QStringLiteral("1")) const;

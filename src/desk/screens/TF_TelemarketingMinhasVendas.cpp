@@ -335,10 +335,16 @@ void TF_Telemarketing::btnAlterarPedidoClick()
     DataSet *ds = m_vendas->orders();
     if (!m_bAlterarPedido->isEnabled() || !ds->isActive() || ds->isEmpty())
         return;
-    // the sales list is read again however the alteration ends
+    // however the alteration ends, the order is given back and the sales list read again
     struct Reopen {
         TF_Telemarketing *desk;
-        ~Reopen() { Dialogs::guarded([this] { desk->AbreMinhasVendas(); }); }
+        double pedido = 0;
+        ~Reopen()
+        {
+            if (pedido > 0)
+                Dialogs::guarded([this] { ReabrePedido::libera(pedido); });
+            Dialogs::guarded([this] { desk->AbreMinhasVendas(); });
+        }
     } reopen{this};
     const QString situacao = ds->value(QStringLiteral("SITUACAO_PED_FILTRO")).toString();
     // the attendance would lock every item: the order is not reopened for nothing
@@ -354,6 +360,7 @@ void TF_Telemarketing::btnAlterarPedidoClick()
     context.cat_pedido = ds->value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toDouble();
     context.empresa_selecionada = empresaVendas();
     const double pedido = ds->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+    reopen.pedido = pedido;
     if (!ReabrePedido::reabrir(ReabrePedido::Pedido::fromRow(*ds)))
         return;
     abreAtendimento(QStringLiteral("Edit"), pedido);

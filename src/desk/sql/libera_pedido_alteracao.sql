@@ -1,0 +1,1 @@
+SELECT vanto_ven.libera_pedido_alteracao(:SEQUENCIAL_PEDIDO)

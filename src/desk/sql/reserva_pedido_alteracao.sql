@@ -1,0 +1,1 @@
+SELECT vanto_ven.reserva_pedido_alteracao(:SEQUENCIAL_PEDIDO)
