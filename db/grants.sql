@@ -9,8 +9,10 @@
 --
 -- vanto_definer (NOLOGIN, no superuser, reader of the server's statistics) owns the
 -- few SECURITY DEFINER units: the session identity, the bulk fill of a keyed list,
--- the clearing of ended sessions' rows and the role-password check. Each pins its search_path (pg_temp last) and
--- names everything with its schema.
+-- the clearing of ended sessions' rows, the role-password check, the taking of an
+-- order for alteration, the removal of orders, the payment connection's credentials
+-- and token and the card-transaction history. Each pins its search_path (pg_temp
+-- last) and names everything with its schema.
 
 -- Reaching the role-password check is all that every login may do before SET ROLE.
 GRANT USAGE ON SCHEMA vanto TO PUBLIC;
@@ -36,9 +38,19 @@ REVOKE ALL ON FUNCTION vanto.id_sessao(integer, timestamp with time zone) FROM v
 -- keyed lists and temporary order items of the session, through their views
 GRANT INSERT, DELETE ON vanto.clausula_in TO vanto_user;
 GRANT INSERT, UPDATE, DELETE ON vanto_crm.temp_item_pedido TO vanto_user;
--- orders, their items and their store distribution
-GRANT INSERT, UPDATE, DELETE ON vanto_ven.pedido, vanto_ven.item_pedido, vanto_ven.pedido_distribuicao_rede
-  TO vanto_user;
+-- orders, their items and their store distribution. Orders are changed column by
+-- column and removed through their units: a role with the table's own UPDATE or
+-- DELETE right could also lock the whole table (LOCK TABLE) and stop every
+-- operator. Triggers (db/units/vanto_ven.sql) keep items and headers of invoiced,
+-- cancelled and other companies' orders out of reach.
+GRANT INSERT ON vanto_ven.pedido TO vanto_user;
+DO $$
+BEGIN
+  EXECUTE (SELECT format('GRANT UPDATE (%s) ON vanto_ven.pedido TO vanto_user', string_agg(quote_ident(attname), ', '))
+             FROM pg_attribute WHERE attrelid = 'vanto_ven.pedido'::regclass AND attnum > 0 AND NOT attisdropped);
+END
+$$;
+GRANT INSERT, UPDATE, DELETE ON vanto_ven.item_pedido, vanto_ven.pedido_distribuicao_rede TO vanto_user;
 -- attendances (started, then finished) and planned calls (the next call replaces
 -- the client's open ones; past ones never attended are removed)
 GRANT INSERT, UPDATE ON vanto_crm.atendimento_callcenter TO vanto_user;
@@ -81,11 +93,16 @@ ALTER FUNCTION vanto.habilitar_papel(text, text) OWNER TO vanto_definer;
 -- orders taken for alteration, one session each
 REVOKE ALL ON vanto_ven.pedido_alteracao FROM vanto_user;
 GRANT USAGE ON SCHEMA vanto_ven TO vanto_definer;
-GRANT SELECT ON vanto_ven.pedido TO vanto_definer;
 GRANT EXECUTE ON FUNCTION vanto.usuario() TO vanto_definer;
 GRANT SELECT, INSERT, UPDATE, DELETE ON vanto_ven.pedido_alteracao TO vanto_definer;
 ALTER FUNCTION vanto_ven.reserva_pedido_alteracao(numeric) OWNER TO vanto_definer;
 ALTER FUNCTION vanto_ven.libera_pedido_alteracao(numeric) OWNER TO vanto_definer;
+-- orders removed: an order given up, the store orders of an undone distribution
+GRANT SELECT, UPDATE, DELETE ON vanto_ven.pedido TO vanto_definer;
+GRANT SELECT ON vanto_ven.item_pedido, vanto_mat.nota_saida, vanto.empresas_permitidas TO vanto_definer;
+GRANT EXECUTE ON FUNCTION vanto_ven.pedido_fechado_para_alteracao(vanto_ven.pedido) TO vanto_definer;
+ALTER FUNCTION vanto_ven.descarta_pedido(numeric) OWNER TO vanto_definer;
+ALTER FUNCTION vanto_ven_pkg_pedido.desfaz_pedido_distrib_rede(numeric) OWNER TO vanto_definer;
 
 -- registry check
 -- answer pages kept as client attachments: new rows only
@@ -93,10 +110,21 @@ GRANT INSERT ON vanto_fin.anexo_cliente TO vanto_user;
 GRANT USAGE ON SEQUENCE vanto_fin.sq_anexo_cliente TO vanto_user;
 -- payment links
 -- the access token of an API, the stamp of its resources, the card-transaction history
-GRANT UPDATE (token, validade_token) ON vanto_mat.integracao_api TO vanto_user;
+-- the credentials and the token of an API only through the payment connection's
+-- units, the history only through the payment steps' unit (db/units)
+REVOKE SELECT ON vanto_mat.integracao_api FROM vanto_user;
+GRANT SELECT (id_integracao_api, nome, url) ON vanto_mat.integracao_api TO vanto_user;
 GRANT UPDATE (ponteiro_integracao, ultima_mensagem) ON vanto_mat.integracao_recurso TO vanto_user;
-GRANT INSERT ON vanto_ven.historico_transacao_cartao TO vanto_user;
-GRANT USAGE ON SEQUENCE vanto_ven.sq_historico_transacao_cartao TO vanto_user;
+GRANT USAGE ON SCHEMA vanto_mat, vanto_fin TO vanto_definer;
+GRANT SELECT, UPDATE (token, validade_token) ON vanto_mat.integracao_api TO vanto_definer;
+GRANT EXECUTE ON FUNCTION vanto.sysdate() TO vanto_definer;
+ALTER FUNCTION vanto_mat.dados_integracao_api(numeric) OWNER TO vanto_definer;
+ALTER FUNCTION vanto_mat.grava_token_integracao_api(numeric, text, numeric) OWNER TO vanto_definer;
+GRANT SELECT ON vanto_fin.especie_cobranca TO vanto_definer;
+GRANT INSERT ON vanto_ven.historico_transacao_cartao TO vanto_definer;
+GRANT USAGE ON SEQUENCE vanto_ven.sq_historico_transacao_cartao TO vanto_definer;
+ALTER FUNCTION vanto_ven.inclui_historico_transacao_cartao(numeric, text, timestamptz, timestamptz, integer, numeric,
+                                                           smallint, text, text, text) OWNER TO vanto_definer;
 -- client screens
 -- a client's main and billing addresses, written column by column; never its credit
 GRANT UPDATE (cep, endereco, numero, bairro, cidade, uf, ponto_referencia, fone, fax, e_mail, caixa_postal,

@@ -215,3 +215,58 @@ $$;
 CREATE TRIGGER pedido_confere_aberto
   BEFORE UPDATE OR DELETE ON vanto_ven.pedido
   FOR EACH ROW EXECUTE FUNCTION vanto_ven.pedido_confere_aberto();
+
+-- A row of an order's card-transaction history, as the payment steps write it after
+-- the service answered: only for an order whose charge kind goes through an
+-- integration API. Owned by vanto_definer; the module's role writes no history row
+-- itself.
+CREATE FUNCTION vanto_ven.inclui_historico_transacao_cartao(
+    p_sequencial_pedido numeric, p_operacao text, p_data_evento timestamptz, p_vigencia_autorizacao timestamptz,
+    p_vigencia_horas integer, p_valor numeric, p_status smallint, p_bandeira text, p_codigo_autorizacao text,
+    p_link_preautorizacao text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  v_pedido integer := CASE WHEN p_sequencial_pedido = trunc(p_sequencial_pedido) THEN p_sequencial_pedido END;
+  v_agora  timestamp(0) without time zone := vanto.sysdate();
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM vanto_ven.pedido p
+                   JOIN vanto_fin.especie_cobranca e ON e.id_especie_cobranca = p.id_especie_cobranca
+                  WHERE p.sequencial_pedido = v_pedido AND e.id_integracao_api IS NOT NULL) THEN
+    RAISE EXCEPTION 'Pedido % sem cobrança por cartão integrada: histórico de transação não registrado.',
+      p_sequencial_pedido USING ERRCODE = '42501';
+  END IF;
+  INSERT INTO vanto_ven.historico_transacao_cartao
+         (id_historico_transacao_cartao, sequencial_pedido, operacao, data, data_evento, vigencia_autorizacao, valor,
+          status, bandeira, codigo_autorizacao, link_preautorizacao)
+  VALUES (nextval('vanto_ven.sq_historico_transacao_cartao'), v_pedido, p_operacao, v_agora,
+          COALESCE(p_data_evento::timestamp, v_agora),
+          COALESCE(p_vigencia_autorizacao::timestamp, v_agora) + p_vigencia_horas * interval '1 hour',
+          p_valor, p_status, p_bandeira, p_codigo_autorizacao, p_link_preautorizacao);
+END
+$$;
+
+-- Removes an order the attendance gives up (its items and distribution go with it):
+-- not an invoiced one, nor one of a company the login may not use. Owned by
+-- vanto_definer: the module's role removes no order row itself.
+CREATE FUNCTION vanto_ven.descarta_pedido(p_sequencial_pedido numeric) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  p        vanto_ven.pedido;
+  v_motivo text;
+BEGIN
+  SELECT * INTO p FROM vanto_ven.pedido
+   WHERE sequencial_pedido = CASE WHEN p_sequencial_pedido = trunc(p_sequencial_pedido) THEN p_sequencial_pedido END
+     FOR UPDATE;
+  IF NOT FOUND THEN
+    RETURN;
+  END IF;
+  IF p.situacao = 'C' THEN
+    p.situacao := 'A';
+  END IF;
+  v_motivo := vanto_ven.pedido_fechado_para_alteracao(p);
+  IF v_motivo IS NOT NULL THEN
+    RAISE EXCEPTION '%', v_motivo USING ERRCODE = '55000';
+  END IF;
+  DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = p.sequencial_pedido;
+END
+$$;

@@ -91,8 +91,9 @@ BEGIN
 END
 $$;
 
+-- Runs as vanto_definer: the module's role removes no order row itself.
 CREATE FUNCTION vanto_ven_pkg_pedido.desfaz_pedido_distrib_rede(p_sequencial_pedido numeric) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   v_loja   varchar;
   v_estado text;

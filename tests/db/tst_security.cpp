@@ -55,12 +55,22 @@ private slots:
         // a request logged earlier by another session
         db.exec(QStringLiteral("INSERT INTO vanto_mat.integracao_log (id_integracao_log, chave, situacao, sessao) "
                                "VALUES (1000, '1', 'Integração Concluida', gen_random_uuid())"));
+        // a cancelled order and one of a company the login may not use, each with an
+        // item; the payment service's credentials
+        db.exec(QStringLiteral(
+            "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, situacao,"
+            " sequencial_motivo_cancelamento, origem) VALUES (60, '60', 1, 12, 'C', 3, 'T'), (61, '61', 2, 12, 'A', NULL, 'T');"
+            "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade)"
+            " VALUES (60, 60, 1, 1), (61, 61, 1, 1);"
+            "INSERT INTO vanto_mat.integracao_api (id_integracao_api, nome, url, usuario, senha, token)"
+            " VALUES (1, 'PAGAMENTOS', 'http://127.0.0.1:1/', 'loja', 'SEGREDO', 'TOKEN')"));
         db.connectModule();
     }
 
     // Every statement runs on the module's connection, in a transaction rolled back
     // afterwards. "yes": runs and changes a row; "read": runs; "no": refused for lack
-    // of a right; "none": runs but reaches no row.
+    // of a right; "closed": refused, the order being no longer open to the module;
+    // "none": runs but reaches no row.
     void grants_data()
     {
         QTest::addColumn<QString>("sql");
@@ -78,7 +88,14 @@ private slots:
             "INSERT INTO vanto_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente) "
             "VALUES (nextval('vanto_ven.sq_pedido'), 1, 12)", "yes");
         row("change an order", "UPDATE vanto_ven.pedido SET revalidar_pedido = 1 WHERE sequencial_pedido = 1", "yes");
-        row("remove an order", "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 8", "yes");
+        row("give up an order", "SELECT vanto_ven.descarta_pedido(8)", "read");
+        row("card columns of an invoiced order", "UPDATE vanto_ven.pedido SET cartao_situacao = 'C' WHERE sequencial_pedido = 3",
+            "yes");
+        row("cut item of an invoiced order discarded",
+            "UPDATE vanto_ven.item_pedido SET data_descarte = vanto.sysdate(), usuario_descarte = vanto.usuario() "
+            "WHERE sequencial_item_pedido = 4", "yes");
+        row("name and address of the payment service",
+            "SELECT id_integracao_api, nome, url FROM vanto_mat.integracao_api", "read");
         row("new item",
             "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade) "
             "VALUES (nextval('vanto_ven.sq_item_pedido'), 1, 3, 1)", "yes");
@@ -138,6 +155,38 @@ private slots:
         row("sequence moved", "SELECT setval('vanto_ven.sq_pedido', 1)", "no");
         row("identity of any session", "SELECT vanto.id_sessao(1, now())", "no");
         row("new table", "CREATE TABLE vanto.intruso (a integer)", "no");
+        // orders no longer open, and other companies' ("closed": refused with a message)
+        row("order removed", "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 8", "no");
+        row("invoiced order given up", "SELECT vanto_ven.descarta_pedido(3)", "closed");
+        row("items of an invoiced order removed", "DELETE FROM vanto_ven.item_pedido WHERE sequencial_pedido = 3", "closed");
+        row("item of an invoiced order changed",
+            "UPDATE vanto_ven.item_pedido SET quantidade = 1 WHERE sequencial_item_pedido = 4", "closed");
+        row("item added to an invoiced order",
+            "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade) "
+            "VALUES (nextval('vanto_ven.sq_item_pedido'), 3, 3, 1)", "closed");
+        row("item moved into an invoiced order",
+            "UPDATE vanto_ven.item_pedido SET sequencial_pedido = 3 WHERE sequencial_item_pedido = 1", "closed");
+        row("item of a cancelled order changed",
+            "UPDATE vanto_ven.item_pedido SET quantidade = 30 WHERE sequencial_item_pedido = 60", "closed");
+        row("item of another company's order changed",
+            "UPDATE vanto_ven.item_pedido SET quantidade = 30 WHERE sequencial_item_pedido = 61", "closed");
+        row("header of an invoiced order changed",
+            "UPDATE vanto_ven.pedido SET observacao = 'x' WHERE sequencial_pedido = 3", "closed");
+        row("cancelled order approved again", "UPDATE vanto_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 60",
+            "closed");
+        row("orders locked", "LOCK TABLE vanto_ven.pedido IN ACCESS EXCLUSIVE MODE", "no");
+        row("orders locked against writes", "LOCK TABLE vanto_ven.pedido IN SHARE MODE", "no");
+        // the payment service's credentials, token and history
+        row("card history forged",
+            "INSERT INTO vanto_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido, operacao) "
+            "VALUES (1, 1, 'P')", "no");
+        row("card history of an order without card payment",
+            "SELECT vanto_ven.inclui_historico_transacao_cartao(1, 'P', NULL, NULL, 1, 10, 1::smallint, NULL, NULL, NULL)",
+            "no");
+        row("payment service's password", "SELECT senha FROM vanto_mat.integracao_api", "no");
+        row("payment service's user", "SELECT usuario FROM vanto_mat.integracao_api", "no");
+        row("payment token read", "SELECT token FROM vanto_mat.integracao_api", "no");
+        row("payment token overwritten", "UPDATE vanto_mat.integracao_api SET token = 'x', validade_token = now()", "no");
     }
     void grants()
     {
@@ -147,7 +196,9 @@ private slots:
         QVERIFY(db.transaction());
         const Outcome o = run(db, sql);
         db.rollback();
-        const QString got = !o.ok ? (o.code == QLatin1String("42501") ? QStringLiteral("no") : o.text)
+        const QString got = !o.ok ? (o.code == QLatin1String("42501")   ? QStringLiteral("no")
+                                     : o.code == QLatin1String("55000") ? QStringLiteral("closed")
+                                                                        : o.text)
                             : o.rows > 0 ? QStringLiteral("yes")
                             : o.rows == 0 ? QStringLiteral("none")
                                           : QStringLiteral("read");

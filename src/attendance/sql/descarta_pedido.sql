@@ -1,1 +1,1 @@
-DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = :SEQUENCIAL_PEDIDO
+SELECT vanto_ven.descarta_pedido(:SEQUENCIAL_PEDIDO)

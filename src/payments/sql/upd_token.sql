@@ -1,4 +1,2 @@
-UPDATE VANTO_MAT.INTEGRACAO_API
-   SET TOKEN = :TOKEN,
-       VALIDADE_TOKEN = vanto.sysdate() + CAST(:EXPIRES_IN AS integer) * INTERVAL '1 second'
- WHERE ID_INTEGRACAO_API = CAST(:ID_INTEGRACAO_API AS integer)
+SELECT vanto_mat.grava_token_integracao_api(CAST(:ID_INTEGRACAO_API AS numeric), CAST(:TOKEN AS varchar),
+       CAST(:EXPIRES_IN AS numeric))
