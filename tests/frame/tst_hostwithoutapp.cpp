@@ -18,10 +18,10 @@
         }                                                                    \
     } while (0)
 
-static int psql(const TestCluster &c, const std::string &sql)
+static int psql(const TestCluster &c, const std::string &sql, const std::string &database = "postgres")
 {
     const std::string cmd = "psql -X -q -h '" + c.socket.toStdString() + "' -p " + std::to_string(c.port) + " -U "
-                            + c.admin.toStdString() + " -d postgres -c \"" + sql + "\" >/dev/null";
+                            + c.admin.toStdString() + " -d " + database + " -c \"" + sql + "\" >/dev/null";
     return std::system(cmd.c_str());
 }
 
@@ -32,6 +32,10 @@ int main()
     const TestCluster &c = TestCluster::get();
     const std::string db = "tm_t_noapp_" + std::to_string(::getpid());
     CHECK(psql(c, "CREATE DATABASE " + db + " TEMPLATE " + c.templateName.toStdString()) == 0);
+    // the company the host switches to, one the login may use
+    CHECK(psql(c, "INSERT INTO vanto_fis.empresa (codigo_empresa, razao_social) VALUES (2, 'DOIS');"
+                  " INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper('" + c.login.toStdString() + "'), 2)",
+               db) == 0);
 
     void *lib = dlopen(TM_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     CHECK(lib);
@@ -47,7 +51,7 @@ int main()
     bool failed = false;
     try {
         dbSync(nullptr, nullptr, settings.c_str());
-        setEmpresa(2.5);
+        setEmpresa(2);
         exDesk(nullptr, false);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -66,12 +66,62 @@ private slots:
     void switchThenReconnectReturnsToDefault()
     {
         TestDatabase::instance().connectModule(QStringLiteral("3"));
+        TestDatabase::instance().allowCompany(QStringLiteral("5"));
         Global_Library->SetEmpresa(5);
         QCOMPARE(RetornaEmpresa().toDouble(), 5.0);
-        Global_Library->SetEmpresa(7.25); // fractional codes pass unchanged
-        QCOMPARE(RetornaEmpresa().toDouble(), 7.25);
+        // a fractional code is no company the login may use
+        QVERIFY_THROWS_EXCEPTION(TmError, Global_Library->SetEmpresa(7.25));
+        QCOMPARE(RetornaEmpresa().toDouble(), 5.0);
         Global_Library->open();
         QCOMPARE(RetornaEmpresa().toDouble(), 3.0);
+    }
+
+    // A company the login may not use opens no session and is not switched to:
+    // one line names the company and the login.
+    void companyTheLoginMayNotUse_data()
+    {
+        QTest::addColumn<QString>("defaultCompany");
+        QTest::addColumn<double>("switchTo");
+        QTest::addColumn<QString>("company");
+        QTest::newRow("default 99") << "99" << -1.0 << "99";
+        QTest::newRow("default 1e9") << "1e9" << -1.0 << "1000000000";
+        QTest::newRow("switch to 99") << "1" << 99.0 << "99";
+        QTest::newRow("switch to 1e9") << "1" << 1e9 << "1000000000";
+        QTest::newRow("switch to 2, allowed to another login") << "1" << 2.0 << "2";
+    }
+    void companyTheLoginMayNotUse()
+    {
+        QFETCH(QString, defaultCompany);
+        QFETCH(double, switchTo);
+        QFETCH(QString, company);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("INSERT INTO vanto_fis.empresa (codigo_empresa, razao_social) VALUES (2, 'DOIS')"
+                               " ON CONFLICT DO NOTHING;"
+                               "INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES ('OUTRO', 2)"
+                               " ON CONFLICT DO NOTHING"));
+        db.connectModule(QStringLiteral("1"));
+        const TestCluster &c = TestCluster::get();
+        const QString expected = QStringLiteral("Empresa %1 não permitida para o usuário %2.").arg(company, c.login.toUpper());
+        QString message;
+        if (switchTo < 0) {
+            TGlobal_Library lib;
+            lib.setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(db.name()), c.login,
+                                      c.loginPassword, defaultCompany);
+            try {
+                lib.open();
+            } catch (const TmError &e) {
+                message = e.message();
+            }
+            QVERIFY(!lib.isOpen());
+        } else {
+            try {
+                Global_Library->SetEmpresa(switchTo);
+            } catch (const TmError &e) {
+                message = e.message();
+            }
+            QCOMPARE(RetornaEmpresa().toDouble(), 1.0);
+        }
+        QCOMPARE(message, expected);
     }
 
     void userIsTheLoginNotTheRole()

@@ -133,8 +133,24 @@ QByteArray TestDatabase::settingsText(const QString &defaultCompany) const
     return text.toUtf8();
 }
 
+void TestDatabase::allowCompany(const QString &company) const
+{
+    bool whole = false;
+    const int code = company.trimmed().toInt(&whole);
+    if (!whole || code <= 0)
+        return;
+    // a database without fixtures gets the company itself
+    exec(QStringLiteral("INSERT INTO vanto_fis.empresa (codigo_empresa, razao_social) VALUES (:e, 'EMPRESA ' || :e)"
+                        " ON CONFLICT DO NOTHING"),
+         {{QStringLiteral("e"), code}});
+    exec(QStringLiteral("INSERT INTO vanto.empresas_permitidas (usuario, empresa) VALUES (upper(:login), :e)"
+                        " ON CONFLICT DO NOTHING"),
+         {{QStringLiteral("login"), TestCluster::get().login}, {QStringLiteral("e"), code}});
+}
+
 void TestDatabase::connectModule(const QString &defaultCompany)
 {
+    allowCompany(defaultCompany);
     const TestCluster &c = TestCluster::get();
     if (!Global_Library)
         Global_Library = new TGlobal_Library();

@@ -28,7 +28,10 @@ public:
     QString name() const { return m_name; }
     // The host's settings text for this database.
     QByteArray settingsText(const QString &defaultCompany = QStringLiteral("1")) const;
-    // Opens the module's connection (Global_Library) through the session code.
+    // Lets the login use the company (a whole code above 0), as an operator's login is.
+    void allowCompany(const QString &company) const;
+    // Opens the module's connection (Global_Library) through the session code, the
+    // login allowed to use the default company.
     void connectModule(const QString &defaultCompany = QStringLiteral("1"));
     // Superuser connection to this database, for fixtures.
     QSqlDatabase admin() const;
@@ -39,7 +42,8 @@ public:
     // The small data set of tests/db/fixture.sql, with the login as the employee of agent 100,
     // allowed to use company 1.
     void loadSmallFixture() const;
-    // A second, independent session on this database, set up as the module's is.
+    // A second, independent session on this database, set up as the module's is
+    // (runs on any thread: the login must already be allowed its default company).
     std::unique_ptr<TGlobal_Library> openOtherSession(const QString &defaultCompany = QStringLiteral("1")) const;
 
 private:
