@@ -1,5 +1,6 @@
 #pragma once
 #include "dataset/dataset.h"
+#include "orders/creditlock.h"
 
 #include <QObject>
 #include <QString>
@@ -88,6 +89,9 @@ public:
     // are none, the agent's tables with the given one (only the company's when the
     // tables are decentralised and no table is given).
     void ConsultaTabelaPreco(double tabela, double empresa, double descentralizada, double agente, double cliente);
+
+    // Held from an item's credit check to the end of its write (orders/creditlock.h).
+    CreditLock creditLock;
 
     // === order sets
     // --- editable sets, each written to its table at every post and delete

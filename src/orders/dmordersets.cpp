@@ -5,6 +5,8 @@
 #include "frame/session.h"
 #include "orders/dmsets.h"
 
+#include <memory>
+
 using namespace dm;
 
 namespace {
@@ -140,7 +142,38 @@ void configuraItens(TDMTelemarketing &dm, DataSet &ds)
         d.setValue(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), ProximoSequencial(QStringLiteral("VANTO_VEN.SQ_ITEM_PEDIDO")));
         padroesItem(d);
     };
-    ds.events.beforePost = dm.forward(&AttendanceEvents::CDS_ItemPedidoEdicaoBeforePost);
+    // an item's credit check and its write hold the client's network; a post that
+    // stops between the two lets it go at the next post, or with the module
+    auto holding = std::make_shared<bool>(false);
+    ds.events.beforePost = [&dm, holding, rules = dm.forward(&AttendanceEvents::CDS_ItemPedidoEdicaoBeforePost)](DataSet &d) {
+        const DataSet *pedido = dm.CDS_Pedido;
+        if (!*holding && pedido->isActive() && !pedido->isEmpty()) {
+            dm.creditLock.hold(pedido->value(QStringLiteral("CODIGO_CLIENTE")).toDouble());
+            *holding = true;
+        }
+        if (rules)
+            rules(d);
+    };
+    ds.events.afterPost = [&dm, holding](DataSet &d) {
+        struct Release {
+            TDMTelemarketing &dm;
+            bool &holding;
+            ~Release()
+            {
+                if (holding) {
+                    holding = false;
+                    dm.creditLock.release();
+                }
+            }
+        } release{dm, *holding};
+        d.applyUpdates();
+    };
+    if (ds.events.reconcileError) {
+        ds.events.reconcileError = [&dm, dialog = ds.events.reconcileError](DataSet &d, UpdateKind k, ReconcileError &e) {
+            dm.creditLock.releaseAll(); // the dialog waits for the operator
+            return dialog(d, k, e);
+        };
+    }
     ds.events.beforeDelete = dm.forward(&AttendanceEvents::CDS_ItemPedidoEdicaoBeforeDelete);
 }
 

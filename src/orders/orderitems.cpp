@@ -99,6 +99,8 @@ OrderItems::OrderItems(TDMTelemarketing &module) : dm(module) {}
 
 void OrderItems::refuse(const Refusal &r)
 {
+    // no other operator waits for the client's credit while the message is open
+    dm.creditLock.releaseAll();
     switch (r.kind) {
     case BoxKind::Warning: Notices::warning(r.message); break;
     case BoxKind::Error: Notices::error(r.message); break;
@@ -334,6 +336,8 @@ void OrderItems::InsereProdutos(DataSet &cat)
     });
     DataSet *temp = dm.CDS_TempItemPedido;
     try {
+        // the item's credit check and its write, one network at a time
+        CreditLock::Scope credit(dm.creditLock, num(dm.CDS_Pedido, "CODIGO_CLIENTE"));
         reopenTemp();
         if (temp->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto)) {
             temp->edit();
@@ -413,6 +417,8 @@ void OrderItems::InsereItemPedido()
     if (!temp->isActive() || temp->isEmpty())
         return;
     const double pedido = num(dm.CDS_Pedido, "SEQUENCIAL_PEDIDO");
+    // the items' credit checks and their writes, one network at a time
+    CreditLock::Scope credit(dm.creditLock, num(dm.CDS_Pedido, "CODIGO_CLIENTE"));
     for (temp->first(); !temp->eof(); temp->next()) {
         temp->edit();
         temp->post();

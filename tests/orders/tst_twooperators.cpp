@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <cstdio>
 #include <iostream>
@@ -140,9 +141,11 @@ public:
     // Sends a command and returns the answer.
     QString ask(const QString &command)
     {
-        m_p.write(command.toUtf8() + '\n');
+        send(command);
         return readLine();
     }
+    void send(const QString &command) { m_p.write(command.toUtf8() + '\n'); }
+    QString answer() { return readLine(); }
     // The operator's process ends as a crash would end it: its session dies with it.
     void kill()
     {
@@ -175,17 +178,26 @@ class TestTwoOperators : public QObject {
 
     int m_pedido = 500;
 
-    // A new open order of company 1 with one item of quantity 6.
-    int newOrder()
+    // A new open order of client 12 in company 1 with one item of product 1 at 10.
+    int newOrder(int quantidade = 6)
     {
         const int pedido = ++m_pedido;
         insertOpenOrder(pedido);
         TestDatabase::instance().exec(
             QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
                            " sequencial_tabela_preco, quantidade, quantidade_original, valor_unitario, valor_unitario_tabela)"
-                           " VALUES (:P * 10, :P, 1, 1, 6, 6, 10, 10)"),
-            {{QStringLiteral("P"), pedido}});
+                           " VALUES (:P * 10, :P, 1, 1, :Q, :Q, 10, 10)"),
+            {{QStringLiteral("P"), pedido}, {QStringLiteral("Q"), quantidade}});
         return pedido;
+    }
+
+    // Sessions of the login waiting for a lock.
+    static int waitingSessions()
+    {
+        return adminValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                         " AND usename = :login AND wait_event_type = 'Lock'"),
+                          {{QStringLiteral("login"), TestCluster::get().login}})
+            .toInt();
     }
 
     static QString heldMessage(int pedido)
@@ -266,6 +278,40 @@ private slots:
                             {{QStringLiteral("P"), pedido}}).toDouble(), 12.0);
         QVERIFY(adminValue(QStringLiteral("SELECT observacao FROM vanto_ven.pedido WHERE sequencial_pedido = :P"),
                            {{QStringLiteral("P"), pedido}}).isNull());
+    }
+
+    // Two operators raise an item of two orders of one limited client at the same
+    // moment: the client's credit fits one of the two. Both read the credit before
+    // either writes (the items are held back until both wait); one is refused.
+    void creditOfOneClientAtOnce()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        // only the two orders below count against the client's credit
+        db.exec(QStringLiteral("UPDATE vanto_ven.pedido SET situacao = 'R' WHERE codigo_cliente = 12;"
+                               "UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1, tolerancia = 0;"
+                               "UPDATE vanto_fin.cliente SET bloqueio_limite = 1, limite_pedido = 0 WHERE codigo_cliente = 12"));
+        const int first = newOrder(1), second = newOrder(1);
+        // each order then holds 100; an open order of another counts 1.5 (kg) x 10 a unit
+        const double debito = adminValue(QStringLiteral("SELECT vanto_fin_pkg_cliente.valor_debito(12)")).toDouble();
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_credito = :L WHERE codigo_cliente = 12"),
+                {{QStringLiteral("L"), debito + 200}});
+        Operator a, b;
+        QVERIFY(a.started() && b.started());
+        QCOMPARE(a.ask(QStringLiteral("abre %1").arg(first)), QStringLiteral("ok"));
+        QCOMPARE(b.ask(QStringLiteral("abre %1").arg(second)), QStringLiteral("ok"));
+        QSqlDatabase admin = db.admin();
+        QVERIFY(admin.transaction());
+        QSqlQuery hold(admin);
+        QVERIFY(hold.exec(QStringLiteral("LOCK TABLE vanto_ven.item_pedido IN SHARE MODE")));
+        a.send(QStringLiteral("quantidade 10"));
+        b.send(QStringLiteral("quantidade 10"));
+        QTRY_COMPARE_WITH_TIMEOUT(waitingSessions(), 2, 20000);
+        QVERIFY(admin.commit());
+        const QStringList answers{a.answer(), b.answer()};
+        QCOMPARE(answers.count(QStringLiteral("ok")), 1);
+        QCOMPARE(answers.count(QStringLiteral("Pedido Ultrapassou o limite de Crédito do Cliente !")), 1);
+        QCOMPARE(adminValue(QStringLiteral("SELECT sum(quantidade) FROM vanto_ven.item_pedido WHERE sequencial_pedido IN (:A, :B)"),
+                            {{QStringLiteral("A"), first}, {QStringLiteral("B"), second}}).toDouble(), 11.0);
     }
 };
 

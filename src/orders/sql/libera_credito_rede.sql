@@ -1,0 +1,1 @@
+SELECT pg_advisory_unlock(36, CAST(:CHAVE AS integer))
