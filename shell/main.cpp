@@ -63,7 +63,8 @@ int usage()
                 "SETTINGS_FILE");
 }
 
-// Reads the settings file if it is a regular file of bounded size; a FIFO or a
+// Reads the settings file if it is a regular file of bounded size, the user's
+// own and closed to everyone else (it holds the login's password); a FIFO or a
 // device in its place is refused without waiting on it.
 bool readSettingsFile(const std::string &path, QByteArray *contents, std::string *error)
 {
@@ -78,6 +79,10 @@ bool readSettingsFile(const std::string &path, QByteArray *contents, std::string
         *error = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
         *error = "not a regular file";
+    } else if (st.st_uid != ::geteuid()) {
+        *error = "owned by another user";
+    } else if ((st.st_mode & 077) != 0) {
+        *error = "open to the group or to other users (use chmod 600)";
     } else if (st.st_size > MaxSettingsBytes) {
         *error = "larger than 64 KiB";
     } else {

@@ -111,8 +111,12 @@ QString ModuleSettings::filePath()
 
 namespace {
 
+// A settings file is a few lines: a bigger one is not read into memory.
+constexpr off_t MaxSettingsBytes = 64 * 1024;
+
 // Why the module's settings file must not be read, empty when it may. It holds
-// the role password: only a regular file of the user's, closed to everyone else.
+// the role password: only a regular file of the user's, closed to everyone else,
+// and of a settings file's size.
 QString settingsFileProblem(const QString &path)
 {
     // non-blocking: a FIFO in its place must not hang the open
@@ -131,6 +135,8 @@ QString settingsFileProblem(const QString &path)
         return QStringLiteral("não pode ser lido (%1)").arg(qt_error_string(err));
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("não é um arquivo comum");
+    if (st.st_size > MaxSettingsBytes)
+        return QStringLiteral("é maior que 64 KiB");
     if (st.st_uid != ::geteuid())
         return QStringLiteral("pertence a outro usuário");
     if ((st.st_mode & 077) != 0)

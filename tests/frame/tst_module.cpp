@@ -24,6 +24,7 @@ class TestModule : public QObject {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(text);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return path;
     }
 
@@ -175,6 +176,19 @@ private slots:
         QTest::newRow("oversized") << QStringList{settingsFile(server + user + QByteArray(64 * 1024, '#'))}
                                    << "larger than 64 KiB";
         QTest::newRow("NUL byte") << QStringList{settingsFile(server + QByteArray(1, '\0') + user)} << "contains a NUL byte";
+        // the file holds the login's password
+        const QString shared = settingsFile(server + user);
+        QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther);
+        QTest::newRow("readable by others") << QStringList{shared} << "open to the group or to other users (use chmod 600)";
+        const QString group = settingsFile(server + user);
+        QFile::setPermissions(group, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
+        QTest::newRow("writable by the group") << QStringList{group} << "open to the group or to other users (use chmod 600)";
+        if (::geteuid() == 0) {
+            const QString given = settingsFile(server + user);
+            ::chown(QFile::encodeName(given).constData(), 65534, 65534);
+            QTest::newRow("someone else's") << QStringList{given} << "owned by another user";
+        }
         QTest::newRow("no server") << QStringList{settingsFile(user + "DEFAULT COMPANY=1\n")} << "SERVER NAME is missing";
         QTest::newRow("company not a number") << QStringList{settingsFile(server + user + "DEFAULT COMPANY=x\n")}
                                               << "DEFAULT COMPANY is not a number";

@@ -233,6 +233,9 @@ private slots:
         QTest::newRow("link loop") << "loop" << "não pode ser lido";
         QTest::newRow("someone else's") << "owner" << "pertence a outro usuário";
         QTest::newRow("no read permission") << "0200" << "não pode ser lido";
+        QTest::newRow("64 KiB") << "size 65536" << "";
+        QTest::newRow("a byte over 64 KiB") << "size 65537" << "é maior que 64 KiB";
+        QTest::newRow("1 GiB") << "size 1073741824" << "é maior que 64 KiB";
     }
     void moduleSettingsFile()
     {
@@ -266,6 +269,16 @@ private slots:
             path = QStringLiteral("/dev/zero");
         } else if (kind == QLatin1String("loop")) {
             QVERIFY(QFile::link(path, path));
+        } else if (kind.startsWith(QLatin1String("size "))) {
+            // padded with a comment line; a big one is a sparse file
+            writeFile(0600);
+            const qint64 size = kind.mid(5).toLongLong();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            if (size <= 1024 * 1024)
+                f.write(";" + QByteArray(size - f.size() - 2, 'x') + "\n");
+            f.close();
+            QVERIFY(QFile::resize(path, size));
         } else if (kind == QLatin1String("owner")) {
             if (::geteuid() != 0)
                 QSKIP("only the superuser can give a file away");
