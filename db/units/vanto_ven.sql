@@ -186,9 +186,8 @@ CREATE TRIGGER item_pedido_confere_pedido
   BEFORE INSERT OR UPDATE OR DELETE ON vanto_ven.item_pedido
   FOR EACH ROW EXECUTE FUNCTION vanto_ven.item_pedido_confere_pedido();
 
--- Nor does it change a closed order, but for its card payment's columns (the
--- payment steps follow the payment service whatever the order's state), nor remove
--- an invoiced one or one of a company it may not use.
+-- Nor does it change or remove a closed order, but for its card payment's columns
+-- (the payment steps follow the payment service whatever the order's state).
 CREATE FUNCTION vanto_ven.pedido_confere_aberto() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -200,10 +199,6 @@ BEGIN
   END IF;
   IF TG_OP = 'UPDATE' AND to_jsonb(NEW) - v_cartao = to_jsonb(OLD) - v_cartao THEN
     RETURN NEW;
-  END IF;
-  -- undoing a distribution removes its store orders, cancelled ones too
-  IF TG_OP = 'DELETE' AND OLD.situacao = 'C' THEN
-    OLD.situacao := 'A';
   END IF;
   v_motivo := vanto_ven.pedido_fechado_para_alteracao(OLD);
   IF v_motivo IS NOT NULL THEN
