@@ -1,5 +1,6 @@
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
+#include "controls/databinder.h"
 #include "controls/datasetmodel.h"
 #include "controls/dialogs.h"
 #include "frame/errors.h"
@@ -14,6 +15,7 @@
 #include <QSortFilterProxyModel>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <map>
@@ -170,6 +172,15 @@ public:
         }
         }
         p->restore();
+    }
+
+    // A cell of a text column takes no more characters than the column.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            limitToField(line, m_grid->m_model->fieldAt(m_grid->m_proxy->mapToSource(index).column()));
+        return editor;
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 DataBinder::DataBinder(DataSet *ds, QObject *parent) : QObject(parent), m_ds(ds)
 {
@@ -36,6 +37,32 @@ void DataBinder::add(Binding b)
     show(m_bindings.last());
 }
 
+void limitToField(QLineEdit *edit, const Field *field)
+{
+    const int max = field ? field->maxLength() : 0;
+    edit->setMaxLength(max > 0 ? max : 32767);
+}
+
+void DataBinder::cutToField(QPlainTextEdit *memo)
+{
+    Binding *b = bindingOf(memo);
+    const Field *f = b && m_ds && m_ds->isActive() ? m_ds->findField(b->field) : nullptr;
+    const int max = f ? f->maxLength() : 0;
+    const QString text = memo->toPlainText();
+    if (max <= 0 || text.size() <= max)
+        return;
+    // what was typed past the width goes, never half of a character
+    const int keep = text.at(max - 1).isHighSurrogate() ? max - 1 : max;
+    QTextCursor cursor = memo->textCursor();
+    const int position = qMin(cursor.position(), keep);
+    m_updating = true;
+    memo->setPlainText(text.left(keep));
+    m_updating = false;
+    cursor = memo->textCursor();
+    cursor.setPosition(position);
+    memo->setTextCursor(cursor);
+}
+
 void DataBinder::bindEdit(QLineEdit *edit, const QString &field)
 {
     connect(edit, &QLineEdit::textEdited, this, [this, edit] { userChanged(edit, false); });
@@ -54,8 +81,10 @@ void DataBinder::bindLabel(QLabel *label, const QString &field)
 void DataBinder::bindMemo(QPlainTextEdit *memo, const QString &field)
 {
     connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
-        if (!m_updating)
-            userChanged(memo, false);
+        if (m_updating)
+            return;
+        cutToField(memo);
+        userChanged(memo, false);
     });
     memo->installEventFilter(this);
     add({Kind::Memo, memo, field, {}, {}, {}, {}, {}, false});
@@ -139,6 +168,7 @@ void DataBinder::show(Binding &b)
     switch (b.kind) {
     case Kind::Edit: {
         auto *e = static_cast<QLineEdit *>(w);
+        limitToField(e, f);
         e->setText(has ? (e->isReadOnly() ? f->displayText() : f->asString()) : QString());
         break;
     }

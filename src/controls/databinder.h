@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class DataSet;
+class Field;
 class QWidget;
 class QLineEdit;
 class QLabel;
@@ -13,9 +14,13 @@ class QComboBox;
 class QCheckBox;
 class QDateTimeEdit;
 
+// An edit of a field takes at most the characters of the field's column.
+void limitToField(QLineEdit *edit, const Field *field);
+
 // Binds controls to fields of a dataset's current record: they show its values
 // and, when the operator changes them, put the dataset in edit and write the
-// field (edits and memos when they lose the focus or before a post).
+// field (edits and memos when they lose the focus or before a post). Edits and
+// memos of a text column take no more characters than the column.
 class DataBinder : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +65,7 @@ private:
     void show(Binding &b);
     void write(Binding &b);
     void userChanged(QWidget *w, bool writeNow);
+    void cutToField(QPlainTextEdit *memo);
     void fillLookup(Binding &b);
     Binding *bindingOf(QWidget *w);
 

@@ -70,6 +70,9 @@ void Field::setValue(const QVariant &v)
     const QVariant c = coerce(v);
     if (!c.isValid())
         throw TmError(QStringLiteral("'%1' não é um valor válido para o campo %2").arg(v.toString(), m_name));
+    // a half of a UTF-16 pair is no character: the database would get '?' for it
+    if (isText() && c.typeId() == QMetaType::QString && !c.toString().isValidUtf16())
+        throw TmError(QStringLiteral("O campo '%1' contém um caractere inválido.").arg(displayLabel()));
     m_dataSet->setCurrentValue(m_index, c);
 }
 

@@ -42,6 +42,8 @@ public:
     int pgType() const { return m_pgType; }
     bool isNumeric() const;
     bool isText() const { return m_type == FieldType::String || m_type == FieldType::Memo; }
+    // Characters a text column takes (its declared width), 0 when unbounded.
+    int maxLength() const { return isText() && m_size > 0 ? m_size : 0; }
 
     bool isRequired() const { return m_required; }
     void setRequired(bool required) { m_required = required; }

@@ -7,6 +7,7 @@
 #include "support/testdb.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -64,6 +65,22 @@ private slots:
     void init()
     {
         ds->clearFilter();
+    }
+
+    // A cell editor of a text column takes no more characters than the column.
+    void cellEditorTakesTheColumnsWidth()
+    {
+        auto g = makeGrid();
+        g->setColumnEditable(1, true);
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        const QModelIndex cell = g->view()->model()->index(0, 1);
+        g->view()->setCurrentIndex(cell);
+        g->view()->edit(cell);
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = g->view()->findChild<QLineEdit *>()) != nullptr);
+        QCOMPARE(editor->maxLength(), 40);
+        g->view()->closePersistentEditor(cell);
     }
 
     void enterMovesToNextColumnAndWraps()

@@ -1,6 +1,7 @@
 #include "controls/databinder.h"
 #include "dataset/dataset.h"
 #include "controls/datasetmodel.h"
+#include "frame/errors.h"
 #include "frame/session.h"
 #include "support/testdb.h"
 
@@ -73,6 +74,65 @@ private slots:
         pedido.post();
         QCOMPARE(pedido.value(QStringLiteral("PEDIDO_CLIENTE")).toString(), QStringLiteral("XYZ"));
         QCOMPARE(pedido.value(QStringLiteral("OBSERVACAO")).toString(), QStringLiteral("nova"));
+    }
+
+    // An edit or a memo of a text column takes no more characters than the column:
+    // what is typed past its width is not taken, and never half of a character.
+    void textControlsTakeTheColumnsWidth_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("column"); // the column's type
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const QString longText = QStringLiteral("PEDIDO DO CLIENTE 1234");
+        QTest::newRow("edit of varchar(9)") << "edit" << "varchar(9)" << longText << longText.left(9);
+        QTest::newRow("edit of text") << "edit" << "text" << longText << longText;
+        QTest::newRow("edit that fits") << "edit" << "varchar(30)" << longText << longText;
+        QTest::newRow("memo of varchar(20)") << "memo" << "varchar(20)" << longText << longText.left(20);
+        QTest::newRow("memo of text") << "memo" << "text" << longText << longText;
+        QTest::newRow("memo cut before a pair") << "memo" << "varchar(5)" << QStringLiteral("abcd\U0001F600")
+                                                << QStringLiteral("abcd");
+    }
+    void textControlsTakeTheColumnsWidth()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        DataSet ds;
+        openList(ds, QStringLiteral("SELECT CAST('' AS %1) AS texto").arg(column));
+        DataBinder binder(&ds);
+        QLineEdit edit;
+        QPlainTextEdit memo;
+        if (control == QLatin1String("edit")) {
+            binder.bindEdit(&edit, QStringLiteral("TEXTO"));
+            edit.setFocus();
+            QTest::keyClicks(&edit, typed);
+        } else {
+            binder.bindMemo(&memo, QStringLiteral("TEXTO"));
+            memo.insertPlainText(typed);
+        }
+        binder.flush();
+        QCOMPARE(ds.value(QStringLiteral("TEXTO")).toString(), kept);
+    }
+
+    // Half of a UTF-16 pair is refused with a message; a whole pair is kept as it is.
+    void loneSurrogateIsRefused()
+    {
+        DataSet ds;
+        openList(ds, QStringLiteral("SELECT CAST('antes' AS varchar(20)) AS texto"));
+        ds.edit();
+        const QString half = QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("cd");
+        QString message;
+        try {
+            ds.fieldByName(QStringLiteral("TEXTO"))->setValue(half);
+        } catch (const TmError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("O campo 'texto' contém um caractere inválido."));
+        QCOMPARE(ds.value(QStringLiteral("TEXTO")).toString(), QStringLiteral("antes"));
+        ds.fieldByName(QStringLiteral("TEXTO"))->setValue(QStringLiteral("ab\U0001F600"));
+        QCOMPARE(ds.value(QStringLiteral("TEXTO")).toString(), QStringLiteral("ab\U0001F600"));
     }
 
     void modelFollowsTheDataSet()
