@@ -19,9 +19,16 @@ void CreditLock::hold(double cliente)
         ++m_count;
         return;
     }
-    QSqlQuery q = execSql(sqlStatement(QStringLiteral("orders/trava_credito_rede")),
-                          {{QStringLiteral("CODIGO_CLIENTE"), cliente}});
-    m_key = q.next() ? q.value(1).toInt() : 0;
+    m_locked = false;
+    if (cliente != m_unlimitedClient || cliente == 0) {
+        QSqlQuery q = execSql(sqlStatement(QStringLiteral("orders/trava_credito_rede")),
+                              {{QStringLiteral("CODIGO_CLIENTE"), cliente}});
+        if (q.next()) {
+            m_key = q.value(0).toInt();
+            m_locked = q.value(1).toInt() == 1;
+        }
+        m_unlimitedClient = m_locked ? 0 : cliente;
+    }
     m_count = 1;
 }
 
@@ -29,8 +36,10 @@ void CreditLock::release()
 {
     if (m_count == 0)
         return;
-    if (--m_count == 0)
+    if (--m_count == 0 && m_locked) {
+        m_locked = false;
         execSql(sqlStatement(QStringLiteral("orders/libera_credito_rede")), {{QStringLiteral("CHAVE"), m_key}});
+    }
 }
 
 void CreditLock::releaseAll()

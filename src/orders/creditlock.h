@@ -4,7 +4,9 @@
 // an item's check and its write run while this session holds the network, so
 // that a second operator selling to the same network reads the credit after the
 // first one's item is written. A session lock of the server, held by count:
-// nested holds of the same network are one lock, released with the last.
+// nested holds of the same network are one lock, released with the last. A
+// network without a client whose credit is limited is not locked; that is read
+// once per client for the life of the lock (an attendance).
 class CreditLock {
 public:
     CreditLock() = default;
@@ -35,4 +37,6 @@ public:
 private:
     int m_count = 0;
     int m_key = 0;
+    bool m_locked = false;
+    double m_unlimitedClient = 0; // the last client found without a limited network
 };
