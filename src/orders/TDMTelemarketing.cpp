@@ -9,7 +9,6 @@ TDMTelemarketing *DMTelemarketing = nullptr;
 
 namespace {
 
-AttendanceEvents *g_openAttendance = nullptr;
 // Live modules, oldest first: the reference falls back to the newest survivor.
 QList<TDMTelemarketing *> g_modules;
 
@@ -50,21 +49,7 @@ void dm::createSets(TDMTelemarketing &dm, const std::vector<SetSpec> &group)
 
 // --- AttendanceEvents
 
-AttendanceEvents::~AttendanceEvents()
-{
-    if (g_openAttendance == this)
-        g_openAttendance = nullptr;
-}
-
-AttendanceEvents *AttendanceEvents::open()
-{
-    return g_openAttendance;
-}
-
-void AttendanceEvents::setOpen(AttendanceEvents *attendance)
-{
-    g_openAttendance = attendance;
-}
+AttendanceEvents::~AttendanceEvents() = default;
 
 // --- TDMTelemarketing
 
@@ -95,7 +80,7 @@ TDMTelemarketing::~TDMTelemarketing()
     }
 }
 
-// A handler that passes the event on to the open attendance, when it owns this module.
+// A handler that passes the event on to the owning attendance while it listens.
 DataSetEvent TDMTelemarketing::forward(void (AttendanceEvents::*handler)(DataSet &)) const
 {
     return [this, handler](DataSet &d) {
@@ -106,7 +91,7 @@ DataSetEvent TDMTelemarketing::forward(void (AttendanceEvents::*handler)(DataSet
 
 AttendanceEvents *TDMTelemarketing::receiver() const
 {
-    return m_attendance && m_attendance == AttendanceEvents::open() ? m_attendance : nullptr;
+    return m_attendance && m_attendance->listening() ? m_attendance : nullptr;
 }
 
 namespace {
