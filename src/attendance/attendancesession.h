@@ -158,6 +158,13 @@ public:
     QByteArray vHTMLStream;
 
 private:
+    // The steps of pedidoBeforePost.
+    void preencheEspecieCobranca(DataSet &p, double cliente);
+    void consultaRegistro(DataSet &p, double cliente, double agente);
+    void verificaCobranca(DataSet &p);
+    void gravaAcordoEReferencia(DataSet &p);
+    void verificaEntidadesAtivas(double cliente, double agente);
+    void ajustaDataEmbarque(DataSet &p);
     bool pedidoEditando() const;
     // Copies a key and its description into the order row while it is edited.
     void copiaParaPedido(const char *field, double key, const char *descricaoField, const QString &descricao);

@@ -343,13 +343,21 @@ void AttendanceSession::sincronizaItensCatalogo()
 
 void AttendanceSession::pedidoBeforePost(DataSet &p)
 {
-    using namespace OrderHeader;
     const double cliente = p.value(kCliente).toDouble();
     const double agente = p.value(QStringLiteral("CODIGO_REPRESENTANTE")).toDouble();
-    const double categoria = p.value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toDouble();
-    const double condicao = p.value(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).toDouble();
+    preencheEspecieCobranca(p, cliente);
+    consultaRegistro(p, cliente, agente);
+    verificaCobranca(p);
+    gravaAcordoEReferencia(p);
+    verificaEntidadesAtivas(cliente, agente);
+    ajustaDataEmbarque(p);
+}
 
-    // 1. the charge kind filled in
+// The charge kind filled in.
+void AttendanceSession::preencheEspecieCobranca(DataSet &p, double cliente)
+{
+    using namespace OrderHeader;
+    const double categoria = p.value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toDouble();
     if (!hasKey(p.value(QStringLiteral("ID_ESPECIE_COBRANCA")))) {
         if (num(dm.Q_ParametrosVendas, "BUSCA_ESPECIE_COBRANCA_VENDA") != 0) {
             header.cobranca = dm.buscaEspecieCobrancaPadrao(selectedCondicao(), categoria, cliente, empresa);
@@ -360,8 +368,11 @@ void AttendanceSession::pedidoBeforePost(DataSet &p)
         if (dm.CDS_Cobranca->isActive() && header.cobranca != 0)
             dm.CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), header.cobranca);
     }
+}
 
-    // 2. the registry check
+void AttendanceSession::consultaRegistro(DataSet &p, double cliente, double agente)
+{
+    using namespace OrderHeader;
     DataSet *pv = dm.Q_ParametrosVendas;
     if (num(pv, "CONSULTA_SINTEGRA") == 1) {
         reopen(dm.Q_Representante, {{QStringLiteral("codigo_representante"), agente}});
@@ -397,8 +408,13 @@ void AttendanceSession::pedidoBeforePost(DataSet &p)
             }
         }
     }
+}
 
-    // 3, 4. charge kind and instalments
+// The charge kind and the condition's instalments.
+void AttendanceSession::verificaCobranca(DataSet &p)
+{
+    using namespace OrderHeader;
+    const double condicao = p.value(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).toDouble();
     HeaderCheck c;
     c.idEspecieCobranca = p.value(QStringLiteral("ID_ESPECIE_COBRANCA"));
     c.condicao = condicao;
@@ -409,14 +425,22 @@ void AttendanceSession::pedidoBeforePost(DataSet &p)
         Notices::aviso(r->message);
         throw SilentAbort{};
     }
+}
 
-    // 5, 6. agreement and client reference
+// The condition's agreement and the client's order reference.
+void AttendanceSession::gravaAcordoEReferencia(DataSet &p)
+{
+    using namespace OrderHeader;
     const DescontoCondicao d = descontoCondicao(vCondicaoDescontoValor, vCondicaoDescontoAcrescer);
     p.setValue(QStringLiteral("CONDICAO_DESCONTO_VALOR"), d.valor);
     p.setValue(QStringLiteral("CONDICAO_DESCONTO_ACRESCER"), d.acrescer);
     p.setValue(QStringLiteral("PEDIDO_CLIENTE"), pedidoCliente(p.value(QStringLiteral("PEDIDO_CLIENTE"))));
+}
 
-    // 7. client and agent active
+void AttendanceSession::verificaEntidadesAtivas(double cliente, double agente)
+{
+    using namespace OrderHeader;
+    HeaderCheck c;
     c.cliente = cliente;
     c.agente = agente;
     if (cliente != 0)
@@ -427,8 +451,12 @@ void AttendanceSession::pedidoBeforePost(DataSet &p)
                                                  QStringLiteral("CODIGO_REPRESENTANTE"), agente).toDouble()) == 1;
     if (const auto r = entidadeRefusal(c))
         throw TmError(r->message);
+}
 
-    // 8. the shipping date follows a changed delivery date
+// The shipping date follows a changed delivery date.
+void AttendanceSession::ajustaDataEmbarque(DataSet &p)
+{
+    using namespace OrderHeader;
     Field *entrega = p.fieldByName(QStringLiteral("DATA_ENTREGA"));
     const QVariant embarque = dataEmbarque(entrega->changedInEdit(), entrega->value(),
                                            p.value(QStringLiteral("DATA_EMBARQUE")));
