@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -124,28 +125,40 @@ void step(const char *names, const StepTimer &t)
                     name.constData(), client);
 }
 
-// Adds the product as the operator does in the attendance: the catalogue row, the
-// item entry with 12 of it at the price, the order rules and the minimum prices;
-// false when the catalogue does not list it or the rules refused it.
-bool addItem(Attendance &a, const QString &product)
+// Adds a product as the operator does in the attendance: the pick-th row (in a
+// cycle) of the catalogue it shows among those with stock for the quantity and a
+// package size, the
+// item entry with 12 of it at the proposed price, the order rules and the minimum
+// prices; false when the rules refused it.
+// Products the catalogue refuses to add for want of a package size, read once.
+QSet<double> semEmbalagem;
+
+bool addItem(Attendance &a, int pick)
 {
-    const QStringList p = product.split(QLatin1Char('/'));
     a.items().refused = [](const ItemRules::Refusal &r) {
         std::printf("refused item %s\n", qPrintable(r.message.simplified().left(100)));
     };
     DataSet *cat = a.dm().CDS_ConsultaPrecos;
     cat->setFiltered(false);
-    if (!cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), p[0].toDouble())) {
-        std::printf("refused item not in the catalogue\n");
+    QList<double> produtos;
+    for (cat->first(); !cat->eof(); cat->next())
+        if (cat->number(QStringLiteral("QTDE_DISPONIVEL_PRODUCAO")) >= 100 && cat->number(QStringLiteral("PRECO")) > 0
+            && cat->number(QStringLiteral("QUANTIDADE")) == 0
+            && !semEmbalagem.contains(cat->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble()))
+            produtos << cat->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
+    if (produtos.isEmpty() || !cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produtos[pick % produtos.size()])) {
+        std::printf("refused item none in the catalogue\n");
         return false;
     }
     bool stored = false;
     try {
         a.adicionaProduto(0, false, [&](const std::function<void()> &store) {
+            const double preco = cat->number(QStringLiteral("VALOR_UNITARIO"));
             cat->setValue(QStringLiteral("QUANTIDADE"), 12);
-            cat->setValue(QStringLiteral("VALOR_UNITARIO"), p[2].toDouble());
-            cat->setValue(QStringLiteral("VALOR_TOTAL"), 12 * p[2].toDouble());
-            cat->setValue(QStringLiteral("UNIDADE_MEDIDA_PEDIDO"), p[3]);
+            cat->setValue(QStringLiteral("VALOR_TOTAL"), 12 * preco);
+            const bool kg = cat->findField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))
+                            && cat->value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString() == QLatin1String("KG");
+            cat->setValue(QStringLiteral("UNIDADE_MEDIDA_PEDIDO"), kg ? QStringLiteral("KG") : QStringLiteral("UN"));
             store();
             stored = true;
             return true;
@@ -246,7 +259,7 @@ void alterOrder(double pedido, const Client &cl, Think &think)
     openAttendance(a, pedido, QStringLiteral("Edit"));
     think();
     t.restart();
-    if (addItem(a, cl.produtos.last()))
+    if (addItem(a, int(cl.codigo) * 7919 + int(cl.produtos.size())))
         std::printf("extra %.0f\n", pedido);
     step("item", t);
     think();
@@ -290,6 +303,12 @@ int runOperator(const QStringList &args)
     {
         QSqlQuery q = execSql(QStringLiteral("SELECT pg_backend_pid()"));
         backendPid = q.next() ? q.value(0).toLongLong() : 0;
+    }
+    {
+        QSqlQuery q = execSql(QStringLiteral("SELECT sequencial_produto FROM vanto_ven.produto"
+                                             " WHERE COALESCE(codigo_unidade_peso, codigo_unidade_medida) = 'UN' AND COALESCE(quantidade_embalagem, 0) <= 0"));
+        while (q.next())
+            semEmbalagem.insert(q.value(0).toDouble());
     }
     const int m = args[2].toInt();
     Think think{args[3].toInt(), QRandomGenerator(args[4].toUInt())};
@@ -343,7 +362,7 @@ int runOperator(const QStringList &args)
         for (int n = 0; n + 1 < cl.produtos.size(); ++n) {
             think();
             t.restart();
-            const bool added = addItem(a, cl.produtos[n]);
+            const bool added = addItem(a, int(cl.codigo) * 7919 + n);
             step("item", t);
             if (!added)
                 std::printf("refused product %s\n", qPrintable(cl.produtos[n]));
@@ -630,8 +649,13 @@ void BM_CallCentre(benchmark::State &state)
         state.counters["cpu_busy_pct"] = cpu1.second > cpu0.second ? 100 * (cpu1.first - cpu0.first) / (cpu1.second - cpu0.second) : 0;
         std::map<QString, int> seenItems;
         for (auto &p : ops) {
+            const QByteArray errors = p->readAllStandardError();
             if (p->exitCode() != 0)
-                ++failed, std::fprintf(stderr, "%s\n", p->readAllStandardError().constData());
+                ++failed, std::fprintf(stderr, "%s\n", errors.constData());
+            // the messages the operator would have seen, counted by text
+            for (const QByteArray &line : errors.split('\n'))
+                if (line.contains("unexpected"))
+                    ++refusals[QString::fromUtf8(line.simplified().left(140))];
             for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
                 const QList<QByteArray> f = line.split(' ');
                 if (f[0] == "t" && f.size() == 3) {
@@ -697,7 +721,8 @@ void BM_CallCentre(benchmark::State &state)
     state.counters["lwlock_wait_pct"] = active > 0 ? 100 * lwlockWaits / active : 0;
     state.counters["io_wait_pct"] = active > 0 ? 100 * ioWaits / active : 0;
     state.counters["v_duplicate_numbers"] =
-        orders.size() - adminNumber(QStringLiteral("SELECT count(DISTINCT numero_pedido) FROM vanto_ven.pedido WHERE sequencial_pedido IN ") + in(orders));
+        adminNumber(QStringLiteral("SELECT count(*) - count(DISTINCT numero_pedido) FROM vanto_ven.pedido WHERE sequencial_pedido IN ")
+                    + in(orders));
     state.counters["v_cross_session_items"] = crossSeen;
     state.counters["v_cross_session_lists"] = keyedBad;
     state.counters["v_closed_without_items"] = adminNumber(QStringLiteral(

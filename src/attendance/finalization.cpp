@@ -19,18 +19,7 @@ using namespace AttendanceRules;
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("attendance/") + QLatin1String(name));
-}
-
-double num(const DataSet *ds, const char *field)
-{
-    const QString name = QLatin1String(field);
-    if (!ds || !ds->isActive() || ds->isEmpty() || !ds->findField(name))
-        return 0;
-    return ds->value(name).toDouble();
-}
+const SqlFolder stmt("attendance");
 
 void postIfEditing(DataSet *ds)
 {
@@ -103,7 +92,7 @@ bool OrderFinalization::cartaoImpedeAlteracao() const
 double OrderFinalization::quantidadeDosItens() const
 {
     const DataSet *contagem = emEdicao() ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
-    return num(contagem, "TOTAL_QUANTIDADE_ITEM");
+    return contagem->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM"));
 }
 
 void OrderFinalization::gravaCabecalhoAberto()
@@ -119,7 +108,7 @@ void OrderFinalization::gravaCabecalhoAberto()
 
 bool OrderFinalization::saldoCortesCobreItens()
 {
-    if (!(negotiation.mix || negotiation.porItem) || num(dm.Q_ParametrosVendas, "CORTE_AUTOMATICO_PEDIDO") <= 0)
+    if (!(negotiation.mix || negotiation.porItem) || dm.Q_ParametrosVendas->number(QStringLiteral("CORTE_AUTOMATICO_PEDIDO")) <= 0)
         return true;
     DataSet *rows = dm.CDS_TempItemPedido->isActive() && !dm.CDS_TempItemPedido->isEmpty() ? dm.CDS_TempItemPedido
                                                                                            : dm.CDS_ItemPedidoEdicao;
@@ -144,7 +133,7 @@ void OrderFinalization::verificaQuantidadePrevista()
         return;
     DataSet *s = emEdicao() ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
     if (s->isActive() && !s->isEmpty()
-        && dm.CDS_Pedido->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > num(s, "TOTAL_QUANTIDADE_ITEM")) {
+        && dm.CDS_Pedido->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > s->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM"))) {
         Notices::aviso(kMixShort);
         throw SilentAbort{};
     }
@@ -153,8 +142,8 @@ void OrderFinalization::verificaQuantidadePrevista()
 void OrderFinalization::verificaLimitePedido()
 {
     DataSet *p = dm.CDS_Pedido;
-    const double limite = num(dm.CDS_Credito_Cliente, "LIMITE_PEDIDO") != 0 ? num(dm.CDS_Credito_Cliente, "LIMITE_PEDIDO")
-                                                                            : num(dm.CDS_Credito_Rede, "LIMITE_PEDIDO");
+    const double limite = dm.CDS_Credito_Cliente->number(QStringLiteral("LIMITE_PEDIDO")) != 0 ? dm.CDS_Credito_Cliente->number(QStringLiteral("LIMITE_PEDIDO"))
+                                                                            : dm.CDS_Credito_Rede->number(QStringLiteral("LIMITE_PEDIDO"));
     if (!dm.Q_Categoria_Limite->isActive()) {
         dm.Q_Categoria_Limite->setParam(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), p->value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")));
         dm.Q_Categoria_Limite->open();
@@ -169,8 +158,8 @@ void OrderFinalization::verificaLimitePedido()
         dm.Q_LimiteCliente->open();
     }
     const QString tipoAtual = tipoCobranca ? tipoCobranca() : p->value(QStringLiteral("TIPO")).toString();
-    if (num(dm.Q_Categoria_Limite, "BLOQUEIO_POR_LIMITE") == 1 && num(dm.Q_LimiteCliente, "BLOQUEIO_LIMITE") == 1
-        && tipoAtual != QLatin1String("CT") && limite > 0 && num(dm.DTS_Item, "VALOR_TOTAL_PEDIDO") > limite) {
+    if (dm.Q_Categoria_Limite->number(QStringLiteral("BLOQUEIO_POR_LIMITE")) == 1 && dm.Q_LimiteCliente->number(QStringLiteral("BLOQUEIO_LIMITE")) == 1
+        && tipoAtual != QLatin1String("CT") && limite > 0 && dm.DTS_Item->number(QStringLiteral("VALOR_TOTAL_PEDIDO")) > limite) {
         Notices::aviso(QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
         throw SilentAbort{};
     }
@@ -229,7 +218,7 @@ void OrderFinalization::geraPedidosLojas()
 
 void OrderFinalization::verificaItensAtingemPrevista()
 {
-    if (negotiation.mix && dm.CDS_Pedido->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > num(dm.CDS_Item, "TOTAL_QUANTIDADE_ITEM")) {
+    if (negotiation.mix && dm.CDS_Pedido->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > dm.CDS_Item->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM"))) {
         Notices::aviso(kMixShort);
         throw SilentAbort{};
     }
@@ -246,7 +235,7 @@ void OrderFinalization::releUltimasCompras()
 bool OrderFinalization::verificaSaldoCorte(const QString &item, double pedido, double produto, double quantidade)
 {
     QSqlQuery q = execSql(stmt("saldo_corte"), {{QStringLiteral("CODIGO_EMPRESA"), empresa},
-                                                {QStringLiteral("CODIGO_ALMOXARIFADO"), num(dm.Q_ParametrosVendas, "ALMOXARIFADO_PADRAO")},
+                                                {QStringLiteral("CODIGO_ALMOXARIFADO"), dm.Q_ParametrosVendas->number(QStringLiteral("ALMOXARIFADO_PADRAO"))},
                                                 {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
                                                 {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
     // no stock row: nothing available

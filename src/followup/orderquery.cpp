@@ -17,13 +17,6 @@ DataSet *makeSet(QObject *parent, const char *name, const char *statement)
     return ds;
 }
 
-void reopen(DataSet *ds, const QVariantMap &params)
-{
-    ds->close();
-    ds->setParamsFrom(params);
-    ds->open();
-}
-
 void formats(DataSet &ds, const QStringList &fields, const QString &format)
 {
     for (const QString &f : fields)
@@ -77,7 +70,7 @@ OrderQuery::OrderQuery(QObject *parent) : QObject(parent)
 
 void OrderQuery::abreCabecalho(double sequencialPedido, double codigoEmpresa)
 {
-    reopen(Q_DetalhesPedido, {{QStringLiteral("SEQUENCIAL_PEDIDO"), sequencialPedido},
+    Q_DetalhesPedido->reopen({{QStringLiteral("SEQUENCIAL_PEDIDO"), sequencialPedido},
                               {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}});
 }
 
@@ -201,7 +194,7 @@ void OrderQuery::leParametrosDigitacao(View &v)
 
 bool OrderQuery::leIndiceMoeda(View &v)
 {
-    reopen(Q_Empresas, {{QStringLiteral("codigo_empresa"), header("CODIGO_EMPRESA")}});
+    Q_Empresas->reopen({{QStringLiteral("codigo_empresa"), header("CODIGO_EMPRESA")}});
     const bool pais5860 = BuscaConfigVanto(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
     if (pais5860 && !Q_Empresas->isEmpty()) {
         QSqlQuery q = execSql(sqlStatement(QStringLiteral("followup/q_indice_tabela")),
@@ -215,10 +208,10 @@ bool OrderQuery::leIndiceMoeda(View &v)
 
 bool OrderQuery::abreCliente(View &v)
 {
-    reopen(Q_Cliente, {{QStringLiteral("CODIGO_ENTIDADE"), header("CODIGO_ENTIDADE_CLIENTE")}});
+    Q_Cliente->reopen({{QStringLiteral("CODIGO_ENTIDADE"), header("CODIGO_ENTIDADE_CLIENTE")}});
     const bool cliente = Q_Cliente->isActive() && !Q_Cliente->isEmpty();
     v.secaoVisible = cliente && num(Q_Cliente->value(QStringLiteral("TEM_SECAO"))) > 0;
-    reopen(Q_Credito_Cliente, {{QStringLiteral("CODIGO_CLIENTE"), cliente ? Q_Cliente->value(QStringLiteral("CODIGO_CLIENTE")) : QVariant()},
+    Q_Credito_Cliente->reopen({{QStringLiteral("CODIGO_CLIENTE"), cliente ? Q_Cliente->value(QStringLiteral("CODIGO_CLIENTE")) : QVariant()},
                                {QStringLiteral("DATA_ENTREGA"), header("DATA_ENTREGA")},
                                {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), header("SEQUENCIAL_CONDICAO_PAGAMENTO")},
                                {QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
@@ -230,13 +223,13 @@ bool OrderQuery::abreCliente(View &v)
 bool OrderQuery::abreItens(View &v, bool pais5860)
 {
     const QVariant pedido = header("SEQUENCIAL_PEDIDO");
-    reopen(Q_Observacoes, {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+    Q_Observacoes->reopen({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
     QVariant indice;
     if (pais5860)
         indice = v.indiceMoeda;
     else
         v.indiceMoeda = 0;
-    reopen(Q_Item_Pedido, {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}, {QStringLiteral("V_INDICE_DOLAR"), indice}});
+    Q_Item_Pedido->reopen({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}, {QStringLiteral("V_INDICE_DOLAR"), indice}});
     v.moedaEstrangeira = pais5860 && v.indiceMoeda != 0
                          && v.indiceMoeda == BuscaConfigVanto(QStringLiteral("MOEDA_ESTRANGEIRA1")).toDouble();
     {
@@ -260,7 +253,7 @@ void OrderQuery::abreModalidade()
     // the list of every modality would show without an order: it opens only with one
     Q_ModalidadePadrao->close();
     if (!Q_DetalhesPedido->isEmpty())
-        reopen(Q_ModalidadePadrao, {{QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
+        Q_ModalidadePadrao->reopen({{QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
                                     {QStringLiteral("codigo_cliente"), header("CODIGO_CLIENTE")}});
 }
 
@@ -275,7 +268,7 @@ void OrderQuery::leLimitesCliente(View &v)
 
 void OrderQuery::leDescontos(View &v)
 {
-    reopen(Q_Descontos, {{QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
+    Q_Descontos->reopen({{QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
                          {QStringLiteral("CODIGO_REPRESENTANTE"), header("CODIGO_REPRESENTANTE")},
                          {QStringLiteral("CODIGO_CLIENTE"), header("CODIGO_CLIENTE")},
                          {QStringLiteral("ID_ESPECIE_COBRANCA"), header("ID_ESPECIE_COBRANCA")},
@@ -293,7 +286,7 @@ void OrderQuery::leEntrega(View &v)
 {
     const QVariant pedido = header("SEQUENCIAL_PEDIDO");
     v.enderecoPrincipal = header("SEQUENCIAL_LOCAL_ENTREGA").isNull();
-    reopen(Q_LocalEntrega, {{QStringLiteral("CODIGO_CLIENTE"), header("CODIGO_CLIENTE")},
+    Q_LocalEntrega->reopen({{QStringLiteral("CODIGO_CLIENTE"), header("CODIGO_CLIENTE")},
                             {QStringLiteral("LOCAL_ENTREGA"), v.enderecoPrincipal ? 0 : 1},
                             {QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), 0}});
     if (!Q_LocalEntrega->isEmpty()) {
@@ -307,14 +300,14 @@ void OrderQuery::leEntrega(View &v)
     }
     Q_HistoricoReentrega->close();
     if (num(header("REENTREGA")) == 1) {
-        reopen(Q_HistoricoReentrega, {{QStringLiteral("sequencial_pedido"), pedido}});
+        Q_HistoricoReentrega->reopen({{QStringLiteral("sequencial_pedido"), pedido}});
         v.historicoVisible = !Q_HistoricoReentrega->isEmpty();
     }
 }
 
 void OrderQuery::leCategoria(View &v)
 {
-    reopen(Q_Categoria, {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), header("SEQUENCIAL_CATEGORIA_PEDIDO")}});
+    Q_Categoria->reopen({{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), header("SEQUENCIAL_CATEGORIA_PEDIDO")}});
     if (!Q_Categoria->isEmpty()) {
         v.exportacaoVisible = Q_Categoria->value(QStringLiteral("SUB_OPERACAO")).toString() == QLatin1String("EXP");
         v.remessaVisible = num(Q_Categoria->value(QStringLiteral("GERAR_NOTA_REMESSA"))) == 1;
@@ -327,7 +320,7 @@ void OrderQuery::leDistribuicao(View &v)
     v.distribuicao = num(header("DISTRIBUICAO_REDE")) == 1;
     Q_ItemDistribuicaoRede->close();
     if (v.distribuicao) {
-        reopen(Q_ItemDistribuicaoRede, {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+        Q_ItemDistribuicaoRede->reopen({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
         Q_ItemDistribuicaoRede->first();
         v.lojas = slotsDistribuicao(*Q_ItemDistribuicaoRede);
     }
@@ -347,7 +340,7 @@ void OrderQuery::preencheMinimos(bool mix)
         QVariant tabela = itens->value(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
         if (tabela.isNull())
             tabela = header("SEQUENCIAL_TABELA_PRECO");
-        reopen(Q_PPL_TABELA_PRECO, {{QStringLiteral("SEQ_TABELA_PRECO"), tabela},
+        Q_PPL_TABELA_PRECO->reopen({{QStringLiteral("SEQ_TABELA_PRECO"), tabela},
                                     {QStringLiteral("SEQ_PRODUTO"), itens->value(QStringLiteral("SEQUENCIAL_PRODUTO"))},
                                     {QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
                                     {QStringLiteral("CODIGO_CLIENTE"), header("CODIGO_CLIENTE")},

@@ -18,7 +18,8 @@ QList<TDMTelemarketing *> g_modules;
 
 QString dm::sql(const char *name)
 {
-    return sqlStatement(QStringLiteral("orders/") + QLatin1String(name));
+    static const SqlFolder orders("orders");
+    return orders(name);
 }
 
 void dm::applyFormats(DataSet &ds, const Formats &formats)

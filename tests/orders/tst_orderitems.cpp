@@ -355,7 +355,7 @@ private slots:
     {
         TestDatabase &db = TestDatabase::instance();
         FixtureAttendance a;
-        const double pedido = a.storeOrder();
+        a.storeOrder();
         QString tipo = QStringLiteral("BL");
         a.items().tipoCobranca = [&] { return tipo; };
         // the latest entry releases the client

@@ -84,13 +84,6 @@ QLabel *blockTitle(const QString &text, const QColor &bg, const QColor &fg, QWid
 const QColor kTitleStrong(113, 184, 255);
 const QColor kTitleLight(179, 217, 255);
 
-double num(const DataSet *ds, const char *field)
-{
-    if (!ds || !ds->isActive() || ds->isEmpty())
-        return 0;
-    return ds->value(QLatin1String(field)).toDouble();
-}
-
 QString fieldText(const DataSet *ds, const char *name)
 {
     if (!ds || !ds->isActive() || ds->isEmpty())
@@ -179,7 +172,7 @@ void TF_TelemarketingAtendimento::build()
     PageControl1->addTab(tabAtendimento = buildAtendimento(), QStringLiteral("Atendimento"));
     PageControl1->addTab(tabResumo = buildResumo(), QStringLiteral("Resumo do Pedido"));
     lay->addWidget(PageControl1, 1);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guard([this] { PageControl1Change(); }); });
+    Dialogs::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1280, 860);
 }
@@ -261,11 +254,6 @@ void TF_TelemarketingAtendimento::mostraCobranca()
     configuraSituacaoPagamento();
 }
 
-bool TF_TelemarketingAtendimento::guard(const std::function<void()> &action)
-{
-    return Dialogs::guarded(action);
-}
-
 // ---------------------------------------------------------------- layout
 
 QWidget *TF_TelemarketingAtendimento::buildToolbar()
@@ -301,10 +289,10 @@ QWidget *TF_TelemarketingAtendimento::buildToolbar()
     pnlNumeroPedido->setObjectName(QStringLiteral("pnlNumeroPedido"));
     pnlNumeroPedido->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt; color: navy;"));
     h->addWidget(pnlNumeroPedido);
-    connect(B_Registrar, &QPushButton::clicked, this, [this] { guard([this] { B_RegistrarClick(); }); });
-    connect(B_Cortes, &QPushButton::clicked, this, [this] { guard([this] { B_CortesClick(); }); });
-    connect(btnUltimasCompras, &QPushButton::clicked, this, [this] { guard([this] { btnUltimasComprasClick(); }); });
-    connect(B_Finalizar, &QPushButton::clicked, this, [this] { guard([this] { B_FinalizarClick(); }); });
+    Dialogs::connectGuarded(B_Registrar, &QPushButton::clicked, this, [this] { B_RegistrarClick(); });
+    Dialogs::connectGuarded(B_Cortes, &QPushButton::clicked, this, [this] { B_CortesClick(); });
+    Dialogs::connectGuarded(btnUltimasCompras, &QPushButton::clicked, this, [this] { btnUltimasComprasClick(); });
+    Dialogs::connectGuarded(B_Finalizar, &QPushButton::clicked, this, [this] { B_FinalizarClick(); });
     return bar;
 }
 
@@ -322,8 +310,8 @@ QWidget *TF_TelemarketingAtendimento::buildHeader()
     };
     Label4 = link(QStringLiteral("Endereços"), QStringLiteral("Label4"));
     Label5 = link(QStringLiteral("Contatos"), QStringLiteral("Label5"));
-    connect(Label4, &QLabel::linkActivated, this, [this] { guard([this] { Label4Click(); }); });
-    connect(Label5, &QLabel::linkActivated, this, [this] { guard([this] { Label5Click(); }); });
+    Dialogs::connectGuarded(Label4, &QLabel::linkActivated, this, [this] { Label4Click(); });
+    Dialogs::connectGuarded(Label5, &QLabel::linkActivated, this, [this] { Label5Click(); });
     auto combo = [&](const QString &name) {
         auto *c = new QComboBox(strip);
         c->setObjectName(name);
@@ -369,8 +357,8 @@ QWidget *TF_TelemarketingAtendimento::buildHeader()
     add(QStringLiteral("Condição de Pagamento"), DBLookupComboBox1);
     g->addWidget(Pnl_Campanha, 0, col++, 2, 1);
     g->setColumnStretch(col, 1);
-    connect(DBLookupComboBoxSelecionaAgente, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { guard([this] { DBLookupComboBoxSelecionaAgenteCloseUp(); }); });
+    Dialogs::connectGuarded(DBLookupComboBoxSelecionaAgente, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { DBLookupComboBoxSelecionaAgenteCloseUp(); });
     for (QComboBox *c : {DBLookupComboBox3, DBLookupTabelaPreco, DBLookupComboBox1, DBLkC_CampanhaFIFO})
         watchCombo(c);
     return strip;
@@ -447,7 +435,7 @@ QWidget *TF_TelemarketingAtendimento::buildPerfil()
                   QStringLiteral("PESO_CORTE"));
     gv->addWidget(g);
     uv->addWidget(grbUltimasCompras, 1);
-    connect(b_ultimasCompras, &QToolButton::clicked, this, [this] { guard([this] { b_ultimasComprasClick(); }); });
+    Dialogs::connectGuarded(b_ultimasCompras, &QToolButton::clicked, this, [this] { b_ultimasComprasClick(); });
     PageControlDetalhePerfil->addTab(ultimas, QStringLiteral("Últimas Compras"));
 
     // charts
@@ -470,9 +458,9 @@ QWidget *TF_TelemarketingAtendimento::buildPerfil()
     PageControlGraficos->setCurrentWidget(pnlGraficoProdutosMaisVendidos);
     cv->addWidget(PageControlGraficos);
     PageControlDetalhePerfil->addTab(tabGraficos, QStringLiteral("Gráficos (Últimos 12 meses)"));
-    connect(PageControlDetalhePerfil, &QTabWidget::currentChanged, this,
-            [this] { guard([this] { PageControlDetalhePerfilChange(); }); });
-    connect(PageControlGraficos, &QTabWidget::currentChanged, this, [this] { guard([this] { carregaGraficos(); }); });
+    Dialogs::connectGuarded(PageControlDetalhePerfil, &QTabWidget::currentChanged, this,
+            [this] { PageControlDetalhePerfilChange(); });
+    Dialogs::connectGuarded(PageControlGraficos, &QTabWidget::currentChanged, this, [this] { carregaGraficos(); });
 
     split->addWidget(PageControlPerfil);
     split->addWidget(PageControlDetalhePerfil);
@@ -660,9 +648,9 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     ev->addWidget(ckbOutroEndereco, 1, 0);
     ev->addWidget(DBLookupComboBox2, 1, 1);
     ev->setColumnStretch(1, 1);
-    connect(ckbOutroEndereco, &QCheckBox::toggled, this, [this] { guard([this] { ckbOutroEnderecoClick(); }); });
-    connect(ckbEnderecoPrincipal, &QCheckBox::toggled, this,
-            [this] { guard([this] { ckbEnderecoPrincipalClick(); }); });
+    Dialogs::connectGuarded(ckbOutroEndereco, &QCheckBox::toggled, this, [this] { ckbOutroEnderecoClick(); });
+    Dialogs::connectGuarded(ckbEnderecoPrincipal, &QCheckBox::toggled, this,
+            [this] { ckbEnderecoPrincipalClick(); });
     auto *pedidoBinder = new DataBinder(m_dm->CDS_Pedido, this);
     m_binders << pedidoBinder;
     pedidoBinder->bindLabel(localEntrega, QStringLiteral("LOCAL_ENTREGA"));
@@ -677,7 +665,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     pedidoBinder->bindLookup(DBLookupComboBox5, QStringLiteral("ID_ESPECIE_COBRANCA"), m_dm->CDS_Cobranca,
                              QStringLiteral("ID_ESPECIE_COBRANCA"), QStringLiteral("DESCRICAO"));
     connect(DBLookupComboBox5, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        guard([this] {
+        Dialogs::guarded([this] {
             m_dm->CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), DBLookupComboBox5->currentData());
             configuraSituacaoPagamento();
         });
@@ -716,9 +704,9 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     pedidoBinder->bindEdit(edtValorFrete, QStringLiteral("VALOR_FRETE"));
     fh->addWidget(edtValorFrete);
     ff->addRow(pnlFrete);
-    connect(dblkModalidadeFrete, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { guard([this] { dblkModalidadeFreteCloseUp(); }); });
-    connect(chkCobrarFrete, &QCheckBox::clicked, this, [this] { guard([this] { chkCobrarFreteClick(); }); });
+    Dialogs::connectGuarded(dblkModalidadeFrete, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { dblkModalidadeFreteCloseUp(); });
+    Dialogs::connectGuarded(chkCobrarFrete, &QCheckBox::clicked, this, [this] { chkCobrarFreteClick(); });
     cf->addRow(pnlDadosFrete);
     top->addWidget(cobranca, 2);
 
@@ -757,7 +745,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     btnSituacaoPagamento->setToolTip(QStringLiteral("Consultar Histórico das Transações de Pagamento"));
     btnSituacaoPagamento->setMaximumWidth(30);
     sp->addWidget(btnSituacaoPagamento);
-    connect(btnSituacaoPagamento, &QPushButton::clicked, this, [this] { guard([this] { btnSituacaoPagamentoClick(); }); });
+    Dialogs::connectGuarded(btnSituacaoPagamento, &QPushButton::clicked, this, [this] { btnSituacaoPagamentoClick(); });
     cg->addWidget(rowSituacaoPagamento, 6, 0, 1, 3);
     QLabel *semRede = nullptr;
     pair(7, QStringLiteral("Último Bloqueio"), resumoCliente.ultimoBloqueio, semRede, Qt::darkBlue, false);
@@ -785,10 +773,10 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     bh->addWidget(b_exclui);
     bh->addWidget(ckbDistribuicaoRede);
     bh->addStretch(1);
-    connect(ckbDistribuicaoRede, &QCheckBox::clicked, this, [this] { guard([this] { ckbDistribuicaoRedeClick(); }); });
-    connect(b_adicionaNovoItem, &QPushButton::clicked, this, [this] { guard([this] { b_adicionaNovoItemClick(); }); });
-    connect(b_adiciona, &QPushButton::clicked, this, [this] { guard([this] { b_adicionaClick(); }); });
-    connect(b_exclui, &QPushButton::clicked, this, [this] { guard([this] { b_excluiClick(); }); });
+    Dialogs::connectGuarded(ckbDistribuicaoRede, &QCheckBox::clicked, this, [this] { ckbDistribuicaoRedeClick(); });
+    Dialogs::connectGuarded(b_adicionaNovoItem, &QPushButton::clicked, this, [this] { b_adicionaNovoItemClick(); });
+    Dialogs::connectGuarded(b_adiciona, &QPushButton::clicked, this, [this] { b_adicionaClick(); });
+    Dialogs::connectGuarded(b_exclui, &QPushButton::clicked, this, [this] { b_excluiClick(); });
     grpMix = new QGroupBox(QStringLiteral("Quantidade Negociada Por Pedido (Mix de Produtos)"), tabProdutos);
     grpMix->setObjectName(QStringLiteral("grpMix"));
     auto *mh = new QHBoxLayout(grpMix);
@@ -805,7 +793,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     btnCalcular = new QPushButton(QStringLiteral("&Calcular"), grpMix);
     btnCalcular->setObjectName(QStringLiteral("btnCalcular"));
     mh->addWidget(btnCalcular);
-    connect(btnCalcular, &QPushButton::clicked, this, [this] { guard([this] { btnCalcularClick(); }); });
+    Dialogs::connectGuarded(btnCalcular, &QPushButton::clicked, this, [this] { btnCalcularClick(); });
     grpMix->hide();
     bh->addWidget(grpMix);
     pv->addLayout(bh);
@@ -837,7 +825,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
         if (paint.background.isValid())
             style.background = paint.background;
     });
-    connect(gridItens, &DataGrid::doubleClicked, this, [this] { guard([this] { b_adicionaClick(); }); });
+    Dialogs::connectGuarded(gridItens, &DataGrid::doubleClicked, this, [this] { b_adicionaClick(); });
     pv->addWidget(gridItens, 1);
     auto *totais = new QHBoxLayout;
     totais->addStretch(1);
@@ -879,7 +867,7 @@ void TF_TelemarketingAtendimento::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     F_TelemarketingAtendimento = this;
-    guard([this] { FormShow(); });
+    Dialogs::guarded([this] { FormShow(); });
 }
 
 void TF_TelemarketingAtendimento::FormShow()
@@ -964,7 +952,7 @@ void TF_TelemarketingAtendimento::syncHeader()
     if (QWidget *l = findChild<QWidget *>(QStringLiteral("lblQuantidadePretendida")))
         l->setVisible(mix);
     if (mix && m_dm->CDS_Pedido->isActive() && !m_dm->CDS_Pedido->isEmpty())
-        edtQuantidadePretendida->setValue(num(m_dm->CDS_Pedido, "QUANTIDADE_PREVISTA"));
+        edtQuantidadePretendida->setValue(m_dm->CDS_Pedido->number(QStringLiteral("QUANTIDADE_PREVISTA")));
     for (DataBinder *b : m_binders)
         b->refresh();
 }
@@ -1322,7 +1310,7 @@ void TF_TelemarketingAtendimento::btnUltimasComprasClick()
 void TF_TelemarketingAtendimento::btnSituacaoPagamentoClick()
 {
     TF_HistoricoTransacaoPagamentoCRM historico(this);
-    historico.SetSequencialPedido(num(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO"));
+    historico.SetSequencialPedido(m_dm->CDS_Pedido->number(QStringLiteral("SEQUENCIAL_PEDIDO")));
     Dialogs::execModal(&historico);
 }
 

@@ -216,7 +216,6 @@ private:
     void ckbOutroEnderecoClick();
     void ckbEnderecoPrincipalClick();
     void abreTelaDetalhesCliente();
-    bool guard(const std::function<void()> &action);
     void buildCatalogueGrid(QWidget *parent);
     void syncFilterBoxes();
     void mostraCatalogo();

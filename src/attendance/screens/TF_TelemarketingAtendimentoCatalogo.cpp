@@ -74,15 +74,15 @@ QWidget *TF_TelemarketingAtendimento::buildAtendimento()
     ckbTodosProdutos->setChecked(true);
     top->addStretch(1);
     v->addLayout(top);
-    connect(btnIncluirProduto, &QPushButton::clicked, this, [this] { guard([this] { btnIncluirProdutoClick(); }); });
-    connect(ckbTodosProdutos, &QCheckBox::clicked, this, [this] { guard([this] { ckbTodosProdutosClick(); }); });
+    Dialogs::connectGuarded(btnIncluirProduto, &QPushButton::clicked, this, [this] { btnIncluirProdutoClick(); });
+    Dialogs::connectGuarded(ckbTodosProdutos, &QCheckBox::clicked, this, [this] { ckbTodosProdutosClick(); });
     for (QCheckBox *b : filterBoxes())
-        connect(b, &QCheckBox::clicked, this, [this, b] { guard([this, b] { filtroClick(b); }); });
+        Dialogs::connectGuarded(b, &QCheckBox::clicked, this, [this, b] { filtroClick(b); });
     TimerConsulta = new QTimer(this);
     TimerConsulta->setObjectName(QStringLiteral("TimerConsulta"));
     TimerConsulta->setInterval(500);
     TimerConsulta->setSingleShot(true);
-    connect(TimerConsulta, &QTimer::timeout, this, [this] { guard([this] { TimerConsultaTimer(); }); });
+    Dialogs::connectGuarded(TimerConsulta, &QTimer::timeout, this, [this] { TimerConsultaTimer(); });
 
     auto *split = new QSplitter(Qt::Horizontal, tab);
     auto *left = new QWidget(split);
@@ -136,14 +136,14 @@ QWidget *TF_TelemarketingAtendimento::buildAtendimento()
     lblPesoPedido = total(QStringLiteral("Peso"), QStringLiteral("lblPesoPedido"));
     lblVolumesPedido = total(QStringLiteral("Volumes"), QStringLiteral("lblVolumesPedido"));
     lv->addLayout(bottom);
-    connect(ComboOpcaoPesquisa, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { guard([this] { ComboOpcaoPesquisaCloseUp(); }); });
+    Dialogs::connectGuarded(ComboOpcaoPesquisa, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { ComboOpcaoPesquisaCloseUp(); });
     connect(edtPesquisa, &QLineEdit::textEdited, this, [this](const QString &t) {
         const int pos = edtPesquisa->cursorPosition();
         edtPesquisa->setText(t.toUpper());
         edtPesquisa->setCursorPosition(pos);
     });
-    connect(edtPesquisa, &QLineEdit::textChanged, this, [this] { guard([this] { EdtPesquisaChange(); }); });
+    Dialogs::connectGuarded(edtPesquisa, &QLineEdit::textChanged, this, [this] { EdtPesquisaChange(); });
 
     auto *right = new QTabWidget(split);
     gridOcorrencias = new DataGrid(right);
@@ -248,7 +248,7 @@ void TF_TelemarketingAtendimento::buildCatalogueGrid(QWidget *parent)
             && f == QStringLiteral("PRECO_FAIXA%1").arg(m_faixaDestacada))
             style.background = kFaixaDestaque;
     });
-    connect(g, &DataGrid::doubleClicked, this, [this] { guard([this] { adicionaProduto(false); }); });
+    Dialogs::connectGuarded(g, &DataGrid::doubleClicked, this, [this] { adicionaProduto(false); });
     g->view()->installEventFilter(this);
 }
 
@@ -395,7 +395,7 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
     if (QComboBox *combo = m_popups.value(watched); combo && (type == QEvent::Show || type == QEvent::Hide)) {
         const bool show = type == QEvent::Show;
         auto run = [this, combo, show] {
-            guard([this, combo, show] {
+            Dialogs::guarded([this, combo, show] {
                 if (combo == DBLookupTabelaPreco)
                     show ? DBLookupTabelaPrecoDropDown() : DBLookupTabelaPrecoCloseUp();
                 else if (combo == DBLookupComboBox1)
@@ -414,7 +414,7 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
     } else if (auto *combo = qobject_cast<QComboBox *>(watched);
                type == QEvent::FocusOut && combo && m_popups.key(combo) != nullptr) {
         if (!combo->view()->isVisible())
-            guard([this, combo] {
+            Dialogs::guarded([this, combo] {
                 if (combo == DBLookupComboBox3)
                     DBLookupComboBox3Exit();
                 else if (combo == DBLookupTabelaPreco)
@@ -430,7 +430,7 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
         if (watched == gridCatalogo->view()) {
             // Enter takes the road of a double click: the order is stored first
             if (enter) {
-                guard([this] { adicionaProduto(gridCatalogo->visibleRowCount() == 0); });
+                Dialogs::guarded([this] { adicionaProduto(gridCatalogo->visibleRowCount() == 0); });
                 return true;
             }
             if (key->key() == Qt::Key_Escape) {
@@ -439,16 +439,16 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (watched == edtPesquisa && enter) {
             if (gridCatalogo->visibleRowCount() == 1)
-                guard([this] {
+                Dialogs::guarded([this] {
                     gridCatalogo->view()->setCurrentIndex(gridCatalogo->view()->model()->index(0, 1));
                     adicionaProduto(false);
                 });
             return true;
         }
     } else if (type == QEvent::FocusOut && watched == edtQuantidadePretendida) {
-        guard([this] { EdtQtdePretendidaExit(); });
+        Dialogs::guarded([this] { EdtQtdePretendidaExit(); });
     } else if (type == QEvent::FocusOut && watched == edtQuantidadePrevista) {
-        guard([this] {
+        Dialogs::guarded([this] {
             // what the operator typed goes into the order
             m_a.setQuantidadePrevista(edtQuantidadePrevista->Value());
         });

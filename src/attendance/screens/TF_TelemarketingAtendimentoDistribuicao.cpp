@@ -43,12 +43,12 @@ void TF_TelemarketingAtendimento::buildDistribuicao(QWidget *tab)
     cxGridDistribuicaoRede->setFixedFirstBand(true);
     cxGridDistribuicaoRede->setBandVisible(m_distribuicaoBand, false);
     v->addWidget(cxGridDistribuicaoRede, 1);
-    connect(btnDestinos, &QPushButton::clicked, this, [this] { guard([this] { btnDestinosClick(); }); });
+    Dialogs::connectGuarded(btnDestinos, &QPushButton::clicked, this, [this] { btnDestinosClick(); });
     connect(pageControlDetalhePedido, &QTabWidget::currentChanged, this, [this] {
         if (pageControlDetalhePedido->currentWidget() != tabDistribuicaoRede || !m_shown)
             return;
         bool ok = false;
-        guard([&] { ok = entraDistribuicao(); });
+        Dialogs::guarded([&] { ok = entraDistribuicao(); });
         if (!ok)
             pageControlDetalhePedido->setCurrentWidget(tabProdutos);
     });

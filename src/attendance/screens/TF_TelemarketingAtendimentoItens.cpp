@@ -25,11 +25,6 @@ using namespace AttendanceRules;
 
 namespace {
 
-double num(const DataSet *ds, const char *field)
-{
-    return ds ? ds->number(QLatin1String(field)) : 0;
-}
-
 bool hasRows(const DataSet *ds)
 {
     return ds && ds->isActive() && !ds->isEmpty();
@@ -63,8 +58,8 @@ Attendance::ItemEntry TF_TelemarketingAtendimento::itemEntry(bool codigoLivre)
         dialog.FieldObservacoes = QStringLiteral("OBSERVACAO_ITEM");
         dialog.codigoEditavel = codigoLivre;
         dialog.vCondicaoDescontoAcrescer = s.vCondicaoDescontoAcrescer == 1;
-        dialog.campanhaSelecionada = num(m_dm->CDS_Campanha, "ID_CAMPANHA_FIFO");
-        dialog.precoMinimoChanged = [this] { guard([this] { ItemPreenchePrecoMinimo(); }); };
+        dialog.campanhaSelecionada = m_dm->CDS_Campanha->number(QStringLiteral("ID_CAMPANHA_FIFO"));
+        dialog.precoMinimoChanged = [this] { Dialogs::guarded([this] { ItemPreenchePrecoMinimo(); }); };
         Dialogs::execModal(&dialog);
         const bool gravar = dialog.gravar;
         if (gravar)
@@ -119,8 +114,8 @@ void TF_TelemarketingAtendimento::mostraMix()
     DataSet *p = m_dm->CDS_Pedido;
     const bool pedido = p->isActive() && !p->isEmpty();
     if (!edtQuantidadePrevista->hasFocus())
-        edtQuantidadePrevista->setValue(pedido ? num(p, "QUANTIDADE_PREVISTA") : 0);
-    lblRestante->setText(pedido ? QString::number(num(p, "RESTANTE_MIX_PRODUTO"), 'f', 0) : QString());
+        edtQuantidadePrevista->setValue(pedido ? p->number(QStringLiteral("QUANTIDADE_PREVISTA")) : 0);
+    lblRestante->setText(pedido ? QString::number(p->number(QStringLiteral("RESTANTE_MIX_PRODUTO")), 'f', 0) : QString());
 }
 
 void TF_TelemarketingAtendimento::edtQuantidadePrevistaExit()
