@@ -3,7 +3,7 @@
 #include "orders/orderitems.h"
 
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
-#include "attendance/screens/clientcharts.h"
+#include "controls/clientcharts.h"
 #include "controls/DataGrid.h"
 #include "controls/TsgPesquisa.h"
 #include "controls/databinder.h"
@@ -188,6 +188,20 @@ TF_TelemarketingAtendimento::~TF_TelemarketingAtendimento()
 void TF_TelemarketingAtendimento::setQueryState(const QString &state, double sequencialPedido)
 {
     m_a.setQueryState(state, sequencialPedido);
+}
+
+void TF_TelemarketingAtendimento::openFromDesk(TF_Telemarketing &desk, const QString &mode, double sequencialPedido)
+{
+    TF_TelemarketingAtendimento atendimento(&desk);
+    atendimento.setQueryState(mode, sequencialPedido);
+    DataSet *vendas = desk.CDS_MinhasVendas();
+    if (mode == QLatin1String("Edit") && vendas->isActive() && !vendas->isEmpty()) {
+        atendimento.session().situacaoPedFiltro = vendas->value(QStringLiteral("SITUACAO_PED_FILTRO")).toString();
+        atendimento.session().catgNecessitaAprovacao =
+            vendas->value(QStringLiteral("CATG_NECESSITA_APROVACAO")).toString();
+    }
+    connect(&atendimento, &TF_TelemarketingAtendimento::attendanceFinished, &desk, &TF_Telemarketing::AtualizaListaClientes);
+    Dialogs::execModal(&atendimento);
 }
 
 void TF_TelemarketingAtendimento::connectAttendance()
@@ -1321,8 +1335,7 @@ void TF_TelemarketingAtendimento::B_FinalizarClick()
     if (!encerraAtendimento())
         return;
     m_a.encerra();
-    if (m_desk)
-        m_desk->AtualizaListaClientes();
+    emit attendanceFinished();
     atendimentoFinalizado = true;
     accept();
 }

@@ -37,6 +37,8 @@ public:
 
     // "Insert" with 0 (a new attendance) or "Edit" with the order to alter.
     void setQueryState(const QString &state, double sequencialPedido);
+    // The attendance the desk opens, modally; the desk's list follows its end.
+    static void openFromDesk(TF_Telemarketing &desk, const QString &mode, double sequencialPedido);
 
     Attendance &attendance() { return m_a; }
     TDMTelemarketing *dm() const { return m_dm; }
@@ -179,6 +181,10 @@ public:
     };
     LimitLabels limitesPerfil{};
     LimitLabels resumoCliente{}, resumoRede{};
+
+signals:
+    // The operator finished the attendance ("Finalizar").
+    void attendanceFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,7 +1,7 @@
 #include "followup/screens/TF_TelemarketingPerfilCliente.h"
 #include "followup/screens/TF_TelemarketingPedidoCancelamento.h"
 
-#include "attendance/screens/clientcharts.h"
+#include "controls/clientcharts.h"
 #include "controls/DataGrid.h"
 #include "controls/dialogs.h"
 #include "controls/gridstyle.h"
