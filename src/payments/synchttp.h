@@ -17,7 +17,11 @@ class QNetworkAccessManager;
 // Safety rules kept on every request:
 // - an Authorization header goes only over https, or plain http to a loopback
 //   host (a local stand-in of the service);
-// - redirects are followed only within the same origin (scheme, host, port);
+// - redirects are followed only within the same origin (scheme, host, port), at
+//   most MaxRedirects in a row;
+// - a body is sent once: when the connection closes after the request went out,
+//   the request is not sent again and the outcome is unknown (Failure::Closed);
+// - an answer larger than MaxBody is aborted (Failure::TooLarge);
 // - certificates are verified against the system's (or the process's default)
 //   authorities; a failure ends the request;
 // - the Authorization value is never logged or returned.
@@ -38,7 +42,8 @@ public:
         Insecure,  // credentials over plain http to another host
         Redirect,  // redirect to another origin
         Tls,       // certificate or handshake
-        Closed,    // connection closed without an answer
+        Closed,    // connection closed without an answer: the request may have been handled
+        TooLarge,  // answer larger than MaxBody
         Other,
     };
 
@@ -49,12 +54,19 @@ public:
         QString reason;      // operator-readable text of the failure
     };
 
+    static constexpr qint64 MaxBody = 1 << 20;
+    static constexpr int MaxRedirects = 5;
+
     explicit SyncHttp(int timeoutMs);
     ~SyncHttp();
     SyncHttp(const SyncHttp &) = delete;
     SyncHttp &operator=(const SyncHttp &) = delete;
 
     Response send(const Request &request);
+
+    // Whether the outcome of a failed request is unknown: the request may have
+    // reached the server and been handled there.
+    static bool outcomeUnknown(Failure f) { return f == Failure::TimedOut || f == Failure::Closed || f == Failure::TooLarge; }
 
     // Whether a host is this machine's loopback ("localhost", 127.0.0.0/8, ::1).
     static bool isLoopback(const QString &host);
