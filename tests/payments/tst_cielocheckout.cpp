@@ -19,6 +19,7 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -1079,10 +1080,19 @@ private slots:
     {
         currentToken();
         TCieloCheckout::setNomeAplicacao(QStringLiteral("KelpoCRM"));
+        QStringList sent;
+        setStatementObserver([&sent](const QString &sql, const QVariantMap &) { sent << sql; });
         QString answer;
         const QString result = TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer);
+        setStatementObserver({});
         TCieloCheckout::setNomeAplicacao(QString());
         QCOMPARE(result, QStringLiteral("OK"));
+        // the amount to pre-authorise is brought up to date before the order is read
+        const auto at = [&sent](const QString &part) {
+            return std::find_if(sent.cbegin(), sent.cend(), [&part](const QString &s) { return s.contains(part); }) - sent.cbegin();
+        };
+        QVERIFY(at(QStringLiteral("atualiza_perc_pre_autorizacao")) < at(QStringLiteral("busca_valor_pre_autorizacao")));
+        QVERIFY(at(QStringLiteral("busca_valor_pre_autorizacao")) < sent.size());
         QCOMPARE(QJsonDocument::fromJson(m_mock.requestsOf(QStringLiteral("CriarLinkPagamento")).value(0).body)
                      .object().value(QStringLiteral("description")).toString(),
                  QStringLiteral("CAIXA DE PARAFUSOS  |QUEIJO              |"));
@@ -1102,6 +1112,73 @@ private slots:
         QCOMPARE(status, 500);
         QVERIFY(m_mock.requests().isEmpty());
         QCOMPARE(logRows(), QStringList{QStringLiteral("Integração Pendente (Servidor)|1|CONSULTA|9")});
+    }
+
+    // Weight and value of an item in the link, by expedition, unit and the
+    // product's weight unit (product 1: boxes of 1.5 kg; product 2: cheese sold by the kg).
+    void itemLines_data()
+    {
+        QTest::addColumn<int>("produto");
+        QTest::addColumn<int>("expedido");
+        QTest::addColumn<QString>("unidade");
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<double>("quantidadePeso");
+        QTest::addColumn<double>("quantidadeExpedido");
+        QTest::addColumn<QString>("embalagem");
+        QTest::addColumn<double>("pesoMedio"); // 0: none
+        QTest::addColumn<double>("valorUnitario");
+        QTest::addColumn<QString>("weight");   // grams sent as "weight"
+        QTest::addColumn<QString>("line");     // the item's entry after its name
+        QTest::newRow("expedited, by the kg, weighed") << 2 << 1 << "U" << 4.0 << 9.5 << 0.0 << "L" << 0.0 << 20.0
+                                                       << "9500" << "     9.500(KG) - R$ 190,00|";
+        QTest::newRow("expedited, by the kg, not weighed") << 2 << 1 << "U" << 4.0 << 0.0 << 0.0 << "L" << 3.0 << 20.0
+                                                           << "4000" << "     4.000(KG) - R$ 240,00|";
+        QTest::newRow("expedited unit, other weight unit, not loose") << 1 << 1 << "U" << 12.0 << 0.0 << 10.0 << "C" << 0.0
+                                                                      << 10.0 << "12000" << "    18.000(KG) - R$ 100,00|";
+        QTest::newRow("expedited, other unit") << 1 << 1 << "P" << 5.0 << 4.2 << 0.0 << "L" << 0.0 << 10.0 << "4200"
+                                               << "     4.200(KG) - R$ 42,00|";
+        QTest::newRow("by the kg, average weight") << 2 << 0 << "U" << 4.0 << 0.0 << 0.0 << "" << 3.0 << 20.0 << "12000"
+                                                   << "    12.000(KG) - R$ 240,00|";
+        QTest::newRow("unit, other weight unit") << 1 << 0 << "U" << 12.0 << 0.0 << 0.0 << "" << 0.0 << 10.0 << "18000"
+                                                 << "    18.000(KG) - R$ 120,00|";
+        QTest::newRow("other unit") << 1 << 0 << "P" << 7.5 << 0.0 << 0.0 << "" << 0.0 << 10.0 << "7500"
+                                    << "     7.500(KG) - R$ 75,00|";
+        QTest::newRow("thousands") << 1 << 0 << "P" << 1000.0 << 0.0 << 0.0 << "" << 0.0 << 1234.567 << "1000000"
+                                   << " 1,000.000(KG) - R$ 1.234.567,00|";
+    }
+    void itemLines()
+    {
+        QFETCH(int, produto);
+        QFETCH(int, expedido);
+        QFETCH(QString, unidade);
+        QFETCH(double, quantidade);
+        QFETCH(double, quantidadePeso);
+        QFETCH(double, quantidadeExpedido);
+        QFETCH(QString, embalagem);
+        QFETCH(double, pesoMedio);
+        QFETCH(double, valorUnitario);
+        QFETCH(QString, weight);
+        QFETCH(QString, line);
+        currentToken();
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.item_pedido WHERE sequencial_pedido = 21"));
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " tipo_unidade_medida, quantidade, valor_unitario, expedido, quantidade_peso, quantidade_expedido,"
+                               " embalagem, peso_medio_estoque) VALUES (90, 21, :p, :u, :q, :v, :e, :qp, :qe, NULLIF(:emb, ''),"
+                               " NULLIF(:pm, 0))"),
+                {{QStringLiteral("p"), produto}, {QStringLiteral("u"), unidade}, {QStringLiteral("q"), quantidade},
+                 {QStringLiteral("v"), valorUnitario}, {QStringLiteral("e"), expedido}, {QStringLiteral("qp"), quantidadePeso},
+                 {QStringLiteral("qe"), quantidadeExpedido}, {QStringLiteral("emb"), embalagem}, {QStringLiteral("pm"), pesoMedio}});
+        QString answer;
+        const QString result = TCieloCheckout().CriarLinkPagamento(QStringLiteral("21"), answer);
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.item_pedido WHERE sequencial_pedido = 21;"
+                               "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " tipo_unidade_medida, quantidade, valor_unitario) VALUES (22, 21, 1, 'U', 12, 10), (23, 21, 2, 'U', 4, 20)"));
+        QCOMPARE(result, QStringLiteral("OK"));
+        const QJsonObject sent = QJsonDocument::fromJson(m_mock.requestsOf(QStringLiteral("CriarLinkPagamento")).value(0).body).object();
+        QCOMPARE(sent.value(QStringLiteral("weight")).toString(), weight);
+        const QString name = produto == 1 ? QStringLiteral("CAIXA DE PARAFUSOS  ") : QStringLiteral("QUEIJO              ");
+        QCOMPARE(sent.value(QStringLiteral("description")).toString(), name + QStringLiteral(" - ") + line);
     }
 
     void camposJson_data()
