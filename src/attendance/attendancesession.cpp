@@ -442,7 +442,7 @@ void AttendanceSession::carregaItensPedidoEdicao()
     const bool filtrado = cat->isFiltered();
     cat->clearFilter();
     DataSet *itens = dm.CDS_ItemPedidoEdicao;
-    static const char *campos[][2] = {{"UNIDADE_MEDIDA_PEDIDO", "TIPO_UNIDADE_MEDIDA"},
+    static const char *campos[][2] = {{"UNIDADE_MEDIDA_PEDIDO", "UNIDADE_MEDIDA_PEDIDO"},
                                       {"VALOR_UNITARIO", "VALOR_UNITARIO"},
                                       {"VALOR_TOTAL", "VALOR_TOTAL"},
                                       {"QUANTIDADE", "QUANTIDADE"},
@@ -595,6 +595,18 @@ void AttendanceSession::descartaPedidoVazio()
     if (dm.CDS_UltimasCompras->isActive())
         dm.CDS_UltimasCompras->refresh();
     LimpaClausulaIn(91);
+    if (mode() == Mode::Insert)
+        abreNovoPedido();
+}
+
+// The attendance goes on after a discarded order (the finish dialog cancelled):
+// the next product starts a new order, as at the opening.
+void AttendanceSession::abreNovoPedido()
+{
+    reopen(dm.CDS_Pedido, {{kEmpresa, empresa},
+                           {kCliente, num(dm.CDS_ClientePedido, "CODIGO_CLIENTE")},
+                           {QStringLiteral("SEQUENCIAL_PEDIDO"), 0}});
+    dm.CDS_Pedido->append();
 }
 
 void AttendanceSession::gravaFinalAtendimento()
