@@ -272,6 +272,8 @@ void AttendanceSession::preparaCabecalhoAtendimento()
         negotiation = disponivel ? negotiationOf(tabelas->value(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")),
                                                  tabelas->value(QStringLiteral("TIPO_QTDE_NEGOCIADA")))
                                  : Negotiation{};
+        // before the order is read: an altered order keeps its open flag
+        configuraQuantidadePretendida();
 
         dm.Q_ParametroVenda->reopen({{kEmpresa, empresa}});
         dm.CDS_ClientePedido->reopen({{kCliente, cliente},
@@ -290,7 +292,6 @@ void AttendanceSession::preparaCabecalhoAtendimento()
             dm.setQueryState(QStringLiteral("Insert"));
             dm.CDS_Pedido->append();
         }
-        configuraQuantidadePretendida();
         dm.CDS_ItemPedidoEdicao->reopen(
                {{QStringLiteral("SEQUENCIAL_PEDIDO"), dm.CDS_Pedido->number(QStringLiteral("SEQUENCIAL_PEDIDO"))}});
         ultimaCategoriaSelecionada = header.categoria.key;

@@ -11,6 +11,8 @@
 #include "support/orderharness.h"
 #include "support/testdb.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 QVariant value(const QString &sql, const QVariantMap &params = {}) { return adminValue(sql, params); }
@@ -144,6 +146,28 @@ private slots:
         QCOMPARE(sqlValue(QStringLiteral("SELECT valor_unitario_minimo FROM vanto_crm.temp_item_pedido"
                                          " WHERE sequencial_produto = 1")).toDouble(), 8.5);
         a.a.encerra();
+    }
+
+    // An altered order of a table without a mix keeps its open flag, so its
+    // items get their minimum prices and one below its minimum keeps the order
+    // open when it is finished (items are not held to the table here).
+    void alteredOrderSeesItsItemsBelowMinimum()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto.config_vanto SET utiliza_tabela_preco = 0"));
+        const auto restore = qScopeGuard([&db] { db.exec(QStringLiteral("UPDATE vanto.config_vanto SET utiliza_tabela_preco = 1")); });
+        const int pedido = ++m_next;
+        insertOpenOrder(pedido);
+        TestDatabase::instance().exec(
+            QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                           " tipo_unidade_medida, quantidade, valor_unitario)"
+                           " VALUES (nextval('vanto_ven.sq_item_pedido'), :P, 1, 'U', 6, 5)"),
+            {{"P", pedido}});
+        FixtureAttendance a(QStringLiteral("Edit"), pedido);
+        QCOMPARE(a.dm().CDS_Pedido->value(QStringLiteral("FECHADO")).toInt(), 0);
+        QVERIFY(!a.dm().CDS_Pedido->value(QStringLiteral("FECHADO")).isNull());
+        QVERIFY(!a.dm().CDS_Item->value(QStringLiteral("PRECO_MINIMO")).toString().isEmpty());
+        QVERIFY(a.items().verificaPrecoMinimo());
     }
 
     // "Sim" to finishing without items discards the order; when the finish
