@@ -604,8 +604,8 @@ void AttendanceSession::descartaPedidoVazio()
 // the next product starts a new order, as at the opening.
 void AttendanceSession::abreNovoPedido()
 {
-    reopen(dm.CDS_Pedido, {{kEmpresa, empresa},
-                           {kCliente, num(dm.CDS_ClientePedido, "CODIGO_CLIENTE")},
+    dm.CDS_Pedido->reopen({{kEmpresa, empresa},
+                           {kCliente, dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"))},
                            {QStringLiteral("SEQUENCIAL_PEDIDO"), 0}});
     dm.CDS_Pedido->append();
 }
