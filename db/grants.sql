@@ -123,8 +123,10 @@ ALTER FUNCTION vanto_mat.grava_token_integracao_api(numeric, text, numeric) OWNE
 GRANT SELECT ON vanto_fin.especie_cobranca TO vanto_definer;
 GRANT INSERT ON vanto_ven.historico_transacao_cartao TO vanto_definer;
 GRANT USAGE ON SEQUENCE vanto_ven.sq_historico_transacao_cartao TO vanto_definer;
-ALTER FUNCTION vanto_ven.inclui_historico_transacao_cartao(numeric, text, timestamptz, timestamptz, integer, numeric,
+ALTER FUNCTION vanto_ven.inclui_historico_transacao_cartao(numeric, text, timestamp, timestamp, integer, numeric,
                                                            smallint, text, text, text) OWNER TO vanto_definer;
+-- the marks of card operations sent and not yet stored
+GRANT SELECT, INSERT, DELETE, UPDATE (data) ON vanto_ven.operacao_cartao_pendente TO vanto_user;
 -- client screens
 -- a client's main and billing addresses, written column by column; never its credit
 GRANT UPDATE (cep, endereco, numero, bairro, cidade, uf, ponto_referencia, fone, fax, e_mail, caixa_postal,

@@ -216,7 +216,8 @@ CREATE TRIGGER pedido_confere_aberto
 -- integration API. Owned by vanto_definer; the module's role writes no history row
 -- itself.
 CREATE FUNCTION vanto_ven.inclui_historico_transacao_cartao(
-    p_sequencial_pedido numeric, p_operacao text, p_data_evento timestamptz, p_vigencia_autorizacao timestamptz,
+    p_sequencial_pedido numeric, p_operacao text, p_data_evento timestamp without time zone,
+    p_vigencia_autorizacao timestamp without time zone,
     p_vigencia_horas integer, p_valor numeric, p_status smallint, p_bandeira text, p_codigo_autorizacao text,
     p_link_preautorizacao text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -234,8 +235,8 @@ BEGIN
          (id_historico_transacao_cartao, sequencial_pedido, operacao, data, data_evento, vigencia_autorizacao, valor,
           status, bandeira, codigo_autorizacao, link_preautorizacao)
   VALUES (nextval('vanto_ven.sq_historico_transacao_cartao'), v_pedido, p_operacao, v_agora,
-          COALESCE(p_data_evento::timestamp, v_agora),
-          COALESCE(p_vigencia_autorizacao::timestamp, v_agora) + p_vigencia_horas * interval '1 hour',
+          COALESCE(p_data_evento, v_agora),
+          COALESCE(p_vigencia_autorizacao, v_agora) + p_vigencia_horas * interval '1 hour',
           p_valor, p_status, p_bandeira, p_codigo_autorizacao, p_link_preautorizacao);
 END
 $$;

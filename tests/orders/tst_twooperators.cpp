@@ -67,7 +67,7 @@ int runOperator(const QString &database)
                                           c.loginPassword, QStringLiteral("1"));
     Global_Library->open();
     ReportingDialogs dialogs;
-    std::unique_ptr<ItemsAttendance> attendance;
+    std::unique_ptr<FixtureAttendance> attendance;
     answer(QStringLiteral("ready"));
     std::string text;
     while (std::getline(std::cin, text)) {
@@ -89,16 +89,15 @@ int runOperator(const QString &database)
                 cancellation.pedido = arg.toDouble();
                 ok = cancellation.confirmar(3);
             } else if (command == QLatin1String("abre")) {
-                attendance = std::make_unique<ItemsAttendance>();
-                attendance->start(arg.toDouble(), QStringLiteral("Edit"));
+                attendance = std::make_unique<FixtureAttendance>(QStringLiteral("Edit"), arg.toDouble());
             } else if (command == QLatin1String("quantidade")) {
-                DataSet *items = attendance->dm->CDS_ItemPedidoEdicao;
+                DataSet *items = attendance->dm().CDS_ItemPedidoEdicao;
                 items->first();
                 items->edit();
                 items->fieldByName(QStringLiteral("QUANTIDADE"))->setValue(arg.toDouble());
                 items->post();
             } else if (command == QLatin1String("observacao")) {
-                DataSet *header = attendance->dm->CDS_Pedido;
+                DataSet *header = attendance->dm().CDS_Pedido;
                 header->edit();
                 header->fieldByName(QStringLiteral("OBSERVACAO"))->setValue(arg);
                 header->post();
@@ -214,7 +213,9 @@ private slots:
     {
         TestDatabase &db = TestDatabase::instance();
         db.loadSmallFixture();
-        db.exec(QStringLiteral("UPDATE vanto_rh.funcionario SET cancelar_pedido = 1"));
+        db.loadFixture(QStringLiteral("attendance"));
+        db.exec(QStringLiteral("INSERT INTO vanto.config_vanto (utiliza_tabela_preco) VALUES (1)"));
+        db.exec(QStringLiteral("UPDATE vanto_rh.funcionario SET cancelar_pedido = 1, alterar_pedidos = 1"));
     }
 
     // A second operator cannot open an order that another is altering, and is told
