@@ -164,6 +164,100 @@ private slots:
                  0);
     }
 
+    // Quantities with decimals add up at the item's precision: a total equal to
+    // the item's passes, a thousandth more is refused.
+    void decimalQuantities_data()
+    {
+        QTest::addColumn<QList<double>>("quantidades");
+        QTest::addColumn<bool>("cabe");
+        QTest::newRow("2.4 as three 0.8") << QList<double>{0.8, 0.8, 0.8} << true;
+        QTest::newRow("2.4 as two 1.2") << QList<double>{1.2, 1.2} << true;
+        QTest::newRow("2.4 as 0.1 + 1.1 + 1.2") << QList<double>{0.1, 1.1, 1.2} << true;
+        QTest::newRow("a thousandth over") << QList<double>{0.8, 0.8, 0.801} << false;
+    }
+    void decimalQuantities()
+    {
+        QFETCH(QList<double>, quantidades);
+        QFETCH(bool, cabe);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_ven.item_pedido SET quantidade = 2.4 WHERE sequencial_item_pedido = 6002"));
+        ItemsAttendance a;
+        NetworkDistribution d(*a.dm);
+        d.abreLojas(kPedido);
+        for (int loja : {10, 13, 14})
+            if (d.Q_RedesLojas->locate(QStringLiteral("CODIGO_CLIENTE"), loja)
+                && d.Q_RedesLojas->value(QStringLiteral("SELECIONADO")).toInt() == 0)
+                QVERIFY(tick(d, loja, true));
+        d.aplicaSelecaoLojas(kPedido);
+        d.abreDistribuicao(kPedido);
+        DataSet *rows = a.dm->CDS_ItemDistribuicaoRede;
+        QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6002));
+        rows->edit();
+        for (int n = 1; n <= 3; ++n)
+            rows->setValue(QStringLiteral("QUANTIDADE_%1").arg(n), n <= quantidades.size() ? QVariant(quantidades[n - 1]) : QVariant());
+        const int last = int(quantidades.size());
+        QCOMPARE(NetworkDistribution::validaQuantidade(*rows, last, quantidades.last()).isEmpty(), cabe);
+        DialogScript script;
+        if (cabe) {
+            NetworkDistribution::CDS_ItemDistribuicaoRedeBeforePost(*rows);
+            QCOMPARE(rows->value(QStringLiteral("TOTAL_DISTRIBUIDO")).toDouble(), 2.4);
+        } else {
+            script.expect(Notices::Kind::Error, NetworkDistribution::kExcedeQuantidade);
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, NetworkDistribution::CDS_ItemDistribuicaoRedeBeforePost(*rows));
+        }
+        VERIFY_SCRIPT(script);
+        rows->cancel();
+        db.exec(QStringLiteral("UPDATE vanto_ven.item_pedido SET quantidade = 5 WHERE sequencial_item_pedido = 6002"));
+    }
+
+    // A store taken out keeps its quantities in the row, but they no longer count:
+    // the total shows what the visible stores hold and the freed units can go elsewhere.
+    void untickedStoreDoesNotCount()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+        ItemsAttendance a;
+        NetworkDistribution d(*a.dm);
+        d.abreLojas(kPedido);
+        QVERIFY(tick(d, 13, true));
+        QVERIFY(tick(d, 14, true));
+        d.aplicaSelecaoLojas(kPedido);
+        db.exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET quantidade_1 = 7, quantidade_2 = 5"
+                               " WHERE sequencial_item_pedido = 6001"));
+        d.abreLojas(kPedido);
+        QVERIFY(tick(d, 13, false)); // slot 2
+        d.aplicaSelecaoLojas(kPedido);
+        d.abreDistribuicao(kPedido);
+        DataSet *rows = a.dm->CDS_ItemDistribuicaoRede;
+        QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6001));
+        QCOMPARE(rows->value(QStringLiteral("TOTAL_DISTRIBUIDO")).toDouble(), 7.0);
+        QCOMPARE(NetworkDistribution::calculaTotalDistribuido(*rows, 0, {}), 7.0);
+        QVERIFY(NetworkDistribution::validaQuantidade(*rows, 1, 12).isEmpty());
+    }
+
+    // A slot held by a store that has left the network list is not free.
+    void slotOfAStoreOutOfTheNetworkIsTaken()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+        ItemsAttendance a;
+        NetworkDistribution d(*a.dm);
+        d.abreLojas(kPedido);
+        QVERIFY(tick(d, 14, true));
+        d.aplicaSelecaoLojas(kPedido);
+        // client 12 is in no network: its slot stays its own
+        db.exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET codigo_cliente_2 = 12, quantidade_2 = 3"
+                               " WHERE sequencial_item_pedido IN (SELECT sequencial_item_pedido FROM vanto_ven.item_pedido"
+                               " WHERE sequencial_pedido = 600)"));
+        d.abreLojas(kPedido);
+        QVERIFY(tick(d, 13, true));
+        d.aplicaSelecaoLojas(kPedido);
+        QCOMPARE(storesOf(6001), QStringLiteral("14,12,13"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT quantidade_2 FROM vanto_ven.pedido_distribuicao_rede"
+                                           " WHERE sequencial_item_pedido = 6001")).toDouble(), 3.0);
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+    }
+
     void blockedStoreRefused()
     {
         TestDatabase::instance().exec(QStringLiteral(
