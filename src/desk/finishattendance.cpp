@@ -88,6 +88,20 @@ QDateTime FinishAttendance::retorna_data_agendamento(double tipo)
     return q.next() ? q.value(0).toDateTime() : QDateTime();
 }
 
+QDateTime FinishAttendance::propoeDataAgenda()
+{
+    DataSet *o = CDS_Ocorrencia;
+    if (!o->isActive() || o->isEmpty())
+        return {};
+    const QDateTime data = retorna_data_agendamento(o->value(QStringLiteral("ID_TIPO_OCORRENCIA")).toDouble());
+    if (!data.isValid())
+        return o->value(QStringLiteral("DATA")).toDateTime();
+    o->edit();
+    o->setValue(QStringLiteral("DATA"), data);
+    o->post();
+    return data;
+}
+
 QString FinishAttendance::F_Valida_Pedido_Fechamento(double pedido)
 {
     try {
@@ -133,6 +147,8 @@ bool FinishAttendance::confirma(const Entry &e)
 
 void FinishAttendance::registrar_ocorrencia(const Entry &e)
 {
+    if (e.tipo <= 0)
+        throw TmError(QStringLiteral("Selecione a ocorrência do atendimento."));
     execSql(stmt("incluir_hist_ocorrencia"), {
         {QStringLiteral("ID_ATENDIMENTO_CALLCENTER"), context.id_atendimento_callcenter},
         {QStringLiteral("ID_TIPO_OCORRENCIA"), e.tipo},

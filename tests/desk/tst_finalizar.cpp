@@ -205,6 +205,44 @@ private slots:
         QVERIFY(d.finalizar);
         QCOMPARE(adminValue(QStringLiteral("SELECT fechado FROM vanto_ven.pedido WHERE sequencial_pedido = :I"), {{"I", id}}).toInt(), 1);
     }
+    // A type that needs no scheduling, preselected at show, records the next call
+    // the ERP proposes, not a day from now.
+    void preselectedTypeTakesTheProposedDate()
+    {
+        const int id = newAttendance(200);
+        TF_TelemarketingFinalizar d(m_context, 1);
+        d.finalizar = true;
+        d.sequencial_pedido = id;
+        d.show();
+        QCOMPARE(d.DBLookupComboBox1->currentText(), QStringLiteral("VENDA"));
+        DialogScript script;
+        d.B_OKClick();
+        VERIFY_SCRIPT(script);
+        const QVariantMap at{{QStringLiteral("I"), id}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT h.data_agenda = vanto_crm_pkg_historico_ocorrencia.retorna_data_agendamento(1, 12)"
+                                           "  FROM vanto_crm.historico_ocorrencia h WHERE h.id_atendimento_callcenter = :I"), at)
+                     .toBool(),
+                 true);
+    }
+
+    // Used without being shown, the dialog records the type it was put on.
+    void unshownDialogRecordsTheChosenType()
+    {
+        const int id = newAttendance(0);
+        TF_TelemarketingFinalizar d(m_context, 1);
+        d.finalizar = false;
+        d.sequencial_pedido = 0;
+        QVERIFY(d.selecionaOcorrencia(3));
+        d.inicializa_formulario();
+        d.registrar_ocorrencia();
+        const QVariantMap at{{QStringLiteral("I"), id}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT id_tipo_ocorrencia FROM vanto_crm.historico_ocorrencia"
+                                           " WHERE id_atendimento_callcenter = :I"), at).toInt(), 3);
+        QCOMPARE(adminValue(QStringLiteral("SELECT h.data_agenda = vanto_crm_pkg_historico_ocorrencia.retorna_data_agendamento(3, 12)"
+                                           "  FROM vanto_crm.historico_ocorrencia h WHERE h.id_atendimento_callcenter = :I"), at)
+                     .toBool(),
+                 true);
+    }
 };
 
 TM_TEST_MAIN(TestFinalizar)
