@@ -104,8 +104,9 @@ QDateTime FinishAttendance::propoeDataAgenda()
 
 QString FinishAttendance::F_Valida_Pedido_Fechamento(double pedido)
 {
+    pedidoIncompleto = false;
     try {
-        OrderClosing::validaEFecha(pedido, 0, false);
+        pedidoIncompleto = OrderClosing::validaEFecha(pedido, 0, false) == OrderClosing::Result::Incomplete;
         return {};
     } catch (const TmError &e) {
         return e.message();
@@ -115,6 +116,7 @@ QString FinishAttendance::F_Valida_Pedido_Fechamento(double pedido)
 bool FinishAttendance::confirma(const Entry &e)
 {
     ConfirmaFechamentoPedido = false;
+    pedidoIncompleto = false;
     const bool comPedido = sequencial_pedido > 0;
     if (finalizar && comPedido && !e.venda
         && !Notices::confirm(QStringLiteral("Atenção! Foi selecionado uma ocorrência que não corresponde a Venda. Ao "
@@ -141,6 +143,9 @@ bool FinishAttendance::confirma(const Entry &e)
             OrderClosing::cancela(sequencial_pedido, 3);
         t.commit();
     }
+    // a sale whose order the validation keeps open is not a closed sale: say so
+    if (finalizar && comPedido && e.venda && pedidoIncompleto)
+        Notices::warning(OrderClosing::motivoIncompleto(sequencial_pedido));
     finalizar = true;
     return true;
 }

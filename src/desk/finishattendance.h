@@ -41,8 +41,9 @@ public:
     QDateTime propoeDataAgenda();
 
     // Validates and closes the order: the error text, empty when it was closed
-    // or is to stay open.
+    // or is to stay open (then pedidoIncompleto).
     QString F_Valida_Pedido_Fechamento(double pedido);
+    bool pedidoIncompleto = false;
 
     // What the operator entered.
     struct Entry {

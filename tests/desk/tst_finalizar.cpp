@@ -76,26 +76,29 @@ private slots:
         QTest::addColumn<bool>("done");           // the dialog closes
         QTest::addColumn<QString>("order");       // the order afterwards: situacao + fechado
         QTest::addColumn<int>("occurrenceOrder"); // -1: no occurrence; 0: without order; 1: with it
+        QTest::addColumn<QString>("warning");     // said before the dialog closes
 
         const QString notSale = "Atenção! Foi selecionado uma ocorrência que não corresponde a Venda. Ao prosseguir com a "
                                 "operação o pedido será cancelado! Confirma?";
-        QTest::newRow("sale, valid") << 200.0 << "A" << 10.0 << true << 1 << QStringList() << QList<bool>() << true << "A1" << 1;
+        QTest::newRow("sale, valid") << 200.0 << "A" << 10.0 << true << 1 << QStringList() << QList<bool>() << true << "A1" << 1 << QString();
         QTest::newRow("sale, below the minimum order: stays open")
-            << 20.0 << "A" << 10.0 << true << 1 << QStringList() << QList<bool>() << true << "A0" << 1;
+            << 20.0 << "A" << 10.0 << true << 1 << QStringList() << QList<bool>() << true << "A0" << 1
+            << "Atenção! O pedido [ %1 ] ficará incompleto e não será fechado: o valor do pedido (20,00) é menor que o "
+               "pedido mínimo do agente de vendas (50,00).";
         QTest::newRow("not a sale, confirmed") << 200.0 << "A" << 10.0 << true << 3 << QStringList{notSale}
-                                               << QList<bool>{true} << true << "C1" << 0;
+                                               << QList<bool>{true} << true << "C1" << 0 << QString();
         QTest::newRow("not a sale, declined: nothing written")
-            << 200.0 << "A" << 10.0 << true << 3 << QStringList{notSale} << QList<bool>{false} << false << "A0" << -1;
+            << 200.0 << "A" << 10.0 << true << 3 << QStringList{notSale} << QList<bool>{false} << false << "A0" << -1 << QString();
         const QString invalid = "Atenção! Ocorreu o erro \rO produto 2002 está sem valor unitário.\rO pedido [ %1 ] será cancelado! Confirma?";
         QTest::newRow("invalid, cancel confirmed") << 200.0 << "A" << 0.0 << true << 1 << QStringList{invalid}
-                                                   << QList<bool>{true} << true << "C0" << 1;
+                                                   << QList<bool>{true} << true << "C0" << 1 << QString();
         QTest::newRow("invalid, declined") << 200.0 << "A" << 0.0 << true << 1 << QStringList{invalid}
-                                           << QList<bool>{false} << false << "A0" << -1;
+                                           << QList<bool>{false} << false << "A0" << -1 << QString();
         const QString rejected = "Atenção! Ocorreu o erro \rO pedido foi reprovado e não pode ser fechado.\rO pedido [ %1 ] será cancelado! Confirma?";
         QTest::newRow("rejected order is not closed") << 200.0 << "R" << 10.0 << true << 1 << QStringList{rejected}
-                                                      << QList<bool>{false} << false << "R0" << -1;
+                                                      << QList<bool>{false} << false << "R0" << -1 << QString();
         QTest::newRow("register mode, no order") << 0.0 << "A" << 10.0 << false << 3 << QStringList() << QList<bool>()
-                                                 << true << QString() << 0;
+                                                 << true << QString() << 0 << QString();
     }
     void finishing()
     {
@@ -109,6 +112,7 @@ private slots:
         QFETCH(bool, done);
         QFETCH(QString, order);
         QFETCH(int, occurrenceOrder);
+        QFETCH(QString, warning);
 
         const int id = newAttendance(valor, situacao, unitario);
         FinishAttendance f(m_context, 1);
@@ -122,6 +126,8 @@ private slots:
         DialogScript script;
         for (int i = 0; i < questions.size(); ++i)
             script.expect(Notices::Kind::Confirmation, questions[i].arg(id), answers[i] ? QMessageBox::Yes : QMessageBox::No);
+        if (!warning.isEmpty())
+            script.expect(Notices::Kind::Warning, warning.arg(id));
         QCOMPARE(f.confirma(e), done);
         VERIFY_SCRIPT(script);
 
