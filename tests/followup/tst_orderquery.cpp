@@ -231,7 +231,7 @@ private slots:
         q.Q_Credito_Cliente->open();
         QCOMPARE(q.Q_Credito_Cliente->value(QStringLiteral("VALOR_LIMITE_PEDIDO_REDE")).toDouble(), 5.0);
         db.exec(QStringLiteral("DELETE FROM vanto_fin.cliente WHERE codigo_cliente IN (9, 30);"
-                               "UPDATE vanto_fin.cliente SET limite_pedido = NULL WHERE codigo_cliente = 10"));
+                               "UPDATE vanto_fin.cliente SET limite_pedido = 0 WHERE codigo_cliente = 10"));
     }
 };
 

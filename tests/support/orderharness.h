@@ -26,14 +26,14 @@ public:
     void CDS_ItemPedidoEdicaoBeforePost(DataSet &d) override { items.CDS_ItemPedidoEdicaoBeforePost(d); }
     void CDS_ItemPedidoEdicaoBeforeDelete(DataSet &d) override { items.CDS_ItemPedidoEdicaoBeforeDelete(d); }
 
-    // Opens order `pedido` in the mode.
-    void start(double pedido, const QString &mode)
+    // Opens order `pedido` of the client in the mode.
+    void start(double pedido, const QString &mode, double cliente = 12)
     {
         dm->setQueryState(mode);
         items.modeEdit = mode == QLatin1String("Edit");
         dm->CDS_Pedido->close();
         dm->CDS_Pedido->setParamsFrom({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                                       {QStringLiteral("CODIGO_CLIENTE"), 12}, {QStringLiteral("CODIGO_EMPRESA"), 1}});
+                                       {QStringLiteral("CODIGO_CLIENTE"), cliente}, {QStringLiteral("CODIGO_EMPRESA"), 1}});
         dm->CDS_Pedido->open();
         dm->CDS_TempItemPedido->open();
         if (items.modeEdit) {
