@@ -146,6 +146,46 @@ private slots:
                      double(occurrenceOrder));
     }
 
+    // With open orders allowed and "Finalizar Venda sem Fechar Pedido" ticked, the
+    // order is not validated and stays open; the occurrence carries every argument.
+    void saleWithoutClosing()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_crm.parametro_callcenter SET permitir_salvar_ped_sem_fechar = 1 WHERE codigo_empresa = 1"));
+        // not valid (no unit price): a validation would ask to cancel it
+        const int id = newAttendance(200, QStringLiteral("A"), 0);
+        FinishAttendance f(m_context, 1);
+        f.finalizar = true;
+        f.sequencial_pedido = id;
+        f.V_Ocorrencia_Cancelamento = f.F_Busca_Ocorrencia_Cancelamento();
+        FinishAttendance::Entry e;
+        e.tipo = 1;
+        e.venda = true;
+        e.ativa = false;
+        e.semFechar = true;
+        e.observacao = QStringLiteral("VOLTA AMANHÃ");
+        e.dataAgenda = QDateTime(QDate(2030, 1, 2), QTime(9, 30));
+        e.contato = QStringLiteral("MARIA");
+        e.telefone = QStringLiteral("1133334444");
+        DialogScript script;
+        QVERIFY(f.confirma(e));
+        VERIFY_SCRIPT(script);
+        const QVariantMap key{{"I", id}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT situacao || fechado FROM vanto_ven.pedido WHERE sequencial_pedido = :I"), key)
+                     .toString(),
+                 QStringLiteral("A0"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT tipo_atendimento FROM vanto_crm.atendimento_callcenter"
+                                           " WHERE id_atendimento_callcenter = :I"), key).toString(),
+                 QStringLiteral("P"));
+        QCOMPARE(adminValue(QStringLiteral(
+                     "SELECT concat_ws('|', id_atendimento_callcenter, id_tipo_ocorrencia, observacao, codigo_empresa, codigo_cliente,"
+                     " to_char(data_agenda, 'YYYY-MM-DD HH24:MI'), nome_contato, telefone, sequencial_pedido, id_agente_vendas,"
+                     " finalizar_venda_sem_fechar_ped, cancelar_fechamento_ped, id_ocorrenciacancelamento)"
+                     " FROM vanto_crm.historico_ocorrencia WHERE id_atendimento_callcenter = :I"), key).toString(),
+                 QStringLiteral("%1|1|VOLTA AMANHÃ|1|12|2030-01-02 09:30|MARIA|1133334444|%1|100|1|0|0").arg(id));
+        db.exec(QStringLiteral("UPDATE vanto_crm.parametro_callcenter SET permitir_salvar_ped_sem_fechar = 0 WHERE codigo_empresa = 1"));
+    }
+
     // A refused occurrence leaves nothing; the retry records it once.
     void refusedOccurrenceThenRetry()
     {
