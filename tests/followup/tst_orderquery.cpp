@@ -205,6 +205,13 @@ private slots:
         QVERIFY(m->index(0, fator - 1).data(Qt::ToolTipRole).isNull());
         QCOMPARE(screen.query()->Q_DetalhesPedido->fieldByName(QStringLiteral("QUANTIDADE_PREVISTA"))->displayText(),
                  QStringLiteral("1.234,5"));
+        // the further item columns, formatted
+        DataSet *itens = screen.query()->Q_Item_Pedido;
+        QVERIFY(itens->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 1));
+        QCOMPARE(itens->fieldByName(QStringLiteral("VALOR_UNITARIO_FATURAMENTO"))->displayText(), QStringLiteral("10,0000"));
+        for (const char *f : {"PRECO_CUSTO", "ACRESCIMO_DESCONTO", "COMISSAO", "ID_CONTRATO", "QUANTIDADE_FATURAMENTO",
+                              "VALOR_TOTAL_FATURAMENTO", "PESO_MINIMO_EXPEDICAO"})
+            QVERIFY2(itens->findField(QLatin1String(f)), f);
         screen.PageControl->setCurrentWidget(screen.tabObservacoes);
         auto *inner = screen.tabObservacoes->findChild<QTabWidget *>();
         QCOMPARE(inner->currentIndex(), 0);
