@@ -36,6 +36,22 @@ bool tick(NetworkDistribution &d, int cliente, bool marcado)
     return d.alteraSelecao(marcado);
 }
 
+// The order without any distribution row.
+void clearDistribution()
+{
+    TestDatabase::instance().exec(
+        QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+}
+
+// Ticks (or unticks) the stores in the dialog's list and confirms.
+void confirm(NetworkDistribution &d, const QList<int> &lojas, bool marcado = true)
+{
+    d.abreLojas(kPedido);
+    for (int loja : lojas)
+        QVERIFY(tick(d, loja, marcado));
+    d.aplicaSelecaoLojas(kPedido);
+}
+
 } // namespace
 
 class TestDistribuicao : public QObject {
@@ -219,19 +235,13 @@ private slots:
     // the total shows what the visible stores hold and the freed units can go elsewhere.
     void untickedStoreDoesNotCount()
     {
-        TestDatabase &db = TestDatabase::instance();
-        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+        clearDistribution();
         ItemsAttendance a;
         NetworkDistribution d(*a.dm);
-        d.abreLojas(kPedido);
-        QVERIFY(tick(d, 13, true));
-        QVERIFY(tick(d, 14, true));
-        d.aplicaSelecaoLojas(kPedido);
-        db.exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET quantidade_1 = 7, quantidade_2 = 5"
-                               " WHERE sequencial_item_pedido = 6001"));
-        d.abreLojas(kPedido);
-        QVERIFY(tick(d, 13, false)); // slot 2
-        d.aplicaSelecaoLojas(kPedido);
+        confirm(d, {13, 14});
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET quantidade_1 = 7,"
+                                                     " quantidade_2 = 5 WHERE sequencial_item_pedido = 6001"));
+        confirm(d, {13}, false); // slot 2
         d.abreDistribuicao(kPedido);
         DataSet *rows = a.dm->CDS_ItemDistribuicaoRede;
         QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6001));
@@ -244,23 +254,19 @@ private slots:
     void slotOfAStoreOutOfTheNetworkIsTaken()
     {
         TestDatabase &db = TestDatabase::instance();
-        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+        clearDistribution();
         ItemsAttendance a;
         NetworkDistribution d(*a.dm);
-        d.abreLojas(kPedido);
-        QVERIFY(tick(d, 14, true));
-        d.aplicaSelecaoLojas(kPedido);
+        confirm(d, {14});
         // client 12 is in no network: its slot stays its own
         db.exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET codigo_cliente_2 = 12, quantidade_2 = 3"
                                " WHERE sequencial_item_pedido IN (SELECT sequencial_item_pedido FROM vanto_ven.item_pedido"
                                " WHERE sequencial_pedido = 600)"));
-        d.abreLojas(kPedido);
-        QVERIFY(tick(d, 13, true));
-        d.aplicaSelecaoLojas(kPedido);
+        confirm(d, {13});
         QCOMPARE(storesOf(6001), QStringLiteral("14,12,13"));
         QCOMPARE(adminValue(QStringLiteral("SELECT quantidade_2 FROM vanto_ven.pedido_distribuicao_rede"
                                            " WHERE sequencial_item_pedido = 6001")).toDouble(), 3.0);
-        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+        clearDistribution();
     }
 
     // Through the attendance of store 11: the switch and its tab, "Destinos" with
