@@ -8,7 +8,7 @@
 #include "dataset/dataset.h"
 #include "frame/errors.h"
 #include "support/dialogscript.h"
-#include "support/orderharness.h"
+#include "orders/TDMTelemarketing.h"
 #include "support/testdb.h"
 
 #include <QCheckBox>
@@ -99,8 +99,8 @@ private slots:
     // leaves its slot empty with its quantities; none deletes the distribution.
     void choosingStores()
     {
-        ItemsAttendance a;
-        NetworkDistribution d(*a.dm);
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
         d.abreLojas(kPedido);
         // the network of head office 10: stores 10, 11, 13, 14
         QCOMPARE(d.Q_RedesLojas->recordCount(), 4);
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(colunas[1].caption, QStringLiteral("13\rLOJA IND"));
 
         // quantities: equal to the item's passes, one more is refused
-        DataSet *rows = a.dm->CDS_ItemDistribuicaoRede;
+        DataSet *rows = dm.CDS_ItemDistribuicaoRede;
         QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6001));
         QCOMPARE(NetworkDistribution::validaQuantidade(*rows, 1, 13), NetworkDistribution::kExcedeQuantidade);
         rows->edit();
@@ -202,8 +202,8 @@ private slots:
         QFETCH(bool, cabe);
         TestDatabase &db = TestDatabase::instance();
         db.exec(QStringLiteral("UPDATE vanto_ven.item_pedido SET quantidade = 2.4 WHERE sequencial_item_pedido = 6002"));
-        ItemsAttendance a;
-        NetworkDistribution d(*a.dm);
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
         d.abreLojas(kPedido);
         for (int loja : {10, 13, 14})
             if (d.Q_RedesLojas->locate(QStringLiteral("CODIGO_CLIENTE"), loja)
@@ -211,7 +211,7 @@ private slots:
                 QVERIFY(tick(d, loja, true));
         d.aplicaSelecaoLojas(kPedido);
         d.abreDistribuicao(kPedido);
-        DataSet *rows = a.dm->CDS_ItemDistribuicaoRede;
+        DataSet *rows = dm.CDS_ItemDistribuicaoRede;
         QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6002));
         rows->edit();
         for (int n = 1; n <= 3; ++n)
@@ -236,14 +236,14 @@ private slots:
     void untickedStoreDoesNotCount()
     {
         clearDistribution();
-        ItemsAttendance a;
-        NetworkDistribution d(*a.dm);
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
         confirm(d, {13, 14});
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET quantidade_1 = 7,"
                                                      " quantidade_2 = 5 WHERE sequencial_item_pedido = 6001"));
         confirm(d, {13}, false); // slot 2
         d.abreDistribuicao(kPedido);
-        DataSet *rows = a.dm->CDS_ItemDistribuicaoRede;
+        DataSet *rows = dm.CDS_ItemDistribuicaoRede;
         QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6001));
         QCOMPARE(rows->value(QStringLiteral("TOTAL_DISTRIBUIDO")).toDouble(), 7.0);
         QCOMPARE(NetworkDistribution::calculaTotalDistribuido(*rows, 0, {}), 7.0);
@@ -255,8 +255,8 @@ private slots:
     {
         TestDatabase &db = TestDatabase::instance();
         clearDistribution();
-        ItemsAttendance a;
-        NetworkDistribution d(*a.dm);
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
         confirm(d, {14});
         // client 12 is in no network: its slot stays its own
         db.exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET codigo_cliente_2 = 12, quantidade_2 = 3"
@@ -377,8 +377,8 @@ private slots:
         TestDatabase::instance().exec(QStringLiteral(
             "INSERT INTO vanto_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo)"
             " VALUES (60, 14, now(), 'B')"));
-        ItemsAttendance a;
-        NetworkDistribution d(*a.dm);
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
         d.abreLojas(kPedido);
         DialogScript script;
         script.expect(Notices::Kind::Error, QStringLiteral("ATENÇÃO! O Cliente está Bloqueado. Por favor verifique."));

@@ -26,34 +26,29 @@ QString orderState(int pedido)
 class TestFinalizacao : public QObject {
     Q_OBJECT
 
-    int m_next = 800;
-
     struct Run {
-        std::unique_ptr<ItemsAttendance> a;
+        std::unique_ptr<FixtureAttendance> a;
         std::unique_ptr<OrderFinalization> f;
         int pedido = 0;
         bool discarded = false;
     };
 
-    // A new order of client 12 in mode "Insert" with the products given (product,
+    // A new order of the client in mode "Insert" with the products given (product,
     // quantity, price), stored as the attendance stores them.
     Run insertOrder(const QList<std::tuple<int, double, double>> &products, int especie = 1, int cliente = 12)
     {
         Run r;
-        r.pedido = ++m_next;
-        insertOpenOrder(r.pedido);
-        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET id_especie_cobranca = :E, revalidar_pedido = 1,"
-                                                     " codigo_cliente = :C WHERE sequencial_pedido = :P"),
-                                      {{"E", especie}, {"P", r.pedido}, {"C", cliente}});
-        r.a = std::make_unique<ItemsAttendance>();
-        r.a->items.cliente = cliente;
-        r.a->start(r.pedido, QStringLiteral("Insert"), cliente);
-        for (const auto &[produto, quantidade, preco] : products) {
-            const QString codigo = produto == 1 ? QStringLiteral("1001") : QStringLiteral("2002");
-            r.a->items.InsereProdutos(*catalogueRow(produto, codigo, QStringLiteral("P"), quantidade, preco,
-                                                    produto == 1 ? QStringLiteral("UN") : QStringLiteral("KG")));
-        }
-        r.f = std::make_unique<OrderFinalization>(*r.a->dm);
+        r.a = std::make_unique<FixtureAttendance>(QStringLiteral("Insert"), 0, cliente);
+        // the charge kind chosen in the summary
+        r.a->dm().CDS_Pedido->setValue(QStringLiteral("ID_ESPECIE_COBRANCA"), especie);
+        r.a->dm().CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), especie);
+        r.pedido = int(r.a->storeOrder());
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET revalidar_pedido = 1, fechado = 0"
+                                                     " WHERE sequencial_pedido = :P"),
+                                      {{"P", r.pedido}});
+        for (const auto &[produto, quantidade, preco] : products)
+            r.a->add(produto, quantidade, preco, produto == 1 ? QStringLiteral("UN") : QStringLiteral("KG"));
+        r.f = std::make_unique<OrderFinalization>(r.a->dm());
         r.f->empresa = 1;
         r.f->descartaPedidoVazio = [&r] { r.discarded = true; };
         r.f->verificaPrecoMinimo = [] { return false; };
@@ -78,7 +73,7 @@ private slots:
         QVERIFY(r.f->finalizarPedido());
         QCOMPARE(r.f->sequencial_pedido, double(r.pedido));
         QCOMPARE(orderState(r.pedido), QStringLiteral("A|1|0"));
-        QCOMPARE(r.a->dm->CDS_Pedido->value(QStringLiteral("FECHADO")).toInt(), 0);
+        QCOMPARE(r.a->dm().CDS_Pedido->value(QStringLiteral("FECHADO")).toInt(), 0);
     }
 
     // Valid but incomplete (below the agent's minimum order): kept open, no error.
@@ -92,11 +87,13 @@ private slots:
     void validationErrorLeavesOrderOpen()
     {
         Run r = insertOrder({{1, 6, 10}});
-        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET sequencial_condicao_pagamento = 3 WHERE sequencial_pedido = :P"),
-                                      {{"P", r.pedido}});
-        r.a->dm->CDS_Pedido->refresh();
-        // condition 3 has no instalments: the charge kind is not allowed with it
+        // the order's charge kind no longer allowed with any condition
+        TestDatabase &db = TestDatabase::instance();
+        const QString kind = QStringLiteral("UPDATE vanto_fin.especie_cobranca SET permite_a_vista = :V, permite_a_prazo = :V"
+                                            " WHERE id_especie_cobranca = 1");
+        db.exec(kind, {{"V", 0}});
         QVERIFY_THROWS_EXCEPTION(TmError, r.f->finalizarPedido());
+        db.exec(kind, {{"V", 1}});
         QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
     }
 
@@ -110,12 +107,14 @@ private slots:
     void alteringCardOrderRefused()
     {
         Run r = insertOrder({{1, 6, 10}}, 2);
-        r.a->dm->setQueryState(QStringLiteral("Edit"));
-        r.a->dm->CDS_ItemPedidoEdicao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), r.pedido);
-        r.a->dm->CDS_ItemPedidoEdicao->open();
+        // the card order altered in a later attendance
+        r.f.reset();
+        r.a = std::make_unique<FixtureAttendance>(QStringLiteral("Edit"), r.pedido);
+        r.f = std::make_unique<OrderFinalization>(r.a->dm());
+        r.f->empresa = 1;
         // a pending header change stays unwritten
-        r.a->dm->CDS_Pedido->edit();
-        r.a->dm->CDS_Pedido->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), 99);
+        r.a->dm().CDS_Pedido->edit();
+        r.a->dm().CDS_Pedido->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), 99);
         DialogScript script;
         script.expect(Notices::Kind::Aviso,
                       QStringLiteral("Operação não permitida! Não é permitido Reabrir eou Alterar um Pedido que possui "
@@ -155,9 +154,8 @@ private slots:
             // an order stored before, altered in this attendance
             r.f.reset();
             r.a.reset();
-            r.a = std::make_unique<ItemsAttendance>();
-            r.a->start(r.pedido, mode);
-            r.f = std::make_unique<OrderFinalization>(*r.a->dm);
+            r.a = std::make_unique<FixtureAttendance>(mode, r.pedido);
+            r.f = std::make_unique<OrderFinalization>(r.a->dm());
             r.f->empresa = 1;
         }
         r.f->permiteFinalizarVendaSemFecharPedido = permiteAberto;
@@ -250,7 +248,7 @@ private slots:
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1, limite_pedido = :C WHERE codigo_cliente = 11"),
                 {{"C", cliente}});
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_pedido = :R WHERE codigo_cliente = 10"), {{"R", rede}});
-        TDMTelemarketing &dm = *r.a->dm;
+        TDMTelemarketing &dm = r.a->dm();
         for (DataSet *c : {dm.CDS_Credito_Cliente, dm.CDS_Credito_Rede}) {
             c->close();
             c->setParamsFrom({{QStringLiteral("CODIGO_CLIENTE"), 11}, {QStringLiteral("CODIGO_EMPRESA"), 1},
@@ -289,10 +287,10 @@ private slots:
         QFETCH(bool, recusado);
         Run r = insertOrder({{1, 6, 10}});
         r.f->negotiation.mix = true;
-        DataSet *p = r.a->dm->CDS_Pedido;
+        DataSet *p = r.a->dm().CDS_Pedido;
         p->edit();
         p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), prevista);
-        const double itens = r.a->dm->CDS_TempItemPedido->value(QStringLiteral("TOTAL_QUANTIDADE_ITEM")).toDouble();
+        const double itens = r.a->dm().CDS_TempItemPedido->value(QStringLiteral("TOTAL_QUANTIDADE_ITEM")).toDouble();
         QVERIFY(itens > 0);
         DialogScript script;
         if (recusado) {
@@ -334,10 +332,8 @@ private slots:
                                " WHERE sequencial_pedido = :P"),
                 {{"P", r.pedido}});
         r.f.reset();
-        r.a.reset();
-        r.a = std::make_unique<ItemsAttendance>();
-        r.a->start(r.pedido, QStringLiteral("Edit"));
-        r.f = std::make_unique<OrderFinalization>(*r.a->dm);
+        r.a = std::make_unique<FixtureAttendance>(QStringLiteral("Edit"), r.pedido);
+        r.f = std::make_unique<OrderFinalization>(r.a->dm());
         r.f->empresa = 1;
         r.f->verificaPrecoMinimo = [] { return false; };
         db.exec(QStringLiteral("CREATE TABLE tst_geracoes (n integer); GRANT INSERT, SELECT ON tst_geracoes TO PUBLIC;"
@@ -386,8 +382,8 @@ private slots:
                                    " WHERE sequencial_produto = 1 AND codigo_almoxarifado = 1"),
                     {{"D", disponivel - antes}});
         QCOMPARE(adminValue(atual).toDouble(), disponivel >= 0 ? double(disponivel) : antes);
-        ItemsAttendance a;
-        OrderFinalization f(*a.dm);
+        FixtureAttendance a;
+        OrderFinalization f(a.dm());
         f.empresa = 1;
         DialogScript script;
         if (!cobre)
@@ -428,8 +424,8 @@ private slots:
                                                          " vanto_mat_pkg_saldo_estoque.ppl_saldo_disponivel(1, 0, 500, now()::date)"
                                                          " WHERE sequencial_produto = 1")).toInt();
         Run r = insertOrder({{1, quantidade, 10}});
-        r.a->dm->Q_ParametrosVendas->setParam(QStringLiteral("CODIGO_EMPRESA"), 1);
-        r.a->dm->Q_ParametrosVendas->open();
+        r.a->dm().Q_ParametrosVendas->setParam(QStringLiteral("CODIGO_EMPRESA"), 1);
+        r.a->dm().Q_ParametrosVendas->open();
         r.f->negotiation.porItem = true;
         r.f->distribuicaoRede = rede;
         DialogScript script;

@@ -50,7 +50,7 @@ TF_Solicita_Alteracao_Credito::TF_Solicita_Alteracao_Credito(QWidget *parent)
             a->setVisible(false); // a tool bar shows its widgets through their actions
     Novo->setEnabled(false);
     Novo->setVisible(false);
-    connect(B_Grava, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_GravaClick(); }); });
+    Dialogs::connectGuarded(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(); });
     auto *v = new QVBoxLayout(ClientArea);
 
     auto *header = new QGridLayout;
