@@ -2,6 +2,7 @@
 #include "followup/screens/TF_TelemarketingListaCortesProdutos.h"
 #include "orders/orderitems.h"
 
+#include "attendance/screens/TF_TelemarketingAtendimentoDistribuicao.h"
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
 #include "controls/clientcharts.h"
 #include "controls/profilewidgets.h"
@@ -810,8 +811,15 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
                      total(QStringLiteral("Qtde Total"), QStringLiteral("lblQtdeTotal"))};
     pv->addLayout(totais);
     pageControlDetalhePedido->addTab(tabProdutos, QStringLiteral("&Produtos"));
-    tabDistribuicaoRede = new QWidget(pageControlDetalhePedido);
-    buildDistribuicao(tabDistribuicaoRede);
+    tabDistribuicaoRede = new DistribuicaoRedePage(m_a, pageControlDetalhePedido);
+    connect(pageControlDetalhePedido, &QTabWidget::currentChanged, this, [this] {
+        if (pageControlDetalhePedido->currentWidget() != tabDistribuicaoRede || !m_shown)
+            return;
+        bool ok = false;
+        Dialogs::guarded([&] { ok = tabDistribuicaoRede->entraDistribuicao(); });
+        if (!ok)
+            pageControlDetalhePedido->setCurrentWidget(tabProdutos);
+    });
     tabRemessa = new QWidget(pageControlDetalhePedido);
     auto *rv = new QVBoxLayout(tabRemessa);
     auto *remessa = valueLabel(tabRemessa, QStringLiteral("lblClienteRemessa"));
