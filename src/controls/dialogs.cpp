@@ -27,18 +27,8 @@ class RealHandler : public Handler {
 public:
     QMessageBox::StandardButton message(const Message &m) override
     {
-        QMessageBox::Icon icon = QMessageBox::Warning;
-        switch (m.kind) {
-        case Kind::Error:
-        case Kind::Erro: icon = QMessageBox::Critical; break;
-        case Kind::Information: icon = QMessageBox::Information; break;
-        case Kind::Confirmation: icon = QMessageBox::Question; break;
-        default: break;
-        }
-        QMessageBox box(icon, m.caption, m.text, m.buttons, QApplication::activeWindow());
-        if (m.kind == Kind::Aviso || m.kind == Kind::Erro)
-            box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        return QMessageBox::StandardButton(box.exec());
+        const std::unique_ptr<QMessageBox> box = messageBox(m, QApplication::activeWindow());
+        return QMessageBox::StandardButton(box->exec());
     }
 
     int execModal(QWidget *screen) override
@@ -108,6 +98,22 @@ QObject *hostSink()
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> messageBox(const Message &m, QWidget *parent)
+{
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    switch (m.kind) {
+    case Kind::Error:
+    case Kind::Erro: icon = QMessageBox::Critical; break;
+    case Kind::Information: icon = QMessageBox::Information; break;
+    case Kind::Confirmation: icon = QMessageBox::Question; break;
+    default: break;
+    }
+    auto box = std::make_unique<QMessageBox>(icon, m.caption, m.text, m.buttons, parent);
+    if (m.kind == Kind::Aviso || m.kind == Kind::Erro)
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box;
+}
 
 void install()
 {

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -44,6 +45,9 @@ Handler *handler();
 // message and modal screen then goes to it instead of a window: messages are
 // answered No, Cancel or Ok (the first offered), modal screens are rejected.
 inline constexpr char HostSinkProperty[] = "telemarketingMessageSink";
+
+// The box the real handler shows for a message, not yet shown.
+std::unique_ptr<QMessageBox> messageBox(const Message &m, QWidget *parent = nullptr);
 
 void warning(const QString &text);
 void error(const QString &text);
