@@ -100,6 +100,36 @@ private slots:
         QCOMPARE(desk->grid()->visibleRowCount(), desk->CDS_Telemarketing()->recordCount());
     }
 
+    // The 2026 CNPJs hold letters; typed with or without the mask, in any case,
+    // they find the client stored either way.
+    void searchByCnpj_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("cliente");
+        QTest::newRow("formatted, lower case") << "12.abc" << 20;
+        QTest::newRow("plain start") << "12ABC345" << 20;
+        QTest::newRow("plain whole") << "12abc34501de35" << 20;
+        QTest::newRow("formatted over a plain one") << "XY.987.CD6" << 22;
+        QTest::newRow("plain over a plain one") << "xy987" << 22;
+        QTest::newRow("check digits") << "DE-35" << 20;
+    }
+    void searchByCnpj()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, cliente);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET cgc = CASE codigo_cliente WHEN 20 THEN '12.ABC.345/01DE-35' "
+                               "ELSE 'XY987CD6000150' END WHERE codigo_cliente IN (20, 22)"));
+        auto desk = openDesk();
+        desk->ComboBoxPesquisa()->setCurrentIndex(DeskLogic::CNPJ);
+        QTest::keyClicks(desk->Edit2(), typed);
+        QCOMPARE(desk->grid()->visibleRowCount(), 1);
+        DataSet *w = desk->CDS_Telemarketing();
+        QCOMPARE(w->rowValue(desk->grid()->sourceRow(0), w->fieldByName(QStringLiteral("CODIGO_CLIENTE"))->index()).toInt(),
+                 cliente);
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET cgc = codigo_cliente::text WHERE codigo_cliente IN (20, 22)"));
+    }
+
     void vendasHoje_data()
     {
         QTest::addColumn<QString>("situacao");

@@ -64,6 +64,34 @@ private slots:
     }
 
     // Client 10 bought product 1 in orders 3 and 7 and product 2 in order 7.
+    // The registry's tax id under the configured masks; a CNPJ of 2026 keeps its letters.
+    void taxIdShown_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("alphanumeric CNPJ") << "J" << "12ABC34501DE35" << "12.ABC.345/01DE-35";
+        QTest::newRow("numeric CNPJ") << "J" << "11222333000181" << "11.222.333/0001-81";
+        QTest::newRow("CPF") << "F" << "11144477735" << "111.444.777-35";
+        QTest::newRow("other entity: as stored") << "E" << "12ABC34501DE35" << "12ABC34501DE35";
+    }
+    void taxIdShown()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("INSERT INTO vanto.config_vanto (mascara_cnpj, mascara_cpf) SELECT '99.999.999/9999-99', "
+                               "'999.999.999-99' WHERE NOT EXISTS (SELECT 1 FROM vanto.config_vanto)"));
+        db.exec(QStringLiteral("UPDATE vanto_ven.entidade SET cpf_cnpj = :c, tipo_entidade = :t WHERE id_entidade = 12"),
+                {{QStringLiteral("c"), stored}, {QStringLiteral("t"), tipo}});
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(12, 10, 1, QStringLiteral("12"), QString());
+        auto *label = perfil.findChild<QLabel *>(QStringLiteral("cad_CPF_CNPJ"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), shown);
+    }
+
     void descriptionFilter_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,5 +1,6 @@
 #include "desk/screens/TF_Solicita_Alteracao_Credito.h"
 
+#include "frame/taxid.h"
 #include "controls/databinder.h"
 #include "controls/dialogs.h"
 #include "dataset/dataset.h"
@@ -143,8 +144,8 @@ void TF_Solicita_Alteracao_Credito::dadosCliente(double codigoCliente)
     const CreditRequest::Captions c = m_request->captions();
     lblCnpj->setText(c.taxId);
     lblRazaoSocial->setText(c.name);
-    // the mask keeps no literals in the value; the edit shows blanks as "_"
-    edtCnpj->setInputMask(c.mask.section(QLatin1Char(';'), 0, 0) + QStringLiteral(";_"));
+    // the edit shows blanks as "_"; a CNPJ's first twelve places take letters too
+    edtCnpj->setInputMask(TaxId::editMask(c.mask));
     m_binder->refresh();
     DataSet *ds = m_request->CDS_SolicitarCredito;
     lblInfoSituacao->setText(CreditRequest::infoSituacao(ds->value(QStringLiteral("SITUACAO")).toString()));

@@ -644,7 +644,8 @@ void TF_Telemarketing::AtualizaVendasHoje()
     m_lblVendas->setText(QString::number(m_vendasHoje, 'f', 0));
 }
 
-void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor)
+void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor,
+                                        const QVariantList &alternativas)
 {
     const auto v = searchValue(igualdade, sValor);
     if (!v) {
@@ -656,8 +657,10 @@ void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, c
     if (m_grid->isFiltered() && col != m_searchColumn)
         m_grid->clearFilter();
     m_searchColumn = col;
-    m_grid->setColumnFilter(col,
-                            Filter::compare(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, *v));
+    Filter f = Filter::compare(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, *v);
+    for (const QVariant &a : alternativas)
+        f = f || Filter::like(coluna, a.toString());
+    m_grid->setColumnFilter(col, f);
 }
 
 // ---------------------------------------------------------------- boxes, week, search
@@ -738,7 +741,7 @@ void TF_Telemarketing::Edit2Change()
         m_grid->clearFilter();
         return;
     }
-    LocalizaRegistro(c->field, c->equality, m_busca->text());
+    LocalizaRegistro(c->field, c->equality, m_busca->text(), c->alternatives);
 }
 
 bool TF_Telemarketing::eventFilter(QObject *watched, QEvent *event)
