@@ -254,11 +254,13 @@ private slots:
         QVERIFY(a->pnlGraficoFaturamento->chartVisible());
         QVERIFY(a->pnlGraficoFaturamento->barCount() >= 12); // every month of the window
         if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty()) {
-            a->resize(1440, 900);
-            for (QWidget *tab : {a->tabPerfil, a->tabAtendimento, a->tabResumo}) {
-                a->PageControl1->setCurrentWidget(tab);
-                a->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(
-                    QStringLiteral("atendimento-%1.png").arg(a->PageControl1->indexOf(tab))));
+            for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+                a->resize(size);
+                for (QWidget *tab : {a->tabPerfil, a->tabAtendimento, a->tabResumo}) {
+                    a->PageControl1->setCurrentWidget(tab);
+                    a->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(
+                        QStringLiteral("atendimento-%1-%2.png").arg(a->PageControl1->indexOf(tab)).arg(size.width())));
+                }
             }
         }
         // leaving without items: the order is discarded, the finish dialog ends the call

@@ -11,7 +11,12 @@
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QValueAxis>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +95,50 @@ private slots:
         auto *label = perfil.findChild<QLabel *>(QStringLiteral("cad_CPF_CNPJ"));
         QVERIFY(label);
         QCOMPARE(label->text(), shown);
+    }
+
+    // Values and axes in the session's format; long product names stay readable
+    // and show whole on hover.
+    void chartTexts_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("months") << int(ClientChartPanel::Orientation::Vertical)
+                                << QStringList{QStringLiteral("05/2026"), QStringLiteral("06/2026"), QStringLiteral("07/2026")};
+        QTest::newRow("best-selling products")
+            << int(ClientChartPanel::Orientation::Horizontal)
+            << QStringList{QStringLiteral("QUEIJO MUÇARELA FATIADO INTERFOLHADO PACOTE 500 G"),
+                           QStringLiteral("QUEIJO MUÇARELA FATIADO INTERFOLHADO PACOTE 1 KG"), QStringLiteral("MANTEIGA")};
+    }
+    void chartTexts()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QStringList, names);
+        const bool horizontal = orientation == int(ClientChartPanel::Orientation::Horizontal);
+        ClientChartPanel panel(QStringLiteral("grafico"), QStringLiteral("Produtos mais vendidos"),
+                               ClientChartPanel::Orientation(orientation), QStringLiteral("Produtos"));
+        panel.resize(700, 420);
+        panel.show();
+        panel.setBars({{names[0], 5705.28}, {names[1], 546.12}, {names[2], 70}});
+        QCoreApplication::processEvents();
+        QStringList values = panel.valueTexts();
+        if (horizontal)
+            std::reverse(values.begin(), values.end());
+        QCOMPARE(values, (QStringList{QStringLiteral("5.705,28"), QStringLiteral("546,12"), QStringLiteral("70,00")}));
+        const QStringList categories = qobject_cast<QBarCategoryAxis *>(
+                                           panel.chart()->axes(horizontal ? Qt::Vertical : Qt::Horizontal).first())
+                                           ->categories();
+        QCOMPARE(categories.size(), 3); // two names that start alike stay two bars
+        auto *axis = qobject_cast<QValueAxis *>(panel.chart()->axes(horizontal ? Qt::Horizontal : Qt::Vertical).first());
+        QStringList shown;
+        for (QGraphicsItem *item : panel.chart()->scene()->items())
+            if (auto *t = dynamic_cast<QGraphicsTextItem *>(item))
+                shown << t->toPlainText().replace(QChar::LineSeparator, u' ').replace(u'\n', u' ');
+        QVERIFY2(axis->max() >= 6000 && shown.contains(QStringLiteral("6.000")), qPrintable(shown.join(QLatin1Char('|'))));
+        for (QString c : categories) // whole, as the axis shows them
+            QVERIFY2(shown.contains(c.replace(QStringLiteral("<br>"), QStringLiteral(" "))),
+                     qPrintable(c + QStringLiteral(" not in ") + shown.join(QLatin1Char('|'))));
+        QCOMPARE(panel.barToolTip(horizontal ? 2 : 0), names[0] + QStringLiteral(": 5.705,28"));
     }
 
     void descriptionFilter_data()
