@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 namespace Dialogs {
 namespace {
@@ -87,6 +91,35 @@ private:
     }
 };
 
+// The wait cursor: on while an action runs, off while the operator is asked
+// something inside it (a message, a modal screen once it has loaded).
+int busyActions = 0;
+int operatorsTurns = 0;
+bool waitCursorShown = false;
+
+void syncWaitCursor()
+{
+    const bool want = busyActions > 0 && operatorsTurns == 0
+                      && qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (want == waitCursorShown)
+        return;
+    if (want)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    waitCursorShown = want;
+}
+
+struct BusyAction {
+    BusyAction() { ++busyActions, syncWaitCursor(); }
+    ~BusyAction() { --busyActions, syncWaitCursor(); }
+};
+
+struct OperatorsTurn {
+    OperatorsTurn() { ++operatorsTurns, syncWaitCursor(); }
+    ~OperatorsTurn() { --operatorsTurns, syncWaitCursor(); }
+};
+
 RealHandler realHandler;
 HostHandler hostHandler;
 Handler *current = nullptr;
@@ -140,6 +173,7 @@ Handler *handler()
 
 QMessageBox::StandardButton ask(Kind kind, const QString &text, QMessageBox::StandardButtons buttons)
 {
+    const OperatorsTurn turn;
     return handler()->message({kind, captionOf(kind), text, buttons});
 }
 
@@ -154,10 +188,21 @@ bool confirm(const QString &text)
     return ask(Kind::Confirmation, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-int execModal(QWidget *screen) { return handler()->execModal(screen); }
+int execModal(QWidget *screen)
+{
+    // a screen loads its data as it shows, under the wait cursor; once its own
+    // event loop runs, it is the operator's turn
+    auto turn = std::make_shared<std::optional<OperatorsTurn>>();
+    QTimer::singleShot(0, screen, [weak = std::weak_ptr(turn)] {
+        if (const auto t = weak.lock(); t && !*t)
+            t->emplace();
+    });
+    return handler()->execModal(screen);
+}
 
 bool guarded(const std::function<void()> &action)
 {
+    const BusyAction busy;
     try {
         action();
         return true;

@@ -61,7 +61,9 @@ void erro(const QString &text);
 int execModal(QWidget *screen);
 
 // Runs an action as an event handler does: a silent abort ends it, an error shows
-// its message. Returns false when the action did not complete.
+// its message. Returns false when the action did not complete. The wait cursor
+// shows while it runs, except while a message or a loaded modal screen waits for
+// the operator.
 bool guarded(const std::function<void()> &action);
 
 } // namespace Dialogs

@@ -367,6 +367,35 @@ private slots:
         a->atendimentoFinalizado = true;
     }
 
+    // Esc leaves the attendance through its close guard from wherever the focus is.
+    void escapeAsksBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::newRow("catalogue search") << "EdtPesquisa";
+        QTest::newRow("agent combo") << "DBLookupComboBoxSelecionaAgente";
+        QTest::newRow("quantity") << "EdtQtdePretendida";
+        QTest::newRow("tabs") << "PageControl1";
+        QTest::newRow("item grid") << "gridItens";
+    }
+    void escapeAsksBeforeClosing()
+    {
+        QFETCH(QString, widget);
+        auto a = open(QStringLiteral("Insert"), 0);
+        QWidget *w = a->findChild<QWidget *>(widget);
+        QVERIFY(w);
+        if (auto *g = qobject_cast<DataGrid *>(w))
+            w = g->view();
+        DialogScript script;
+        script.expect(Dialogs::Kind::Confirmation,
+                      QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o encerramento "
+                                     "do atendimento?"),
+                      QMessageBox::No);
+        QTest::keyClick(w, Qt::Key_Escape);
+        VERIFY_SCRIPT(script);
+        QVERIFY(a->isVisible());
+        a->atendimentoFinalizado = true;
+    }
+
     // A clock that cannot read the server says so once and stops.
     void clockStopsAfterAFailure()
     {

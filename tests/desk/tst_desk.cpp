@@ -100,6 +100,37 @@ private slots:
         QCOMPARE(desk->grid()->visibleRowCount(), desk->CDS_Telemarketing()->recordCount());
     }
 
+    // In "Data" mode Tab leaves the grid and goes round the filters, the week, the
+    // days and the company; Space on a day selects it.
+    void tabLeavesTheGrid()
+    {
+        auto desk = openDesk();
+        desk->show();
+        desk->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(desk.get()));
+        desk->ComboBoxPesquisa()->setCurrentIndex(DeskLogic::Data);
+        desk->grid()->view()->setFocus();
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 60 && !reached.contains(desk->grid()->view()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(desk->grid()->view())); // round the window and back
+        for (QWidget *w : std::initializer_list<QWidget *>{desk->ckbAgendados(), desk->btnProximaSemana(),
+                                                            desk->DBLookupComboBox1(), desk->ComboBoxPesquisa()})
+            QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
+        DayPanel *day = nullptr;
+        for (int tag = 1; tag <= 7 && !day; ++tag)
+            if (desk->dayPanel(tag)->isEnabled() && !desk->dayPanel(tag)->isMarked())
+                day = desk->dayPanel(tag);
+        if (day) { // late on a Saturday no day but today is open
+            QVERIFY(reached.contains(day));
+            day->setFocus();
+            QTest::keyClick(day, Qt::Key_Space);
+            QVERIFY(day->isMarked());
+        }
+    }
+
     // The 2026 CNPJs hold letters; typed with or without the mask, in any case,
     // they find the client stored either way.
     void searchByCnpj_data()

@@ -217,6 +217,21 @@ private slots:
     }
 
     // Client 12 has nothing invoiced: every chart says so.
+    // Esc brings the focus back to the description filter; from there it closes.
+    void escape()
+    {
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(12, 10, 1, QStringLiteral("12"), QString());
+        perfil.show();
+        QWidget *grid = perfil.findChild<DataGrid *>()->view();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(perfil.isVisible());
+        QCOMPARE(perfil.focusWidget(), perfil.edtDescricao);
+        QTest::keyClick(perfil.edtDescricao, Qt::Key_Escape);
+        QVERIFY(!perfil.isVisible());
+    }
+
     void chartsWithoutInvoices()
     {
         TF_TelemarketingPerfilCliente perfil;

@@ -328,6 +328,8 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     m_gridStack->addWidget(wait);
     m_grid = new DataGrid(m_gridStack);
     m_grid->setObjectName(QStringLiteral("cxGrid2"));
+    // Tab leaves the grid (to the search box, or on to the filters and the week)
+    m_grid->view()->setTabKeyNavigation(false);
     m_gridStack->addWidget(m_grid);
     m_gridStack->setCurrentIndex(1);
     buildGrid();

@@ -445,6 +445,11 @@ bool TF_TelemarketingPerfilCliente::enterPressed(QWidget *focus)
 void TF_TelemarketingPerfilCliente::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
+        // Esc brings the filter box back; from the filter box it closes the profile
+        if (focusWidget() == edtDescricao) {
+            close();
+            return;
+        }
         edtDescricao->setFocus();
         edtDescricao->selectAll();
         return;
