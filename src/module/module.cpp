@@ -8,6 +8,7 @@
 #include "frame/settings.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace Module {
 
@@ -87,6 +88,9 @@ void exTelemarketing(bool modal)
         releaseDesk();
         throw;
     }
+    // without a window manager a maximised window keeps its size: the screen's
+    if (QScreen *s = desk->screen())
+        desk->setGeometry(s->availableGeometry());
     if (!modal) {
         desk->showMaximized();
         return;

@@ -100,6 +100,13 @@ private slots:
         QCOMPARE(desk->grid()->visibleRowCount(), desk->CDS_Telemarketing()->recordCount());
     }
 
+    // The desk fits a 1280 pixels wide screen, and more room goes to the grid.
+    void fitsSmallerScreens()
+    {
+        auto desk = openDesk();
+        QVERIFY2(desk->minimumSizeHint().width() <= 1280, qPrintable(QString::number(desk->minimumSizeHint().width())));
+    }
+
     // In "Data" mode Tab leaves the grid and goes round the filters, the week, the
     // days and the company; Space on a day selects it.
     void tabLeavesTheGrid()

@@ -69,6 +69,8 @@ TF_Solicita_Alteracao_Credito::TF_Solicita_Alteracao_Credito(QWidget *parent)
     };
     edtCliente = edit(QStringLiteral("edtCliente"), true);
     edtCnpj = edit(QStringLiteral("edtCnpj"), true);
+    // room for a whole CNPJ, letters too
+    edtCnpj->setMinimumWidth(edtCnpj->fontMetrics().horizontalAdvance(QStringLiteral("88.AAA.888/88AA-88")) + 24);
     edtRazaoSocial = edit(QStringLiteral("edtRazaoSocial"), true);
     edtFantasia = edit(QStringLiteral("edtFantasia"), true);
     lblCnpj = new QLabel(QStringLiteral("CNPJ"), this);

@@ -197,8 +197,10 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     top->addWidget(new QLabel(QStringLiteral("Empresa"), tab));
     m_empresa = new QComboBox(tab);
     m_empresa->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    m_empresa->setMinimumWidth(340);
-    top->addWidget(m_empresa);
+    // as wide as the longest company name where there is room
+    m_empresa->setMinimumWidth(240);
+    m_empresa->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    top->addWidget(m_empresa, 1);
     m_meus = new QCheckBox(QStringLiteral("Meus Clientes"), tab);
     m_meus->setObjectName(QStringLiteral("ckbMeusClientes"));
     m_todos = new QCheckBox(QStringLiteral("Todos"), tab);
@@ -281,7 +283,7 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
         p.setColor(QPalette::WindowText, item.color);
         l->setPalette(p);
         bl->addWidget(l);
-        box->setMinimumWidth(96);
+        box->setMinimumWidth(76);
         wl->addWidget(box);
         *counters[item.at] = l;
     }
