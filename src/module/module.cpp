@@ -1,5 +1,6 @@
 #include "module/module.h"
 #include "controls/uiservices.h"
+#include "controls/widgethelpers.h"
 #include "desk/screens/TF_Telemarketing.h"
 #include "controls/dialogs.h"
 #include "frame/errors.h"
@@ -8,7 +9,6 @@
 #include "frame/settings.h"
 
 #include <QApplication>
-#include <QScreen>
 
 namespace Module {
 
@@ -88,9 +88,7 @@ void exTelemarketing(bool modal)
         releaseDesk();
         throw;
     }
-    // without a window manager a maximised window keeps its size: the screen's
-    if (QScreen *s = desk->screen())
-        desk->setGeometry(s->availableGeometry());
+    fillScreen(desk);
     if (!modal) {
         desk->showMaximized();
         return;

@@ -258,9 +258,16 @@ private slots:
                 a->resize(size);
                 for (QWidget *tab : {a->tabPerfil, a->tabAtendimento, a->tabResumo}) {
                     a->PageControl1->setCurrentWidget(tab);
+                    QCoreApplication::processEvents(); // the charts lay out for the new size
                     a->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(
                         QStringLiteral("atendimento-%1-%2.png").arg(a->PageControl1->indexOf(tab)).arg(size.width())));
                 }
+                a->PageControl1->setCurrentWidget(a->tabPerfil);
+                a->PageControlGraficos->setCurrentWidget(a->pnlGraficoProdutosMaisVendidos);
+                QCoreApplication::processEvents();
+                a->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(
+                    QStringLiteral("atendimento-produtos-%1.png").arg(size.width())));
+                a->PageControlGraficos->setCurrentWidget(a->pnlGraficoFaturamento);
             }
         }
         // leaving without items: the order is discarded, the finish dialog ends the call
@@ -364,6 +371,16 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede"
                                            " WHERE id_pedido_distribuicao_rede = 900")).toInt(), 0);
         QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 0);
+        a->atendimentoFinalizado = true;
+    }
+
+    // The attendance fits a 1366x768 screen on every tab.
+    void fitsAnOperatorsScreen()
+    {
+        auto a = open(QStringLiteral("Insert"), 0);
+        QVERIFY(a->edtPesquisa->width() >= 200); // the catalogue's search keeps its room
+        QVERIFY2(a->minimumSizeHint().width() <= 1366 && a->minimumSizeHint().height() <= 740,
+                 qPrintable(QStringLiteral("%1x%2").arg(a->minimumSizeHint().width()).arg(a->minimumSizeHint().height())));
         a->atendimentoFinalizado = true;
     }
 

@@ -193,7 +193,6 @@ TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(QWidget *parent)
     lay->addWidget(PageControl1, 1);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guard([this] { PageControl1Change(); }); });
     setWindowState(windowState() | Qt::WindowMaximized);
-    resize(1280, 860);
 }
 
 TF_TelemarketingAtendimento::~TF_TelemarketingAtendimento()
@@ -831,6 +830,7 @@ void TF_TelemarketingAtendimento::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    fillScreen(this);
     F_TelemarketingAtendimento = this;
     AttendanceEvents::setOpen(this);
     guard([this] { FormShow(); });
