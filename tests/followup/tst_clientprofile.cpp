@@ -119,8 +119,12 @@ private slots:
                                ClientChartPanel::Orientation(orientation), QStringLiteral("Produtos"));
         panel.resize(700, 420);
         panel.show();
+        panel.setBars({{names[0], 1}, {names[1], 2}, {names[2], 3}});
+        QCoreApplication::processEvents();
+        panel.resize(1200, 600); // drawn again at another size, with other figures
         panel.setBars({{names[0], 5705.28}, {names[1], 546.12}, {names[2], 70}});
         QCoreApplication::processEvents();
+        QCOMPARE(panel.chart()->axes().size(), 2);
         QStringList values = panel.valueTexts();
         if (horizontal)
             std::reverse(values.begin(), values.end());
@@ -135,6 +139,7 @@ private slots:
             if (auto *t = dynamic_cast<QGraphicsTextItem *>(item))
                 shown << t->toPlainText().replace(QChar::LineSeparator, u' ').replace(u'\n', u' ');
         QVERIFY2(axis->max() >= 6000 && shown.contains(QStringLiteral("6.000")), qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(shown.count(QStringLiteral("Produtos")), 1); // one axis of categories drawn
         for (QString c : categories) // whole, as the axis shows them
             QVERIFY2(shown.contains(c.replace(QStringLiteral("<br>"), QStringLiteral(" "))),
                      qPrintable(c + QStringLiteral(" not in ") + shown.join(QLatin1Char('|'))));

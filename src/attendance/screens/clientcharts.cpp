@@ -65,8 +65,6 @@ void ClientChartPanel::setBars(const QList<QPair<QString, double>> &bars)
     m_bars.clear();
     m_series = nullptr;
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
-        m_chart->removeAxis(axis), delete axis;
     m_count = int(bars.size());
     if (bars.isEmpty()) {
         showCaption(QStringLiteral("Cliente sem pedidos faturados..."));
@@ -96,18 +94,23 @@ void ClientChartPanel::setBars(const QList<QPair<QString, double>> &bars)
         else
             QToolTip::hideText();
     });
-    auto *categories = new QBarCategoryAxis;
-    categories->append(ChartText::categoryLabels(names));
-    if (!m_axisTitle.isEmpty())
-        categories->setTitleText(m_axisTitle);
-    auto *values = new QValueAxis;
-    values->setRange(0, top > 0 ? top * 1.15 : 1);
-    values->setLabelFormat(ChartText::axisFormat());
-    values->applyNiceNumbers();
-    m_chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    m_chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    series->attachAxis(categories);
-    series->attachAxis(values);
+    // the axes stay from one load to the next: a removed axis is drawn until the
+    // event loop deletes its items
+    if (!m_categories) {
+        m_categories = new QBarCategoryAxis(this);
+        if (!m_axisTitle.isEmpty())
+            m_categories->setTitleText(m_axisTitle);
+        m_values = new QValueAxis(this);
+        m_values->setLabelFormat(ChartText::axisFormat());
+        m_chart->addAxis(m_categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+        m_chart->addAxis(m_values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    }
+    m_categories->clear();
+    m_categories->append(ChartText::categoryLabels(names));
+    m_values->setRange(0, top > 0 ? top * 1.15 : 1);
+    m_values->applyNiceNumbers();
+    series->attachAxis(m_categories);
+    series->attachAxis(m_values);
     // the values in the session's format, at the end of each bar
     for (const auto &b : std::as_const(m_bars)) {
         auto *label = new QGraphicsSimpleTextItem(ChartText::value(b.second), m_chart);

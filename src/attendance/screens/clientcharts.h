@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class QAbstractBarSeries;
+class QBarCategoryAxis;
+class QValueAxis;
 class QChart;
 class QGraphicsSimpleTextItem;
 class QChartView;
@@ -48,5 +50,7 @@ private:
     int m_count = 0;
     QList<QPair<QString, double>> m_bars; // in the order of the axis
     QAbstractBarSeries *m_series = nullptr;
+    QBarCategoryAxis *m_categories = nullptr;
+    QValueAxis *m_values = nullptr;
     QList<QGraphicsSimpleTextItem *> m_valueLabels;
 };
