@@ -254,8 +254,11 @@ private slots:
         QVERIFY(a->pnlGraficoFaturamento->chartVisible());
         QVERIFY(a->pnlGraficoFaturamento->barCount() >= 12); // every month of the window
         if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty()) {
+            QCoreApplication::processEvents(); // the test screen's maximised state, then the picture's size
+            a->setWindowState(Qt::WindowNoState);
             for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
                 a->resize(size);
+                QTRY_COMPARE(a->size(), size);
                 for (QWidget *tab : {a->tabPerfil, a->tabAtendimento, a->tabResumo}) {
                     a->PageControl1->setCurrentWidget(tab);
                     QCoreApplication::processEvents(); // the charts lay out for the new size
