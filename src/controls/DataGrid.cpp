@@ -561,6 +561,8 @@ void DataGrid::setColumnCaption(int index, const QString &caption)
     applyVisibility();
     if (m_proxy)
         emit m_proxy->headerDataChanged(Qt::Horizontal, index, index);
+    scheduleFit(); // a longer caption gets its room
+
 }
 
 void DataGrid::setColumnWidth(int index, int width)

@@ -88,6 +88,14 @@ private slots:
             QVERIFY(g->view()->columnWidth(i) >= g->column(i).designWidth);
             total += g->view()->columnWidth(i);
         }
+        // a caption set later, as the distribution names its stores
+        g->setColumnCaption(4, QStringLiteral("LOJA 12 - SUPERMERCADO BOA VISTA"));
+        const QFontMetrics hm(g->view()->horizontalHeader()->font());
+        QTRY_VERIFY(g->view()->columnWidth(4) >= hm.horizontalAdvance(g->column(4).caption));
+        QVERIFY(g->view()->columnWidth(2) >= hm.horizontalAdvance(QStringLiteral("Total")));
+        total = 0;
+        for (int i = 0; i < g->columnCount(); ++i)
+            total += g->view()->columnWidth(i);
         if (width > 1000)
             QCOMPARE(total, g->view()->viewport()->width());
         else
