@@ -27,6 +27,8 @@ QString captionOf(Kind k)
     return {};
 }
 
+constexpr qsizetype MaxShownText = 4000;
+
 class RealHandler : public Handler {
 public:
     QMessageBox::StandardButton message(const Message &m) override
@@ -142,7 +144,13 @@ std::unique_ptr<QMessageBox> messageBox(const Message &m, QWidget *parent)
     case Kind::Confirmation: icon = QMessageBox::Question; break;
     default: break;
     }
-    auto box = std::make_unique<QMessageBox>(icon, m.caption, m.text, m.buttons, parent);
+    // a message is text, whatever it holds (a server's HTML page, markup), and a
+    // bounded part of it: the box stays readable and quick to lay out
+    QString text = m.text;
+    if (text.size() > MaxShownText)
+        text = text.left(MaxShownText) + QStringLiteral("...");
+    auto box = std::make_unique<QMessageBox>(icon, m.caption, text, m.buttons, parent);
+    box->setTextFormat(Qt::PlainText);
     if (m.kind == Kind::Aviso || m.kind == Kind::Erro)
         box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     return box;

@@ -3,6 +3,7 @@
 #include "support/testdb.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QDialog>
@@ -48,10 +49,13 @@ protected:
 };
 } // namespace
 
-// The dialogs service: Qt's own texts in Portuguese, the wait cursor.
+// The dialogs service: Qt's own texts in Portuguese, the wait cursor, and what the
+// operator reads is plain text of a bounded length, whatever the message holds.
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { installStrictDialogs(); }
+
     void standardButtons_data()
     {
         QTest::addColumn<int>("kind");
@@ -117,6 +121,37 @@ private slots:
         QCOMPARE(screen.whileShown, Qt::ArrowCursor);
         QCOMPARE(afterScreen, Qt::WaitCursor);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr); // nothing left behind
+    }
+
+    void plainBoundedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("markup") << "<b>Erro</b> <a href='x'>aqui</a>" << "<b>Erro</b> <a href='x'>aqui</a>";
+        QTest::newRow("a server's error page") << "Erro ao executar <html><body><h1>500</h1></body></html>"
+                                               << "Erro ao executar <html><body><h1>500</h1></body></html>";
+        QTest::newRow("very long") << QString(100000, QLatin1Char('x')) << QString(4000, QLatin1Char('x')) + "...";
+    }
+    void plainBoundedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        Dialogs::setHandler(nullptr);
+        Qt::TextFormat format = Qt::AutoText;
+        QString seen;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            format = box->textFormat();
+            seen = box->text();
+            if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty())
+                box->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/mensagem-%1.png")
+                                                                     .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+            box->accept();
+        });
+        Dialogs::warning(text);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(seen, shown);
     }
 };
 
