@@ -380,7 +380,20 @@ private slots:
     // The attendance fits a 1366x768 screen on every tab.
     void fitsAnOperatorsScreen()
     {
+        TestDatabase &db = TestDatabase::instance();
+        const QString longName = QStringLiteral("AGENTE OPERADOR DE TELEVENDAS DA REGIAO SUL");
+        db.exec(QStringLiteral("UPDATE vanto_fin.representante SET razao_social = :n, nome_fantasia = :n"
+                               " WHERE codigo_representante = 100"),
+                {{QStringLiteral("n"), longName}});
         auto a = open(QStringLiteral("Insert"), 0);
+        db.exec(QStringLiteral("UPDATE vanto_fin.representante SET razao_social = 'AGENTE OPERADOR', nome_fantasia = NULL"
+                               " WHERE codigo_representante = 100"));
+        QCoreApplication::processEvents(); // the test screen's maximised state, then an operator's screen
+        a->setWindowState(Qt::WindowNoState);
+        a->resize(1366, 768);
+        QComboBox *agente = a->DBLookupComboBoxSelecionaAgente;
+        QVERIFY2(agente->currentText().startsWith(QStringLiteral("AGENTE OPERADOR DE")), qPrintable(agente->currentText()));
+        QTRY_VERIFY(agente->width() >= agente->fontMetrics().horizontalAdvance(agente->currentText()));
         QVERIFY(a->edtPesquisa->width() >= 200); // the catalogue's search keeps its room
         QVERIFY2(a->minimumSizeHint().width() <= 1366 && a->minimumSizeHint().height() <= 740,
                  qPrintable(QStringLiteral("%1x%2").arg(a->minimumSizeHint().width()).arg(a->minimumSizeHint().height())));

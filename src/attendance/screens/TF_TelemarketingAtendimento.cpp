@@ -280,6 +280,7 @@ QWidget *TF_TelemarketingAtendimento::buildHeader()
         auto *c = new QComboBox(strip);
         c->setObjectName(name);
         c->setMinimumWidth(160);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents); // its items come after the first show
         return c;
     };
     DBLookupComboBoxSelecionaAgente = combo(QStringLiteral("DBLookupComboBoxSelecionaAgente"));
