@@ -1,7 +1,5 @@
 #include "controls/uiservices.h"
-#include "controls/TReconcileErrorForm.h"
 #include "controls/dialogs.h"
-#include "orders/TDMTelemarketing.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -12,7 +10,6 @@
 void installUserInterfaceServices()
 {
     Dialogs::install();
-    TDMTelemarketing::setReconcileHandler(TrataErroReconciliacao);
     installQtTranslations();
 }
 

@@ -1,7 +1,10 @@
 #include "module/module.h"
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
+#include "controls/TReconcileErrorForm.h"
 #include "controls/uiservices.h"
 #include "controls/widgethelpers.h"
 #include "desk/screens/TF_Telemarketing.h"
+#include "orders/TDMTelemarketing.h"
 #include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/helpers.h"
@@ -42,9 +45,16 @@ void releaseDesk()
 }
 } // namespace
 
+void compose()
+{
+    TDMTelemarketing::setReconcileHandler(TrataErroReconciliacao);
+    TF_Telemarketing::setAttendanceOpener(&TF_TelemarketingAtendimento::openFromDesk);
+}
+
 void load()
 {
     installUserInterfaceServices();
+    compose();
     if (!Global_Library)
         Global_Library = new TGlobal_Library();
 }
