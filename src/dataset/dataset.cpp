@@ -121,7 +121,7 @@ void DataSet::buildFields(const std::vector<ColumnInfo> &columns)
     }
 }
 
-void DataSet::readRows(const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns)
+void DataSet::readRows(RowStore &into, const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns)
 {
     const QSqlDatabase db = database();
     if (statementObserved())
@@ -129,7 +129,7 @@ void DataSet::readRows(const std::function<void(const std::vector<ColumnInfo> &)
     NativeStatement native(db);
     if (native.exec(m_sql, m_params)) {
         checkColumns(native.columns());
-        native.fetch(m_rows);
+        native.fetch(into);
         return;
     }
     // other drivers, and statements the driver must send itself
@@ -149,7 +149,7 @@ void DataSet::readRows(const std::function<void(const std::vector<ColumnInfo> &)
         pgTypes.push_back(f.typeID());
     }
     checkColumns(columns);
-    m_rows.fetch(q, pgTypes);
+    into.fetch(q, pgTypes);
 }
 
 void DataSet::open()
@@ -159,7 +159,7 @@ void DataSet::open()
     if (m_sql.trimmed().isEmpty())
         throw TmError(QStringLiteral("Comando SQL não definido para %1").arg(objectName()));
     run(events.beforeOpen);
-    readRows([this](const std::vector<ColumnInfo> &columns) { buildFields(columns); });
+    readRows(m_rows, [this](const std::vector<ColumnInfo> &columns) { buildFields(columns); });
     std::vector<const Field *> order;
     try {
         order = readOrderFields();
@@ -234,7 +234,7 @@ void DataSet::refresh()
     const std::vector<const Field *> order = readOrderFields();
     const quint64 before = m_rows.generation();
     try {
-        readRows([this](const std::vector<ColumnInfo> &columns) {
+        readRows(m_rows, [this](const std::vector<ColumnInfo> &columns) {
             if (columns.size() != m_fields.size())
                 throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
         });
@@ -255,6 +255,36 @@ void DataSet::refresh()
         if (!key.isEmpty())
             locate(key);
     }
+    m_bof = m_eof = m_view.empty();
+    notifyReset();
+    run(events.afterScroll);
+}
+
+void DataSet::replaceRows(const QString &keyField, const QSet<qint64> &keys)
+{
+    checkActive();
+    checkBrowseMode();
+    if (changeCount() > 0)
+        throw TmError(QStringLiteral("Há alterações não gravadas em %1").arg(objectName()));
+    const int key = fieldByName(keyField)->index();
+    const std::vector<const Field *> order = readOrderFields();
+    RowStore fresh;
+    readRows(fresh, [this](const std::vector<ColumnInfo> &columns) {
+        bool same = columns.size() == m_fields.size();
+        for (size_t i = 0; same && i < columns.size(); ++i)
+            same = m_fields[i]->name() == columns[i].name;
+        if (!same)
+            throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
+    });
+    const int oldCur = m_cur;
+    m_rows.removeIf([key, &keys](const Row *r) {
+        const QVariant &v = r->values[size_t(key)];
+        return !v.isNull() && keys.contains(v.toLongLong());
+    });
+    m_rows.appendCopies(fresh);
+    sortReadRows(order);
+    rebuildView();
+    m_cur = m_view.empty() ? -1 : std::clamp(oldCur, 0, int(m_view.size()) - 1);
     m_bof = m_eof = m_view.empty();
     notifyReset();
     run(events.afterScroll);

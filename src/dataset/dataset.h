@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -120,6 +121,11 @@ public:
     // Reads the rows again with the same parameters, keeping filter and (by key
     // or position) the current row. Pending changes must be applied first.
     void refresh();
+    // Reads again the rows whose keyField holds one of keys, with the present
+    // parameters, which must restrict the statement to those rows: the rows of
+    // those keys are replaced by the rows read, in the read order. Refused with
+    // unwritten changes; the current row stays at its place in the view.
+    void replaceRows(const QString &keyField, const QSet<qint64> &keys);
 
     // --- fields
     int fieldCount() const { return int(m_fields.size()); }
@@ -218,7 +224,7 @@ private:
     void buildFields(const std::vector<ColumnInfo> &columns);
     // Runs the statement and reads its rows into the store; checkColumns sees
     // the result's columns before the rows are read.
-    void readRows(const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns);
+    void readRows(RowStore &into, const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns);
     void rebuildView(const Row *keep = nullptr);
     // The fields of the read order; TmError names one the rows lack.
     std::vector<const Field *> readOrderFields() const;
