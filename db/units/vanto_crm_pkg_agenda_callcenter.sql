@@ -171,5 +171,6 @@ LANGUAGE sql STABLE AS $$
               AND m.cgc = c.cgc_matriz
             ORDER BY (m.cgc_matriz IS NULL OR m.cgc_matriz = m.cgc) DESC, m.codigo_cliente
             LIMIT 1) mz ON true
-   WHERE l.codigo_cliente IS NOT NULL OR COALESCE(NULLIF(upper(p_tipo_visualizacao), ''), 'T') <> 'A'
+   WHERE (l.codigo_cliente IS NOT NULL OR COALESCE(NULLIF(upper(p_tipo_visualizacao), ''), 'T') <> 'A')
+     AND (p_clientes IS NULL OR c.codigo_cliente = ANY (p_clientes))
 $$;
