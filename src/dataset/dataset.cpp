@@ -346,6 +346,19 @@ QVariant DataSet::rowValue(int row, int field) const
     return m_view[size_t(row)]->values[size_t(field)];
 }
 
+void DataSet::setReadValue(int row, int field, const QVariant &v)
+{
+    checkActive();
+    Row *r = m_view.at(size_t(row));
+    r->values[size_t(field)] = v;
+    if (r->original)
+        (*r->original)[size_t(field)] = v;
+    if (row == m_cur && isEditing())
+        m_buffer[size_t(field)] = v;
+    m_rows.touch();
+    notify([&] { emit rowChanged(row); });
+}
+
 const QVariant *DataSet::rowData(int row) const
 {
     if (row == m_cur && isEditing())

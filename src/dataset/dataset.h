@@ -198,6 +198,10 @@ public:
 
     // --- values of a visible row (the edit buffer for the current row while editing)
     QVariant rowValue(int row, int field) const;
+    // Sets a value of a visible row as though it had been read so: no change is
+    // logged and nothing goes to the database (for columns the statement computes
+    // for display).
+    void setReadValue(int row, int field, const QVariant &v);
     const QVariant *rowData(int row) const;
 
     // Used by Field.
