@@ -33,6 +33,27 @@ QString errorDoc(const QString &message)
     return TCorvantaCheckoutConn::errorDocument(message);
 }
 
+// A token request of API 1 as the module sends it; the HTTP status.
+int tokenRequest()
+{
+    int status = 0;
+    QString answer;
+    TCorvantaCheckoutConn().RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"),
+                                        QString(), QString(), OrderedJsonObject(), QString(), status, answer,
+                                        QStringLiteral("I"), TCorvantaCheckoutConn::BASIC, false, true);
+    return status;
+}
+
+// A logged link lookup of an API, under the resource "ConsultarLinkPagamento".
+QString linkLookup(const QString &api, const QString &chave, const QString &parametro, const QString &logLetter,
+                   int &status, QString &answer)
+{
+    return TCorvantaCheckoutConn().RequestJson(api, QStringLiteral("G"), QStringLiteral("api/public/v1/products"),
+                                               QStringLiteral("ConsultarLinkPagamento"), chave, OrderedJsonObject(),
+                                               parametro, status, answer, logLetter, TCorvantaCheckoutConn::OAUTH2,
+                                               false, true);
+}
+
 QVariantMap key(int pedido)
 {
     return {{QStringLiteral("p"), pedido}};
@@ -55,13 +76,7 @@ class TestCieloCheckout : public QObject {
     void currentToken()
     {
         m_mock.setNextToken(QStringLiteral("token-corrente"));
-        int status = 0;
-        QString answer;
-        TCorvantaCheckoutConn conn;
-        conn.RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"), QString(),
-                         QString(), OrderedJsonObject(), QString(), status, answer, QStringLiteral("I"),
-                         TCorvantaCheckoutConn::BASIC, false, true);
-        QCOMPARE(status, 200);
+        QCOMPARE(tokenRequest(), 200);
         TestDatabase::instance().exec(
             QStringLiteral("UPDATE vanto_mat.integracao_api SET token = 'token-corrente', "
                            "validade_token = now() + interval '1 hour' WHERE id_integracao_api = 1"));
@@ -377,13 +392,10 @@ private slots:
             setApiUrl(QStringLiteral("http://127.0.0.1:%1/").arg(PaymentMock::refusedPort()));
         else
             m_mock.script(QStringLiteral("ConsultarLinkPagamento"), PaymentMock::Reply::json(status, "{\"r\":1}"));
-        TCorvantaCheckoutConn conn;
         int code = 0;
         QString answer;
-        const QString result = conn.RequestJson(QStringLiteral("1"), QStringLiteral("G"), QStringLiteral("api/public/v1/products"),
-                                                QStringLiteral("ConsultarLinkPagamento"), QStringLiteral("7"),
-                                                OrderedJsonObject(), QStringLiteral("L"), code, answer,
-                                                QStringLiteral("D"), TCorvantaCheckoutConn::OAUTH2, false, true);
+        const QString result = linkLookup(QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("L"), QStringLiteral("D"),
+                                          code, answer);
         setApiUrl(m_mock.baseUrl().toString());
         QCOMPARE(code, loggedStatus);
         QCOMPARE(logRows(), QStringList{QStringLiteral("%1|%2|EXCLUSÃO|7").arg(situacao).arg(resolve)});
@@ -686,11 +698,7 @@ private slots:
             other.setNextToken(QStringLiteral("token-corrente"));
             setApiUrl(other.baseUrl().toString());
             // the token the other mock accepts
-            int status = 0;
-            QString ignored;
-            TCorvantaCheckoutConn().RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"),
-                                                QString(), QString(), OrderedJsonObject(), QString(), status, ignored,
-                                                QStringLiteral("I"), TCorvantaCheckoutConn::BASIC, false, true);
+            tokenRequest();
             other.clearRequests();
         } else if (fault == QLatin1String("insecure")) {
             setApiUrl(QStringLiteral("http://pagamentos.example/"));
@@ -923,11 +931,8 @@ private slots:
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_mat.integracao_api SET validade_token = NULL"));
         // the mock issues the token first, then its lifetime comes out of range
         m_mock.setNextToken(QStringLiteral("token-longo"));
-        int status = 0;
+        tokenRequest();
         QString answer;
-        TCorvantaCheckoutConn().RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"),
-                                            QString(), QString(), OrderedJsonObject(), QString(), status, answer,
-                                            QStringLiteral("I"), TCorvantaCheckoutConn::BASIC, false, true);
         m_mock.script(QStringLiteral("Token"), PaymentMock::Reply::json(200,
             "{\"access_token\":\"token-longo\",\"token_type\":\"Bearer\",\"expires_in\":1e10}"));
         QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
@@ -1100,13 +1105,10 @@ private slots:
 
     void missingAddress()
     {
-        TCorvantaCheckoutConn conn;
         int status = 0;
         QString answer;
-        const QString result = conn.RequestJson(QStringLiteral("2"), QStringLiteral("G"), QStringLiteral("api/public/v1/products"),
-                                                QStringLiteral("ConsultarLinkPagamento"), QStringLiteral("9"),
-                                                OrderedJsonObject(), QStringLiteral("x"), status, answer,
-                                                QStringLiteral("G"), TCorvantaCheckoutConn::OAUTH2, false, true);
+        const QString result = linkLookup(QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("x"), QStringLiteral("G"),
+                                          status, answer);
         QCOMPARE(result, errorDoc(QStringLiteral("URL API não informado.")));
         QCOMPARE(answer, result);
         QCOMPARE(status, 500);

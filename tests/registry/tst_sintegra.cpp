@@ -91,6 +91,15 @@ class SintegraTest : public QObject {
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_mat.estado SET site_sintegra = :site WHERE uf = :uf"),
                                       {{QStringLiteral("site"), site}, {QStringLiteral("uf"), uf}});
     }
+    // A state's page on a loopback port where nothing listens.
+    void setRefusedSite(const QString &uf)
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        setSite(uf, QStringLiteral("http://127.0.0.1:%1/sintegra/%2.html").arg(port).arg(uf.toLower()));
+    }
 
     // Runs one check; the operator types the picture code (in lower case) when asked.
     static Outcome consulta(TF_Sintegra &dlg, const QString &uf, const QString &ie, PageServer *codes = nullptr)
@@ -334,11 +343,7 @@ private slots:
             connect(&m_server, &PageServer::requestReceived, this, [this] { m_server.setHang(true); },
                     Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
         } else {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            const quint16 port = closed.serverPort();
-            closed.close();
-            setSite(QStringLiteral("AC"), QStringLiteral("http://127.0.0.1:%1/sintegra/ac.html").arg(port));
+            setRefusedSite(QStringLiteral("AC"));
         }
         Operator op;
         TF_Sintegra dlg;
@@ -401,11 +406,7 @@ private slots:
     // A query of the review that gives no verdict is told once, with its reason.
     void reviewTellsOnce()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        setSite(QStringLiteral("AC"), QStringLiteral("http://127.0.0.1:%1/sintegra/ac.html").arg(port));
+        setRefusedSite(QStringLiteral("AC"));
         Operator op;
         TF_TelemarketingSintegraZorodidu screen(PedidoSintegra{1234567, 20, 100, 1});
         screen.show();
