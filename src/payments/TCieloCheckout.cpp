@@ -432,7 +432,8 @@ void TCieloCheckout::AtualizaToken(TCorvantaCheckoutConn &conn, const QString &i
         // a lifetime out of any sane range is brought into it, never sent as it came
         const qint64 expiresIn = std::clamp<qint64>(
             integer(member(o, QStringLiteral("expires_in")), QStringLiteral("expires_in")), 0, MaxTokenLifetime);
-        if (token.isEmpty())
+        // a token the column cannot hold never reaches a statement that would fail with it
+        if (token.isEmpty() || token.size() > MaxTokenLength)
             throw TmError(QStringLiteral("Falha ao gerar o Token de Autenticação."));
         conn.exec(QStringLiteral("upd_token"), {{QStringLiteral("ID_INTEGRACAO_API"), idApi},
                                                 {QStringLiteral("TOKEN"), token},

@@ -48,6 +48,8 @@ public:
     static constexpr int SoftDescriptorMax = 13;
     // Longest token lifetime taken from the service, in seconds (a day).
     static constexpr qint64 MaxTokenLifetime = 86400;
+    // Longest access token kept (the size of INTEGRACAO_API.TOKEN).
+    static constexpr qsizetype MaxTokenLength = 4000;
 
     // Statements the last operation ran on its connection.
     int statementsRun() const { return m_statements; }

@@ -355,6 +355,19 @@ private slots:
         QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("Falha ao gerar novo token."));
         QVERIFY(!answer.contains(QStringLiteral("novo-segredo")));
         QVERIFY(logRows().isEmpty());
+        // a token longer than its column is refused before any statement carries it
+        const QString longToken(5000, QLatin1Char('t'));
+        m_mock.script(QStringLiteral("Token"), PaymentMock::Reply::json(200, QStringLiteral(
+            "{\"access_token\":\"%1\",\"expires_in\":1200}").arg(longToken).toUtf8()));
+        QStringList sent;
+        setStatementObserver([&sent](const QString &sql, const QVariantMap &values) {
+            for (const QVariant &v : values)
+                sent << v.toString();
+            sent << sql;
+        });
+        QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("Falha ao gerar novo token."));
+        setStatementObserver({});
+        QVERIFY(!sent.join(QLatin1Char('|')).contains(longToken));
     }
 
     void logStatus_data()
