@@ -205,7 +205,6 @@ QString TCorvantaCheckoutConn::RequestJson(const QString &AIdAPI, const QString 
                                            TAutenticacao AAutenticacao, bool AVerificaVigencia, bool ADataVigente)
 {
     AJsonRetorno.clear();
-    m_outcomeUnknown = false;
     const std::function<void()> beforeSend = std::exchange(m_beforeSend, {});
     QString result = QStringLiteral("OK");
     const Operacao op = operacao(AOperacao);
@@ -241,7 +240,6 @@ QString TCorvantaCheckoutConn::RequestJson(const QString &AIdAPI, const QString 
                 beforeSend();
             const SyncHttp::Response response = http.send(request);
             if (response.failure != SyncHttp::Failure::None) {
-                m_outcomeUnknown = SyncHttp::outcomeUnknown(response.failure);
                 throw RequestFailure(QStringLiteral("Erro ao executar ") + response.reason);
             }
             AJsonRetorno = QString::fromUtf8(response.body);

@@ -39,8 +39,6 @@ public:
     // Runs just before the next request goes out (and only then); an exception
     // of it fails that request before anything is sent. Cleared after use.
     void setBeforeSend(std::function<void()> step) { m_beforeSend = std::move(step); }
-    // Whether the last failed request may have reached the service.
-    bool lastOutcomeUnknown() const { return m_outcomeUnknown; }
 
     // Database and conversion errors go out as TmError.
     bool RecursoHabilitado(const QString &AIdAPI, const QString &ANomeRecurso);
@@ -90,5 +88,4 @@ private:
     QString m_connectionName;
     int m_statements = 0;
     std::function<void()> m_beforeSend;
-    bool m_outcomeUnknown = false;
 };

@@ -64,10 +64,6 @@ public:
 
     Response send(const Request &request);
 
-    // Whether the outcome of a failed request is unknown: the request may have
-    // reached the server and been handled there.
-    static bool outcomeUnknown(Failure f) { return f == Failure::TimedOut || f == Failure::Closed || f == Failure::TooLarge; }
-
     // Whether a host is this machine's loopback ("localhost", 127.0.0.0/8, ::1).
     static bool isLoopback(const QString &host);
 
