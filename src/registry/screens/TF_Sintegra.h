@@ -10,7 +10,6 @@ class QLineEdit;
 class QPushButton;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
-class QWebEngineView;
 
 // "Consulta Sintegra": runs one registry check in an off-screen browser page.
 // The operator sees only a status line and, for the states with a picture code,
