@@ -17,10 +17,11 @@ class QNetworkAccessManager;
 // Safety rules kept on every request:
 // - an Authorization header goes only over https, or plain http to a loopback
 //   host (a local stand-in of the service);
-// - redirects are followed only within the same origin (scheme, host, port), at
-//   most MaxRedirects in a row;
 // - a body is sent once: when the connection closes after the request went out,
-//   the request is not sent again and the outcome is unknown (Failure::Closed);
+//   the request is not sent again and the outcome is unknown (Failure::Closed),
+//   and a redirect, which would send it again, is not followed (Failure::Redirect,
+//   naming where it pointed); a redirect is followed at all only within the same
+//   origin (scheme, host, port), at most MaxRedirects in a row;
 // - an answer larger than MaxBody is aborted (Failure::TooLarge);
 // - certificates are verified against the system's (or the process's default)
 //   authorities; a failure ends the request;
