@@ -33,6 +33,9 @@ private slots:
             QVERIFY(box);
             format = box->textFormat();
             seen = box->text();
+            if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty())
+                box->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/mensagem-%1.png")
+                                                                     .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
             box->accept();
         });
         Dialogs::warning(text);
