@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -201,6 +202,36 @@ void DataSet::sortReadRows(const std::vector<const Field *> &fields)
         m_rows.reorder(filterColumns().order(fields));
 }
 
+void DataSet::mergeReadRows(const std::vector<const Field *> &fields, size_t kept)
+{
+    if (fields.empty())
+        return;
+    const RowStore::Rows &rows = m_rows.rows();
+    auto before = [&fields](const Row *a, const Row *b) {
+        return FilterColumns::compareRows(fields, a->values.data(), b->values.data()) < 0;
+    };
+    // the rows kept are in the read order unless edits moved them: then all are sorted
+    for (size_t i = 1; i < kept; ++i)
+        if (before(rows[i], rows[i - 1])) {
+            sortReadRows(fields);
+            return;
+        }
+    std::vector<quint32> added(rows.size() - kept);
+    std::iota(added.begin(), added.end(), quint32(kept));
+    std::stable_sort(added.begin(), added.end(), [&](quint32 a, quint32 b) { return before(rows[a], rows[b]); });
+    // a stable sort of all of them: on a tie the kept row first
+    std::vector<quint32> order;
+    order.reserve(rows.size());
+    size_t i = 0, j = 0;
+    while (i < kept || j < added.size()) {
+        if (j == added.size() || (i < kept && !before(rows[added[j]], rows[i])))
+            order.push_back(quint32(i++));
+        else
+            order.push_back(added[j++]);
+    }
+    m_rows.reorder(order);
+}
+
 void DataSet::close()
 {
     if (!isActive())
@@ -281,8 +312,9 @@ void DataSet::replaceRows(const QString &keyField, const QSet<qint64> &keys)
         const QVariant &v = r->values[size_t(key)];
         return !v.isNull() && keys.contains(v.toLongLong());
     });
+    const size_t kept = m_rows.rows().size();
     m_rows.appendCopies(fresh);
-    sortReadRows(order);
+    mergeReadRows(order, kept);
     rebuildView();
     m_cur = m_view.empty() ? -1 : std::clamp(oldCur, 0, int(m_view.size()) - 1);
     m_bof = m_eof = m_view.empty();

@@ -233,6 +233,9 @@ private:
     // The fields of the read order; TmError names one the rows lack.
     std::vector<const Field *> readOrderFields() const;
     void sortReadRows(const std::vector<const Field *> &fields);
+    // The same order when the rows before `kept` are in it already and the
+    // others were added after them.
+    void mergeReadRows(const std::vector<const Field *> &fields, size_t kept);
     bool passes(const Row *row) const;
     void setState(DataSetState s);
     void setCurrent(int row, bool scrollEvent = true);
