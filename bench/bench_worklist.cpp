@@ -111,6 +111,7 @@ const DemoDb &demoDatabase(int scale)
 
 void dropDemoDatabases()
 {
+    QSqlDatabase::database(QStringLiteral("bench-worklist-admin"), false).close();
     for (const DemoDb &d : std::as_const(demoDbs))
         dropClusterDatabase(d.name);
     demoDbs.clear();
@@ -193,7 +194,8 @@ void BM_WorklistLoad(benchmark::State &state)
         QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_telemarketing")),
                               {{QStringLiteral("MEUS_CLIENTES"), todos ? 0 : 1},
                                {QStringLiteral("P_TIPO_VISUALIZACAO"), desk.ParametroCallcenterTipoVisualizacao()},
-                               {QStringLiteral("P_DATA_INICIO_SEMANA"), QDateTime(desk.V_DataInicioSemana, QTime(0, 0))}});
+                               {QStringLiteral("P_DATA_INICIO_SEMANA"), QDateTime(desk.V_DataInicioSemana, QTime(0, 0))},
+                               {QStringLiteral("P_CLIENTES"), QVariant(QMetaType::fromType<QString>())}});
         int n = 0;
         while (q.next())
             ++n;
@@ -214,6 +216,47 @@ BENCHMARK(BM_WorklistLoad)
     ->ArgNames({"scale", "todos"})
     ->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})
     ->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The desk's reload after an attendance, all clients: a listed client without
+// a row of today attended (another one each time), then AtualizaListaClientes
+// for that client, which reads again the rows the day may have changed.
+void BM_WorklistReloadDay(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    TF_Telemarketing &desk = deskWithAllClients(scale);
+    DataSet *w = desk.CDS_Telemarketing();
+    w->setFiltered(false);
+    QList<double> unattended;
+    for (int r = 0; r < w->recordCount() && unattended.size() < 100; ++r)
+        if (w->rowData(r)[w->fieldByName(QStringLiteral("TIPO"))->index()].toString() == QLatin1String("N"))
+            unattended << w->rowData(r)[w->fieldByName(QStringLiteral("CODIGO_CLIENTE"))->index()].toDouble();
+    if (unattended.isEmpty()) {
+        state.SkipWithError("no unattended client in the list");
+        return;
+    }
+    QSqlQuery admin(adminConnection(QStringLiteral("bench-worklist-admin"), demoDatabase(scale).name));
+    admin.prepare(QStringLiteral(
+        "INSERT INTO vanto_crm.atendimento_callcenter (id_atendimento_callcenter, codigo_empresa, codigo_cliente,"
+        " inicio_atendimento, telefone)"
+        " VALUES (nextval('vanto_crm.sq_atendimento_callcenter'), 1, :c, vanto.sysdate(), 'BENCH')"));
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double cliente = unattended[i++ % unattended.size()];
+        admin.bindValue(QStringLiteral(":c"), cliente);
+        if (!admin.exec())
+            state.SkipWithError(qPrintable(admin.lastError().text()));
+        state.ResumeTiming();
+        desk.AtualizaListaClientes({cliente});
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = loadedRows(w);
+    (void)admin.exec(QStringLiteral("DELETE FROM vanto_crm.atendimento_callcenter WHERE telefone = 'BENCH'"));
+    desk.AtualizaListaClientes();
+}
+BENCHMARK(BM_WorklistReloadDay)->ArgName("scale")->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Picking a day: today (late and unscheduled rows too) and tomorrow, in turn.
 // The time is the call; the repaint that follows is repaint_ms.

@@ -19,13 +19,16 @@
 --   value ('T') lists all.
 -- * STATUS is 'Bloqueado' when the client's latest block event is B, else the
 --   description of its credit situation ('Liberado' when none).
+-- * P_CLIENTES, when given, keeps the rows of those clients only, each computed as
+--   in the whole list, so that a reload can read again just the rows that changed.
 -- One SQL statement, so that the planner inlines it into the desk's query: with the
 -- parameters known it plans the own clients' list as look-ups and all clients' as
 -- passes over the tables, and the rows are not copied through a function result.
 CREATE SCHEMA vanto_crm_pkg_agenda_callcenter;
 
 CREATE FUNCTION vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(
-  p_meus_clientes numeric, p_tipo_visualizacao text, p_data_inicio_semana timestamp without time zone)
+  p_meus_clientes numeric, p_tipo_visualizacao text, p_data_inicio_semana timestamp without time zone,
+  p_clientes integer[] DEFAULT NULL)
 RETURNS TABLE (
   tipo varchar, data_agenda timestamp(0) without time zone, hora_agenda varchar,
   data_agenda_ordenacao timestamp(0) without time zone, data_atendimento timestamp(0) without time zone,
@@ -54,6 +57,7 @@ LANGUAGE sql STABLE AS $$
       FROM vanto_fin.cliente_representante cr
      WHERE cr.data_exclusao IS NULL
        AND (COALESCE(p_meus_clientes, 0) <> 1 OR cr.codigo_representante = (SELECT k.agente FROM k))
+       AND (p_clientes IS NULL OR cr.codigo_cliente = ANY (p_clientes))
      GROUP BY cr.codigo_cliente
     UNION ALL
     SELECT DISTINCT a.codigo_cliente, NULL::integer, false
@@ -61,6 +65,7 @@ LANGUAGE sql STABLE AS $$
      WHERE COALESCE(p_meus_clientes, 0) <> 1
        AND a.codigo_empresa = vanto_pkg_vanto.get_empresa()::integer
        AND a.data_agenda < (SELECT k.fim FROM k)
+       AND (p_clientes IS NULL OR a.codigo_cliente = ANY (p_clientes))
        AND NOT EXISTS (SELECT 1 FROM vanto_fin.cliente_representante cr
                         WHERE cr.codigo_cliente = a.codigo_cliente AND cr.data_exclusao IS NULL)),
   atendido AS (   -- latest attendance of today per client
@@ -70,6 +75,7 @@ LANGUAGE sql STABLE AS $$
      WHERE c.codigo_empresa = vanto_pkg_vanto.get_empresa()::integer
        AND c.inicio_atendimento >= (SELECT k.hoje FROM k)
        AND c.inicio_atendimento < (SELECT k.hoje + interval '1 day' FROM k)
+       AND (p_clientes IS NULL OR c.codigo_cliente = ANY (p_clientes))
      ORDER BY c.codigo_cliente, c.inicio_atendimento DESC, c.id_atendimento_callcenter DESC),
   linhas AS (     -- the rows of schedules, of today's attendances and of today's other sales
     SELECT CASE WHEN a.data_agenda < k.hoje THEN 'B' ELSE 'A' END AS tipo, a.codigo_cliente,
@@ -79,6 +85,7 @@ LANGUAGE sql STABLE AS $$
       CROSS JOIN k
       LEFT JOIN atendido t ON t.codigo_cliente = a.codigo_cliente
      WHERE a.codigo_empresa = vanto_pkg_vanto.get_empresa()::integer AND a.data_agenda < k.fim
+       AND (p_clientes IS NULL OR a.codigo_cliente = ANY (p_clientes))
        AND NOT EXISTS (SELECT 1 FROM vanto_crm.atendimento_callcenter c
                         WHERE c.id_agenda_callcenter = a.id_agenda_callcenter)
        AND (a.data_agenda >= k.hoje OR t.codigo_cliente IS NULL)
@@ -99,6 +106,7 @@ LANGUAGE sql STABLE AS $$
      WHERE p.codigo_empresa = vanto_pkg_vanto.get_empresa()::integer
        AND p.data_emissao = (SELECT k.hoje FROM k) AND p.situacao <> 'C'
        AND (p.sequencial_pedido_origem IS NOT NULL OR COALESCE(p.origem, ' ') <> 'T')
+       AND (p_clientes IS NULL OR p.codigo_cliente = ANY (p_clientes))
        AND NOT EXISTS (SELECT 1 FROM atendido t WHERE t.codigo_cliente = p.codigo_cliente)
      GROUP BY p.codigo_cliente),
   dias AS (       -- the days left in the week
@@ -108,10 +116,12 @@ LANGUAGE sql STABLE AS $$
     SELECT DISTINCT ON (p.codigo_cliente) p.codigo_cliente, p.data_emissao, p.codigo_representante
       FROM vanto_ven.pedido p
      WHERE p.codigo_empresa = vanto_pkg_vanto.get_empresa()::integer AND p.situacao <> 'C'
+       AND (p_clientes IS NULL OR p.codigo_cliente = ANY (p_clientes))
      ORDER BY p.codigo_cliente, p.data_emissao DESC, p.sequencial_pedido DESC),
   bloqueio AS (
     SELECT DISTINCT ON (h.codigo_cliente) h.codigo_cliente, h.tipo
       FROM vanto_fin.historico_bloqueio_cliente h
+     WHERE p_clientes IS NULL OR h.codigo_cliente = ANY (p_clientes)
      ORDER BY h.codigo_cliente, h.data DESC, h.id_historico_bloqueio DESC)
   -- each client: its rows of the lists above; without any, one row for each purchase
   -- weekday left in the week (C), or a single row without schedule (N)
@@ -161,5 +171,6 @@ LANGUAGE sql STABLE AS $$
               AND m.cgc = c.cgc_matriz
             ORDER BY (m.cgc_matriz IS NULL OR m.cgc_matriz = m.cgc) DESC, m.codigo_cliente
             LIMIT 1) mz ON true
-   WHERE l.codigo_cliente IS NOT NULL OR COALESCE(NULLIF(upper(p_tipo_visualizacao), ''), 'T') <> 'A'
+   WHERE (l.codigo_cliente IS NOT NULL OR COALESCE(NULLIF(upper(p_tipo_visualizacao), ''), 'T') <> 'A')
+     AND (p_clientes IS NULL OR c.codigo_cliente = ANY (p_clientes))
 $$;

@@ -97,6 +97,11 @@ void Attendance::start(bool liquidados, bool abertos)
 {
     setListening(true);
     m_session->permissions = {};
+    m_session->abrindo = true;
+    struct Aberto {
+        AttendanceSession &s;
+        ~Aberto() { s.abrindo = false; }
+    } aberto{*m_session};
     m_session->lePermissoes();
     abreDadosCliente(liquidados, abertos);
     preparaCabecalhoAtendimento();

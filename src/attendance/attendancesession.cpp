@@ -34,6 +34,18 @@ Mode AttendanceSession::mode() const
 
 // ---------------------------------------------------------------- permissions
 
+void AttendanceSession::reabre(DataSet *ds, const QVariantMap &params)
+{
+    if (abrindo && ds->isActive() && ds->state() == DataSetState::Browse && ds->changeCount() == 0) {
+        bool same = true;
+        for (auto it = params.constBegin(); same && it != params.constEnd(); ++it)
+            same = ds->hasParam(it.key()) && ds->param(it.key()) == it.value();
+        if (same)
+            return;
+    }
+    ds->reopen(params);
+}
+
 void AttendanceSession::lePermissoes()
 {
     permissions = {};
@@ -90,7 +102,7 @@ void AttendanceSession::abreDadosCliente(bool liquidados, bool abertos)
     dm.CDS_Bloqueio->reopen({{kCliente, cliente}});
     dm.CDS_Ocorrencias->reopen({{QStringLiteral("codigo_cliente"), cliente}});
     dm.CDS_BO->reopen({{kCliente, cliente}});
-    dm.CDS_Cliente->reopen({{kCliente, cliente}, {kEmpresa, empresa}});
+    reabre(dm.CDS_Cliente, {{kCliente, cliente}, {kEmpresa, empresa}});
 }
 
 bool AttendanceSession::redeMode() const
@@ -317,9 +329,9 @@ void AttendanceSession::abreQuerys()
     }
     dm.CDS_Pedido->reopen({{kEmpresa, empresa}, {kCliente, cliente}, {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
     dm.Q_UltimoPedido->reopen({{kEmpresa, empresa}, {kCliente, cliente}});
-    dm.Q_ParametrosVendas->reopen({{kEmpresa, empresa}});
-    dm.Q_Parametros->reopen({{kEmpresa, empresa}});
-    dm.CDS_LocalEntrega->reopen({{kCliente, cliente}});
+    reabre(dm.Q_ParametrosVendas, {{kEmpresa, empresa}});
+    reabre(dm.Q_Parametros, {{kEmpresa, empresa}});
+    reabre(dm.CDS_LocalEntrega, {{kCliente, cliente}});
     const bool buscaEspecie = dm.Q_ParametrosVendas->number(QStringLiteral("BUSCA_ESPECIE_COBRANCA_VENDA")) != 0;
     const double especie = buscaEspecie ? dm.buscaEspecieCobrancaPadrao(selectedCondicao(), header.categoria.key,
                                                                          cliente, empresa)
@@ -328,9 +340,9 @@ void AttendanceSession::abreQuerys()
                              {QStringLiteral("codigo_representante"), agenteAtendimento()},
                              {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), selectedCondicao()},
                              {QStringLiteral("ID_ESPECIE_COBRANCA"), especie}});
-    dm.CDS_LocalEntrega->reopen({{kCliente, cliente}});
-    dm.CDS_Cliente->reopen({{kCliente, cliente}, {kEmpresa, empresa}});
-    dm.Q_ParametrosCallCenter->reopen({{kEmpresa, empresa}});
+    reabre(dm.CDS_LocalEntrega, {{kCliente, cliente}});
+    reabre(dm.CDS_Cliente, {{kCliente, cliente}, {kEmpresa, empresa}});
+    reabre(dm.Q_ParametrosCallCenter, {{kEmpresa, empresa}});
     dm.Q_TabelaCliente->reopen({{kCliente, cliente}});
     header.cobrancaEnabled = dm.Q_ParametrosVendas->number(QStringLiteral("BUSCA_ESPECIE_COBRANCA_VENDA")) != 1;
 }
@@ -481,7 +493,7 @@ void AttendanceSession::novoPedido(DataSet &p)
     const double cliente = dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"));
     p.setValue(QStringLiteral("CODIGO_REPRESENTANTE"), context.codigoRepresentante);
     p.setValue(kCliente, cliente);
-    dm.CDS_Cliente->reopen({{kCliente, cliente}, {kEmpresa, empresa}});
+    reabre(dm.CDS_Cliente, {{kCliente, cliente}, {kEmpresa, empresa}});
     const double seq = ProximoSequencial(QStringLiteral("VANTO_VEN.SQ_PEDIDO"));
     p.setValue(QStringLiteral("SEQUENCIAL_PEDIDO"), seq);
     p.setValue(kEmpresa, empresa);

@@ -30,6 +30,11 @@ public:
     QString situacaoPedFiltro;       // the desk's sales-panel row (mode "Edit")
     QString catgNecessitaAprovacao;
 
+    // While the attendance opens nothing the operator does can change what it
+    // reads: a set already read with the same values is not read again.
+    bool abrindo = false;
+    void reabre(DataSet *ds, const QVariantMap &params);
+
     // --- state of the attendance
     AttendanceRules::Mode mode() const;
     double SequencialPedidoEdicao = 0;

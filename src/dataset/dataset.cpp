@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -121,7 +122,7 @@ void DataSet::buildFields(const std::vector<ColumnInfo> &columns)
     }
 }
 
-void DataSet::readRows(const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns)
+void DataSet::readRows(RowStore &into, const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns)
 {
     const QSqlDatabase db = database();
     if (statementObserved())
@@ -129,7 +130,7 @@ void DataSet::readRows(const std::function<void(const std::vector<ColumnInfo> &)
     NativeStatement native(db);
     if (native.exec(m_sql, m_params)) {
         checkColumns(native.columns());
-        native.fetch(m_rows);
+        native.fetch(into);
         return;
     }
     // other drivers, and statements the driver must send itself
@@ -149,7 +150,7 @@ void DataSet::readRows(const std::function<void(const std::vector<ColumnInfo> &)
         pgTypes.push_back(f.typeID());
     }
     checkColumns(columns);
-    m_rows.fetch(q, pgTypes);
+    into.fetch(q, pgTypes);
 }
 
 void DataSet::open()
@@ -159,7 +160,7 @@ void DataSet::open()
     if (m_sql.trimmed().isEmpty())
         throw TmError(QStringLiteral("Comando SQL não definido para %1").arg(objectName()));
     run(events.beforeOpen);
-    readRows([this](const std::vector<ColumnInfo> &columns) { buildFields(columns); });
+    readRows(m_rows, [this](const std::vector<ColumnInfo> &columns) { buildFields(columns); });
     std::vector<const Field *> order;
     try {
         order = readOrderFields();
@@ -201,6 +202,36 @@ void DataSet::sortReadRows(const std::vector<const Field *> &fields)
         m_rows.reorder(filterColumns().order(fields));
 }
 
+void DataSet::mergeReadRows(const std::vector<const Field *> &fields, size_t kept)
+{
+    if (fields.empty())
+        return;
+    const RowStore::Rows &rows = m_rows.rows();
+    auto before = [&fields](const Row *a, const Row *b) {
+        return FilterColumns::compareRows(fields, a->values.data(), b->values.data()) < 0;
+    };
+    // the rows kept are in the read order unless edits moved them: then all are sorted
+    for (size_t i = 1; i < kept; ++i)
+        if (before(rows[i], rows[i - 1])) {
+            sortReadRows(fields);
+            return;
+        }
+    std::vector<quint32> added(rows.size() - kept);
+    std::iota(added.begin(), added.end(), quint32(kept));
+    std::stable_sort(added.begin(), added.end(), [&](quint32 a, quint32 b) { return before(rows[a], rows[b]); });
+    // a stable sort of all of them: on a tie the kept row first
+    std::vector<quint32> order;
+    order.reserve(rows.size());
+    size_t i = 0, j = 0;
+    while (i < kept || j < added.size()) {
+        if (j == added.size() || (i < kept && !before(rows[added[j]], rows[i])))
+            order.push_back(quint32(i++));
+        else
+            order.push_back(added[j++]);
+    }
+    m_rows.reorder(order);
+}
+
 void DataSet::close()
 {
     if (!isActive())
@@ -234,7 +265,7 @@ void DataSet::refresh()
     const std::vector<const Field *> order = readOrderFields();
     const quint64 before = m_rows.generation();
     try {
-        readRows([this](const std::vector<ColumnInfo> &columns) {
+        readRows(m_rows, [this](const std::vector<ColumnInfo> &columns) {
             if (columns.size() != m_fields.size())
                 throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
         });
@@ -255,6 +286,37 @@ void DataSet::refresh()
         if (!key.isEmpty())
             locate(key);
     }
+    m_bof = m_eof = m_view.empty();
+    notifyReset();
+    run(events.afterScroll);
+}
+
+void DataSet::replaceRows(const QString &keyField, const QSet<qint64> &keys)
+{
+    checkActive();
+    checkBrowseMode();
+    if (changeCount() > 0)
+        throw TmError(QStringLiteral("Há alterações não gravadas em %1").arg(objectName()));
+    const int key = fieldByName(keyField)->index();
+    const std::vector<const Field *> order = readOrderFields();
+    RowStore fresh;
+    readRows(fresh, [this](const std::vector<ColumnInfo> &columns) {
+        bool same = columns.size() == m_fields.size();
+        for (size_t i = 0; same && i < columns.size(); ++i)
+            same = m_fields[i]->name() == columns[i].name;
+        if (!same)
+            throw TmError(QStringLiteral("A estrutura de %1 mudou; feche e abra de novo").arg(objectName()));
+    });
+    const int oldCur = m_cur;
+    m_rows.removeIf([key, &keys](const Row *r) {
+        const QVariant &v = r->values[size_t(key)];
+        return !v.isNull() && keys.contains(v.toLongLong());
+    });
+    const size_t kept = m_rows.rows().size();
+    m_rows.appendCopies(fresh);
+    mergeReadRows(order, kept);
+    rebuildView();
+    m_cur = m_view.empty() ? -1 : std::clamp(oldCur, 0, int(m_view.size()) - 1);
     m_bof = m_eof = m_view.empty();
     notifyReset();
     run(events.afterScroll);
@@ -314,6 +376,19 @@ QVariant DataSet::rowValue(int row, int field) const
     if (row == m_cur && isEditing())
         return m_buffer[size_t(field)];
     return m_view[size_t(row)]->values[size_t(field)];
+}
+
+void DataSet::setReadValue(int row, int field, const QVariant &v)
+{
+    checkActive();
+    Row *r = m_view.at(size_t(row));
+    r->values[size_t(field)] = v;
+    if (r->original)
+        (*r->original)[size_t(field)] = v;
+    if (row == m_cur && isEditing())
+        m_buffer[size_t(field)] = v;
+    m_rows.touch();
+    notify([&] { emit rowChanged(row); });
 }
 
 const QVariant *DataSet::rowData(int row) const

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -122,6 +123,11 @@ public:
     // Reads the rows again with the same parameters, keeping filter and (by key
     // or position) the current row. Pending changes must be applied first.
     void refresh();
+    // Reads again the rows whose keyField holds one of keys, with the present
+    // parameters, which must restrict the statement to those rows: the rows of
+    // those keys are replaced by the rows read, in the read order. Refused with
+    // unwritten changes; the current row stays at its place in the view.
+    void replaceRows(const QString &keyField, const QSet<qint64> &keys);
 
     // --- fields
     int fieldCount() const { return int(m_fields.size()); }
@@ -197,6 +203,10 @@ public:
 
     // --- values of a visible row (the edit buffer for the current row while editing)
     QVariant rowValue(int row, int field) const;
+    // Sets a value of a visible row as though it had been read so: no change is
+    // logged and nothing goes to the database (for columns the statement computes
+    // for display).
+    void setReadValue(int row, int field, const QVariant &v);
     const QVariant *rowData(int row) const;
 
     // Used by Field.
@@ -223,11 +233,14 @@ private:
     void buildFields(const std::vector<ColumnInfo> &columns);
     // Runs the statement and reads its rows into the store; checkColumns sees
     // the result's columns before the rows are read.
-    void readRows(const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns);
+    void readRows(RowStore &into, const std::function<void(const std::vector<ColumnInfo> &)> &checkColumns);
     void rebuildView(const Row *keep = nullptr);
     // The fields of the read order; TmError names one the rows lack.
     std::vector<const Field *> readOrderFields() const;
     void sortReadRows(const std::vector<const Field *> &fields);
+    // The same order when the rows before `kept` are in it already and the
+    // others were added after them.
+    void mergeReadRows(const std::vector<const Field *> &fields, size_t kept);
     bool passes(const Row *row) const;
     void setState(DataSetState s);
     void setCurrent(int row, bool scrollEvent = true);

@@ -726,3 +726,36 @@ const FilterColumns::TextBuffer &FilterColumns::buffer(Texts &t, bool folded)
     b.built = true;
     return b;
 }
+
+int FilterColumns::compareRows(const std::vector<const Field *> &fields, const QVariant *a, const QVariant *b)
+{
+    for (const Field *f : fields) {
+        const QVariant &x = a[f->index()], &y = b[f->index()];
+        const bool nullX = isNullValue(x), nullY = isNullValue(y);
+        int c = 0;
+        if (nullX || nullY) {
+            c = int(nullX) - int(nullY); // null last
+        } else {
+            switch (kindOf(f)) {
+            case Kind::Number: {
+                const double u = numberOf(x), v = numberOf(y);
+                c = u < v ? -1 : (v < u ? 1 : 0);
+                break;
+            }
+            case Kind::Date: {
+                const qint64 u = dateKeyOf(x), v = dateKeyOf(y);
+                c = u < v ? -1 : (v < u ? 1 : 0);
+                break;
+            }
+            case Kind::Text:
+                c = compareCodePoints(static_cast<const QString &>(textOf(x)), static_cast<const QString &>(textOf(y)));
+                break;
+            default:
+                c = compareCodePoints(f->text(x), f->text(y));
+            }
+        }
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}

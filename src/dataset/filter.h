@@ -95,6 +95,8 @@ public:
     // that tie in their present order. Texts compare by code point, as the
     // database's C collations do.
     std::vector<quint32> order(const std::vector<const Field *> &fields);
+    // How order() ranks the values of two rows: negative, zero or positive.
+    static int compareRows(const std::vector<const Field *> &fields, const QVariant *a, const QVariant *b);
     static const TextBuffer &buffer(Texts &t, bool folded);
 
 private:

@@ -135,6 +135,15 @@ RowStore::Row *RowStore::insertBefore(const Row *before, size_t width)
     return p;
 }
 
+void RowStore::appendCopies(const RowStore &other)
+{
+    m_rows.reserve(m_rows.size() + other.m_rows.size());
+    for (const Row *o : other.m_rows) {
+        Row *r = append(o->values.size());
+        std::copy(o->values.begin(), o->values.end(), r->values.begin());
+    }
+}
+
 size_t RowStore::indexOf(const Row *row) const
 {
     return size_t(std::find(m_rows.begin(), m_rows.end(), row) - m_rows.begin());

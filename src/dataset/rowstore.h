@@ -134,6 +134,24 @@ public:
     Row *append(size_t width);
     Row *insertBefore(const Row *before, size_t width);
     void remove(const Row *row);
+    // Drops, in one pass, every row for which drop(row) holds.
+    template <typename Drop>
+    void removeIf(Drop &&drop)
+    {
+        size_t kept = 0;
+        for (Row *r : m_rows) {
+            if (!drop(static_cast<const Row *>(r)))
+                m_rows[kept++] = r;
+            else if (!inBlock(r))
+                delete r;
+        }
+        if (kept != m_rows.size()) {
+            m_rows.resize(kept);
+            touch();
+        }
+    }
+    // Adds copies of the rows of another store, of the same width, last.
+    void appendCopies(const RowStore &other);
 
     // --- change log
     // A new row posted with its values.

@@ -5,6 +5,8 @@
 #include "frame/sqlres.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 
 Worklist::Worklist(QObject *parent) : QObject(parent)
 {
@@ -67,8 +69,75 @@ void Worklist::load(bool meusClientes, const QString &tipoVisualizacao, const QD
     m_clients->setNumber(QStringLiteral("MEUS_CLIENTES"), meusClientes ? 1 : 0);
     m_clients->setText(QStringLiteral("P_TIPO_VISUALIZACAO"), tipoVisualizacao);
     m_clients->setDate(QStringLiteral("P_DATA_INICIO_SEMANA"), inicioSemana);
+    m_clients->setNull(QStringLiteral("P_CLIENTES"), QMetaType::QString);
     m_clients->open();
     m_clients->clearFilter();
+    m_loaded = {meusClientes, tipoVisualizacao, inicioSemana};
+}
+
+namespace {
+
+// Kinds of row that today's attendances and sales make.
+bool kindOfToday(const QString &tipo)
+{
+    return tipo == QLatin1String("L") || tipo == QLatin1String("M") || tipo == QLatin1String("X")
+           || tipo == QLatin1String("Z");
+}
+
+QString integerArray(const QSet<qint64> &keys)
+{
+    QStringList items;
+    items.reserve(keys.size());
+    for (qint64 k : keys)
+        items << QString::number(k);
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+void Worklist::reloadDay(bool meusClientes, const QString &tipoVisualizacao, const QDate &inicioSemana,
+                         const QList<double> &clientes)
+{
+    DataSet *w = m_clients;
+    const Choices choices{meusClientes, tipoVisualizacao, inicioSemana};
+    if (!w->isActive() || w->recordCount() == 0 || !(choices == m_loaded) || w->changeCount() > 0) {
+        load(meusClientes, tipoVisualizacao, inicioSemana);
+        return;
+    }
+    w->clearFilter(); // as a whole load leaves it
+    const int fHoje = w->fieldByName(QStringLiteral("HOJE"))->index();
+    const int fTipo = w->fieldByName(QStringLiteral("TIPO"))->index();
+    const int fCliente = w->fieldByName(QStringLiteral("CODIGO_CLIENTE"))->index();
+    const QDateTime hojeLido = w->rowData(0)[fHoje].toDateTime();
+    QSet<qint64> keys;
+    for (int r = 0; r < w->recordCount(); ++r) {
+        const QVariant *row = w->rowData(r);
+        if (kindOfToday(row[fTipo].toString()))
+            keys.insert(row[fCliente].toLongLong());
+    }
+    QSqlQuery q = execSql(sqlStatement(QStringLiteral("desk/q_telemarketing_clientes_dia")));
+    QDateTime hoje;
+    while (q.next()) {
+        hoje = q.value(1).toDateTime();
+        if (!q.value(0).isNull())
+            keys.insert(q.value(0).toLongLong());
+    }
+    if (hoje != hojeLido) { // a new day: every row may change
+        load(meusClientes, tipoVisualizacao, inicioSemana);
+        return;
+    }
+    for (double c : clientes)
+        keys.insert(qint64(c));
+    if (!keys.isEmpty()) {
+        w->setText(QStringLiteral("P_CLIENTES"), integerArray(keys));
+        try {
+            w->replaceRows(QStringLiteral("CODIGO_CLIENTE"), keys);
+        } catch (...) {
+            w->setNull(QStringLiteral("P_CLIENTES"), QMetaType::QString);
+            throw;
+        }
+        w->setNull(QStringLiteral("P_CLIENTES"), QMetaType::QString);
+    }
 }
 
 QList<DeskLogic::DayRow> Worklist::dayRows() const

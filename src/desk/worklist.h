@@ -29,6 +29,13 @@ public:
 
     // Reloads the clients of the week starting at `inicioSemana`.
     void load(bool meusClientes, const QString &tipoVisualizacao, const QDate &inicioSemana);
+    // The same list read again where it may have changed since it was read: the
+    // rows of the clients the day's events touched (attendances, orders, blocks and
+    // schedules of today, by any operator), of those that had rows of today's
+    // attendances or sales, and of `clientes`. The whole list is read when it was
+    // read for other choices or on another day.
+    void reloadDay(bool meusClientes, const QString &tipoVisualizacao, const QDate &inicioSemana,
+                   const QList<double> &clientes);
     // The counters of each date over the visible rows, in the order the dates
     // first appear.
     QList<DeskLogic::DayRow> dayRows() const;
@@ -46,8 +53,15 @@ public:
 
 private:
     void openParameters(double empresa);
+    struct Choices {
+        bool meusClientes = false;
+        QString tipoVisualizacao;
+        QDate inicioSemana;
+        bool operator==(const Choices &o) const = default;
+    };
 
     DataSet *m_clients;
     DataSet *m_companies;
     DataSet *m_parameters;
+    Choices m_loaded;
 };

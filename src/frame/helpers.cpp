@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 QString RetornaUsuario()
 {
+    if (Global_Library)
+        return Global_Library->usuario();
     QSqlQuery q = execSql(sqlStatement(QStringLiteral("frame/retorna_usuario")));
     return q.next() ? q.value(0).toString() : QString();
 }

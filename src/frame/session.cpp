@@ -1,4 +1,5 @@
 #include "frame/session.h"
+#include "frame/sqlres.h"
 #include "frame/errors.h"
 #include "frame/format.h"
 #include "frame/settings.h"
@@ -79,6 +80,7 @@ bool TGlobal_Library::isOpen() const
 
 void TGlobal_Library::open()
 {
+    m_usuario.clear();
     QSqlDatabase db = DBXConnection();
     if (!db.isValid())
         throw TmError(QStringLiteral("Conexão com o banco de dados não configurada"));
@@ -99,9 +101,20 @@ void TGlobal_Library::open()
 
 void TGlobal_Library::close()
 {
+    m_usuario.clear();
     QSqlDatabase db = DBXConnection();
     if (db.isValid() && db.isOpen())
         db.close();
+}
+
+QString TGlobal_Library::usuario()
+{
+    if (m_usuario.isEmpty()) {
+        QSqlQuery q = execSqlOn(DBXConnection(), sqlStatement(QStringLiteral("frame/retorna_usuario")));
+        if (q.next())
+            m_usuario = q.value(0).toString();
+    }
+    return m_usuario;
 }
 
 double companyFromText(const QString &text)

@@ -31,6 +31,10 @@ public:
 
     void SetEmpresa(double codigo_empresa);
 
+    // The login's user name as the database gives it (vanto.usuario()): read once
+    // per connection, as it cannot change while the connection lasts.
+    QString usuario();
+
     // A connection of its own to the same database, with the same login, role and
     // language settings but no company; statements on it commit one by one. The
     // caller owns the name (QSqlDatabase::removeDatabase). TmError on failure.
@@ -42,6 +46,7 @@ private:
 
     QString m_connectionName;
     QString m_defaultCompany;
+    QString m_usuario;
 };
 
 // Module-wide reference to the session component.

@@ -523,28 +523,55 @@ void OrderItems::ItemPreenchePrecoMinimo(double tabelaSelecionada, double campan
     DataSet *items = dm.CDS_Item;
     if (!items || !items->isActive() || items->isEmpty())
         return;
-    const DataSet::Bookmark here = items->bookmark();
-    for (items->first(); !items->eof(); items->next()) {
-        const double tabela = modeEdit ? p.number(QStringLiteral("SEQUENCIAL_TABELA_PRECO")) : tabelaSelecionada;
-        const double campanha = modeEdit ? items->number(QStringLiteral("ID_CAMPANHA_FIFO")) : campanhaSelecionada;
-        const double quantidade = minimumPriceQuantity(mix, p.number(QStringLiteral("QUANTIDADE_PREVISTA")),
-                                                       items->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM")),
-                                                       items->number(QStringLiteral("QUANTIDADE_ITEM_FATOR")));
+    auto column = [items](const char *name) {
+        const Field *f = items->findField(QLatin1String(name));
+        return f ? f->index() : -1;
+    };
+    auto number = [items](int row, int field) {
         bool ok = false;
-        const double item = items->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble(&ok);
-        const DataSet &row = openPriceRow(tabela, items->number(QStringLiteral("SEQUENCIAL_PRODUTO")),
-                                          p.number(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")),
-                                          items->number(QStringLiteral("SEQUENCIAL_LINHA")), 0, quantidade, ok ? item : 0,
-                                          campanha);
-        const double minimo = row.number(QStringLiteral("PRECO_MINIMO"));
-        if (minimo > 0) {
-            items->edit();
-            items->setValue(QStringLiteral("PRECO_MINIMO"), Fmt::formatFloat(QStringLiteral("###,##0.0000"), minimo));
-            items->post();
-        }
+        const double v = field < 0 ? 0 : items->rowValue(row, field).toDouble(&ok);
+        return ok ? v : 0;
+    };
+    const int fProduto = column("SEQUENCIAL_PRODUTO"), fLinha = column("SEQUENCIAL_LINHA"),
+              fTotal = column("TOTAL_QUANTIDADE_ITEM"), fFator = column("QUANTIDADE_ITEM_FATOR"),
+              fItem = column("SEQUENCIAL_ITEM_PEDIDO"), fCampanha = column("ID_CAMPANHA_FIFO"),
+              fMinimo = column("PRECO_MINIMO");
+    const double tabela = modeEdit ? p.number(QStringLiteral("SEQUENCIAL_TABELA_PRECO")) : tabelaSelecionada;
+    const double prevista = p.number(QStringLiteral("QUANTIDADE_PREVISTA"));
+    QStringList rows, produtos, linhas, quantidades, itens, campanhas;
+    auto text = [](double v) { return QString::number(v, 'g', 17); };
+    for (int r = 0; r < items->recordCount(); ++r) {
+        rows << QString::number(r);
+        produtos << text(number(r, fProduto));
+        linhas << text(number(r, fLinha));
+        quantidades << text(minimumPriceQuantity(mix, prevista, number(r, fTotal), number(r, fFator)));
+        itens << text(number(r, fItem));
+        campanhas << text(modeEdit ? number(r, fCampanha) : campanhaSelecionada);
     }
-    if (items->bookmarkValid(here))
-        items->gotoBookmark(here);
+    auto array = [](const QStringList &values) { return QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}'); };
+    QSqlQuery q = execSql(stmt("precos_minimos"), {
+        {QStringLiteral("LINHAS_ITEM"), array(rows)},
+        {QStringLiteral("PRODUTOS"), array(produtos)},
+        {QStringLiteral("LINHAS"), array(linhas)},
+        {QStringLiteral("QUANTIDADES"), array(quantidades)},
+        {QStringLiteral("ITENS"), array(itens)},
+        {QStringLiteral("CAMPANHAS"), array(campanhas)},
+        {QStringLiteral("SEQ_TABELA_PRECO"), tabela},
+        {QStringLiteral("CODIGO_EMPRESA"), empresa},
+        {QStringLiteral("CODIGO_CLIENTE"), val(p, "CODIGO_CLIENTE")},
+        {QStringLiteral("SEQ_CONDICAO_PAGAMENTO"), val(p, "SEQUENCIAL_CONDICAO_PAGAMENTO")},
+        {QStringLiteral("DATA"), val(p, "DATA_EMISSAO")},
+        {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), val(p, "SEQUENCIAL_REGIAO_VENDA")},
+        {QStringLiteral("CODIGO_REPRESENTANTE"), val(p, "CODIGO_REPRESENTANTE")},
+        {QStringLiteral("SEQ_ESPECIE_COBRANCA"), val(p, "ID_ESPECIE_COBRANCA")},
+        {QStringLiteral("ID_SECAO_COMERCIAL"), val(p, "ID_SECAO_COMERCIAL")},
+    });
+    // a display column: written into the rows as read, so no item rule runs again
+    while (q.next()) {
+        const double minimo = q.value(1).toDouble();
+        if (minimo > 0)
+            items->setReadValue(q.value(0).toInt(), fMinimo, Fmt::formatFloat(QStringLiteral("###,##0.0000"), minimo));
+    }
 }
 
 bool OrderItems::verificaPrecoMinimo()

@@ -8,6 +8,7 @@
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
+#include "frame/sqlres.h"
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 
@@ -197,7 +198,18 @@ private slots:
     void insertPreparesANewOrder()
     {
         setPermissions(1, 0);
+        // the opening reads the client record and the delivery places once
+        const QString cliente = sqlStatement(QStringLiteral("orders/q_cliente"));
+        const QString locais = sqlStatement(QStringLiteral("orders/q_local_entrega"));
+        int leiturasCliente = 0, leiturasLocais = 0;
+        setStatementObserver([&](const QString &sql, const QVariantMap &) {
+            leiturasCliente += sql == cliente;
+            leiturasLocais += sql == locais;
+        });
         auto a = open(QStringLiteral("Insert"), 0);
+        setStatementObserver({});
+        QCOMPARE(leiturasCliente, 1);
+        QCOMPARE(leiturasLocais, 1);
         TDMTelemarketing *dm = a->dm();
         AttendanceSession &s = a->session();
         QCOMPARE(s.header.agente.key, 100.0);

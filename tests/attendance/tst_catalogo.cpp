@@ -5,6 +5,7 @@
 #include "dataset/dataset.h"
 #include "frame/errors.h"
 #include "frame/helpers.h"
+#include "frame/sqlres.h"
 #include "orders/TDMTelemarketing.h"
 #include "support/testdb.h"
 
@@ -13,6 +14,198 @@
 using namespace CatalogueRules;
 
 using Products = QList<int>;
+
+namespace {
+
+// The catalogue statement as it was first written (the stock and promotions called
+// per row, the tables' conditions in three passes): the rewrite must give its rows.
+const char *const kFormerCatalogue = R"SQL(
+WITH V0 AS (
+SELECT V.SEQUENCIAL_TABELA_PRECO, COALESCE(V.CODIGO_EMPRESA, :codigo_empresa) AS CODIGO_EMPRESA,
+       V.NUMERO_TABELA, V.NOME_TABELA, V.TIPO_PRECO, V.VARIACAO_UNIDADE_VENDIDA,
+       V.SEQUENCIAL_PRODUTO, V.CODIGO_PRODUTO, V.DESCRICAO, V.CODIGO_MATERIAL, V.CODIGO_UNIDADE_MEDIDA,
+       V.TIPO_UNIDADE_EXPEDICAO, V.PRODUCAO_DIA, V.FORMA_EXPEDICAO_PADRAO, V.SEQUENCIAL_LINHA, V.CODIGO_LINHA, V.LINHA,
+       V.PRECO, V.DESCONTO_CONCEDIDO, V.FAIXA1, V.FAIXA2, V.FAIXA3, V.FAIXA4, V.FAIXA5, V.FAIXA6,
+       V.VLR_DESCONTO_FAIXA, V.VLR_DESCONTO_FAIXA2, V.VLR_DESCONTO_FAIXA3,
+       V.VLR_DESCONTO_FAIXA4, V.VLR_DESCONTO_FAIXA5, V.VLR_DESCONTO_FAIXA6,
+       CAST(NULL AS numeric) AS PRECO_PROMOCAO, CAST(NULL AS integer) AS ID_CAMPANHA_FIFO,
+       CAST(NULL AS timestamp(0)) AS DATA_VIGENCIA_INICIAL, CAST(NULL AS timestamp(0)) AS DATA_VIGENCIA_FINAL
+  FROM VANTO_VEN.V_TABELA_PRECO_VARIACAO V
+ WHERE V.SEQUENCIAL_TABELA_PRECO = :sequencial_tabela_preco
+   AND COALESCE(CAST(:id_campanha_fifo AS numeric), 0) = 0
+UNION ALL
+SELECT F.SEQUENCIAL_TABELA_PRECO, F.CODIGO_EMPRESA, F.NUMERO_TABELA, F.NOME_TABELA, F.TIPO_PRECO,
+       F.VARIACAO_UNIDADE_VENDIDA, F.SEQUENCIAL_PRODUTO, F.CODIGO_PRODUTO, F.DESCRICAO, F.CODIGO_MATERIAL,
+       F.CODIGO_UNIDADE_MEDIDA, F.TIPO_UNIDADE_EXPEDICAO, F.PRODUCAO_DIA, F.FORMA_EXPEDICAO_PADRAO,
+       F.SEQUENCIAL_LINHA, F.CODIGO_LINHA, F.LINHA,
+       F.PRECO, F.DESCONTO_CONCEDIDO, F.FAIXA1, F.FAIXA2, F.FAIXA3, F.FAIXA4, F.FAIXA5, F.FAIXA6,
+       F.VLR_DESCONTO_FAIXA, F.VLR_DESCONTO_FAIXA2, F.VLR_DESCONTO_FAIXA3,
+       F.VLR_DESCONTO_FAIXA4, F.VLR_DESCONTO_FAIXA5, F.VLR_DESCONTO_FAIXA6,
+       F.PRECO_PROMOCAO, F.ID_CAMPANHA_FIFO, F.DATA_VIGENCIA_INICIAL, F.DATA_VIGENCIA_FINAL
+  FROM VANTO_VEN.V_TABELA_PRECO_VARIACAO_FIFO F
+ WHERE F.SEQUENCIAL_TABELA_PRECO = :sequencial_tabela_preco
+   AND F.ID_CAMPANHA_FIFO = :id_campanha_fifo
+   AND F.CODIGO_EMPRESA = :codigo_empresa
+   AND date_trunc('day', VANTO.SYSDATE()) BETWEEN date_trunc('day', F.DATA_VIGENCIA_INICIAL) AND F.DATA_VIGENCIA_FINAL
+),
+-- the stock joined by product where the row counts are known, once per catalogue
+V AS (
+SELECT V0.*, E.QUANTIDADE AS ESTOQUE_QUANTIDADE, E.PESO AS ESTOQUE_PESO
+  FROM V0
+  LEFT JOIN (SELECT S.SEQUENCIAL_PRODUTO, sum(S.QUANTIDADE) AS QUANTIDADE, sum(S.PESO) AS PESO
+               FROM VANTO_VEN_PKG_ESTOQUE_INTEGRADO.PPL_ESTOQUE_INTEGRADO(:codigo_empresa,
+                        date_trunc('day', VANTO.SYSDATE()) + interval '90 days', 2, 0, 0,
+                        COALESCE(CAST(:id_campanha_fifo AS numeric), 0)) S
+              GROUP BY S.SEQUENCIAL_PRODUTO) E ON E.SEQUENCIAL_PRODUTO = V0.SEQUENCIAL_PRODUTO
+),
+-- BASE is the table price, for "CA" tables adjusted by the rule of the condition
+B AS (
+SELECT V.*, 0 AS SEQUENCIAL_CONDICAO, CAST('TODAS' AS varchar(60)) AS CODICAO_PAGAMENTO, V.PRECO AS BASE
+  FROM V
+ WHERE V.TIPO_PRECO = 'UN'
+UNION ALL
+SELECT V.*, TC.SEQUENCIAL_CONDICAO_PAGAMENTO, CP.DESCRICAO,
+       CASE WHEN COALESCE(TC.TIPO_REGRA, 'P') = 'P'
+              THEN CASE WHEN A.ACRESCIMO IS NULL THEN V.PRECO
+                        ELSE round(V.PRECO + V.PRECO * A.ACRESCIMO / 100, TC.PRECISAO) END
+            ELSE CASE WHEN A.ACRESCIMO IS NULL THEN V.PRECO ELSE round(V.PRECO + A.ACRESCIMO, 4) END
+       END
+  FROM V
+  JOIN VANTO_VEN.TABELA_PRECO_CONDICAO TC ON TC.SEQUENCIAL_TABELA_PRECO = V.SEQUENCIAL_TABELA_PRECO
+                                         AND TC.SEQUENCIAL_CONDICAO_PAGAMENTO = :sequencial_condicao_pagamento
+                                         AND TC.SEQUENCIAL_LINHA = V.SEQUENCIAL_LINHA
+  JOIN VANTO_VEN.CONDICAO_PAGAMENTO CP ON CP.SEQUENCIAL_CONDICAO_PAGAMENTO = TC.SEQUENCIAL_CONDICAO_PAGAMENTO
+ CROSS JOIN LATERAL (SELECT CASE WHEN COALESCE(CAST(:id_campanha_fifo AS numeric), 0) > 0 THEN NULL
+                                 ELSE TC.ACRESCIMO END AS ACRESCIMO) A
+ WHERE V.TIPO_PRECO = 'CA'
+UNION ALL
+SELECT V.*, TC.SEQUENCIAL_CONDICAO_PAGAMENTO, CP.DESCRICAO,
+       CASE WHEN COALESCE(TC.TIPO_REGRA, 'P') = 'P'
+              THEN CASE WHEN A.ACRESCIMO IS NULL THEN V.PRECO
+                        ELSE round(V.PRECO + V.PRECO * A.ACRESCIMO / 100, TC.PRECISAO) END
+            ELSE CASE WHEN A.ACRESCIMO IS NULL THEN V.PRECO ELSE round(V.PRECO + A.ACRESCIMO, 4) END
+       END
+  FROM (SELECT DISTINCT * FROM V) V
+  JOIN VANTO_VEN.TABELA_PRECO_CONDICAO TC ON TC.SEQUENCIAL_TABELA_PRECO = V.SEQUENCIAL_TABELA_PRECO
+                                         AND TC.SEQUENCIAL_CONDICAO_PAGAMENTO = :sequencial_condicao_pagamento
+                                         AND TC.SEQUENCIAL_LINHA IS NULL
+  JOIN VANTO_VEN.CONDICAO_PAGAMENTO CP ON CP.SEQUENCIAL_CONDICAO_PAGAMENTO = TC.SEQUENCIAL_CONDICAO_PAGAMENTO
+ CROSS JOIN LATERAL (SELECT CASE WHEN COALESCE(CAST(:id_campanha_fifo AS numeric), 0) > 0 THEN NULL
+                                 ELSE TC.ACRESCIMO END AS ACRESCIMO) A
+ WHERE V.TIPO_PRECO = 'CA'
+   AND NOT EXISTS (SELECT 1 FROM VANTO_VEN.TABELA_PRECO_CONDICAO TL
+                    WHERE TL.SEQUENCIAL_TABELA_PRECO = V.SEQUENCIAL_TABELA_PRECO
+                      AND TL.SEQUENCIAL_CONDICAO_PAGAMENTO = :sequencial_condicao_pagamento
+                      AND TL.SEQUENCIAL_LINHA = V.SEQUENCIAL_LINHA)
+),
+P AS (
+SELECT B.*, B.BASE * (100 - B.DESCONTO_CONCEDIDO) / 100 AS PRECO_TABELA
+  FROM B
+)
+SELECT P.CODIGO_EMPRESA, P.SEQUENCIAL_TABELA_PRECO, P.NUMERO_TABELA, P.NOME_TABELA, P.SEQUENCIAL_PRODUTO,
+       CAST(NULLIF(VANTO.SO_NUMERO(P.CODIGO_PRODUTO), '') AS numeric) AS CODIGO_PRODUTO,
+       P.DESCRICAO, P.SEQUENCIAL_LINHA, P.CODIGO_LINHA, P.LINHA, P.CODIGO_MATERIAL, P.TIPO_PRECO,
+       CASE WHEN P.TIPO_UNIDADE_EXPEDICAO = 'U' THEN 'UN' ELSE 'KG' END AS UNIDADE_MEDIDA_PEDIDO,
+       P.CODIGO_UNIDADE_MEDIDA, P.SEQUENCIAL_CONDICAO, P.CODICAO_PAGAMENTO,
+       CASE WHEN P.ID_CAMPANHA_FIFO IS NULL AND COALESCE(CAST(:condicao_desconto_acrescer AS numeric), 0) = 1
+              THEN trunc(P.PRECO_TABELA + P.PRECO_TABELA * CAST(:condicao_desconto_valor AS numeric) / 100, 4)
+            WHEN P.ID_CAMPANHA_FIFO IS NOT NULL AND COALESCE(CAST(:cond_desconto_acrescer_fifo AS numeric), 0) = 1
+              THEN trunc(P.PRECO_TABELA + P.PRECO_TABELA * CAST(:condicao_desconto_valor AS numeric) / 100, 4)
+            ELSE P.PRECO_TABELA
+       END AS PRECO,
+       PA.ALMOXARIFADO_PADRAO, P.PRODUCAO_DIA, P.FORMA_EXPEDICAO_PADRAO,
+       COALESCE(P.ESTOQUE_QUANTIDADE, 0) AS QTDE_DISPONIVEL_PRODUCAO, COALESCE(P.ESTOQUE_PESO, 0) AS PESO_DISPONIVEL_PRODUCAO,
+       CASE WHEN P.ID_CAMPANHA_FIFO IS NOT NULL THEN P.PRECO_PROMOCAO
+            WHEN COALESCE(CAST(:condicao_desconto_acrescer AS numeric), 0) = 1 THEN 0
+            ELSE PR.PRECO_PROMOCAO
+       END AS PRECO_PROMOCIONAL,
+       PR.VALIDADE_PROMOCAO, COALESCE(PR.PROMOCOES, 0) AS PROMOCOES,
+       CAST(0 AS numeric) AS QUANTIDADE, CAST(0 AS numeric) AS VALOR_UNITARIO, CAST(0 AS numeric) AS VALOR_TOTAL,
+       CAST('          ' AS varchar(10)) AS DESCRICAO_QTDE_PEDIDO,
+       UC.QUANTIDADE_ITEM_ULTIMA, UC.PESO_ITEM_ULTIMA,
+       CT.QTDE_CORTE_CAIXA, CT.QTDE_CORTE_PESO, COALESCE(CT.CORTES, 0) AS CORTES, CT.OBSERVACAO_ITEM,
+       P.VARIACAO_UNIDADE_VENDIDA,
+       P.FAIXA1, P.FAIXA2, P.FAIXA3, P.FAIXA4, P.FAIXA5, P.FAIXA6,
+       CASE WHEN P.FAIXA2 IS NULL THEN concat(trim_scale(P.FAIXA1), ' Un. ou mais')
+            ELSE concat('Até ', trim_scale(P.FAIXA1), ' Un.') END AS TITULO_FAIXA1,
+       CASE WHEN P.FAIXA2 IS NULL THEN NULL
+            WHEN P.FAIXA3 IS NULL THEN concat(trim_scale(P.FAIXA1 + 1), ' Un. ou mais')
+            ELSE concat('Até ', trim_scale(P.FAIXA2), ' Un.') END AS TITULO_FAIXA2,
+       CASE WHEN P.FAIXA3 IS NULL THEN NULL
+            WHEN P.FAIXA4 IS NULL THEN concat(trim_scale(P.FAIXA2 + 1), ' Un. ou mais')
+            ELSE concat('Até ', trim_scale(P.FAIXA3), ' Un.') END AS TITULO_FAIXA3,
+       CASE WHEN P.FAIXA4 IS NULL THEN NULL
+            WHEN P.FAIXA5 IS NULL THEN concat(trim_scale(P.FAIXA3 + 1), ' Un. ou mais')
+            ELSE concat('Até ', trim_scale(P.FAIXA4), ' Un.') END AS TITULO_FAIXA4,
+       CASE WHEN P.FAIXA5 IS NULL THEN NULL
+            WHEN P.FAIXA6 IS NULL THEN concat(trim_scale(P.FAIXA4 + 1), ' Un. ou mais')
+            ELSE concat('Até ', trim_scale(P.FAIXA5), ' Un.') END AS TITULO_FAIXA5,
+       CASE WHEN P.FAIXA6 IS NULL THEN NULL
+            ELSE concat(trim_scale(P.FAIXA5 + 1), ' Un. ou mais') END AS TITULO_FAIXA6,
+       CASE WHEN P.FAIXA1 IS NULL THEN 0
+            ELSE (P.BASE + P.VLR_DESCONTO_FAIXA) * (100 - P.DESCONTO_CONCEDIDO) / 100 END AS PRECO_FAIXA1,
+       CASE WHEN P.FAIXA2 IS NULL THEN 0
+            ELSE (P.BASE + P.VLR_DESCONTO_FAIXA2) * (100 - P.DESCONTO_CONCEDIDO) / 100 END AS PRECO_FAIXA2,
+       CASE WHEN P.FAIXA3 IS NULL THEN 0
+            ELSE (P.BASE + P.VLR_DESCONTO_FAIXA3) * (100 - P.DESCONTO_CONCEDIDO) / 100 END AS PRECO_FAIXA3,
+       CASE WHEN P.FAIXA4 IS NULL THEN 0
+            ELSE (P.BASE + P.VLR_DESCONTO_FAIXA4) * (100 - P.DESCONTO_CONCEDIDO) / 100 END AS PRECO_FAIXA4,
+       CASE WHEN P.FAIXA5 IS NULL THEN 0
+            ELSE (P.BASE + P.VLR_DESCONTO_FAIXA5) * (100 - P.DESCONTO_CONCEDIDO) / 100 END AS PRECO_FAIXA5,
+       CASE WHEN P.FAIXA6 IS NULL THEN 0
+            ELSE (P.BASE + P.VLR_DESCONTO_FAIXA6) * (100 - P.DESCONTO_CONCEDIDO) / 100 END AS PRECO_FAIXA6,
+       P.ID_CAMPANHA_FIFO
+  FROM P
+  JOIN VANTO_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+  JOIN VANTO_CRM.PARAMETRO_CALLCENTER PC ON PC.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+  LEFT JOIN VANTO_VEN_PKG_PROMOCAO.PPL_PROMOCAO_REPRESENTANTE(:codigo_representante,
+                                                             date_trunc('day', VANTO.SYSDATE())) PR
+         ON PR.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO AND PR.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+  -- open cuts of the client and agent
+  LEFT JOIN (SELECT I.SEQUENCIAL_PRODUTO,
+                    sum(CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'P' THEN I.QUANTIDADE_CORTE
+                             ELSE round(I.QUANTIDADE_CORTE * I.PESO_MEDIO_ESTOQUE, 3) END) AS QTDE_CORTE_PESO,
+                    sum(CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN I.QUANTIDADE_CORTE
+                             ELSE round(I.QUANTIDADE_CORTE / NULLIF(I.PESO_MEDIO_ESTOQUE, 0) + 0.499) END) AS QTDE_CORTE_CAIXA,
+                    string_agg(I.OBSERVACAO, ' ' ORDER BY I.SEQUENCIAL_ITEM_PEDIDO) AS OBSERVACAO_ITEM,
+                    1 AS CORTES
+               FROM VANTO_VEN.PEDIDO PD
+               JOIN VANTO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = PD.SEQUENCIAL_PEDIDO
+              WHERE PD.CODIGO_REPRESENTANTE = :codigo_representante
+                AND PD.CODIGO_CLIENTE = :codigo_cliente
+                AND PD.CODIGO_EMPRESA = :codigo_empresa
+                AND COALESCE(I.QUANTIDADE_CORTE, 0) - COALESCE(I.QUANTIDADE_RESGATADA, 0) > 0
+              GROUP BY I.SEQUENCIAL_PRODUTO) CT ON CT.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+  -- the last invoiced order of the client
+  LEFT JOIN (SELECT I.SEQUENCIAL_PRODUTO,
+                    sum(CASE WHEN I.EXPEDIDO = 1 THEN COALESCE(NULLIF(I.QUANTIDADE_PESO, 0), I.QUANTIDADE)
+                             WHEN I.TIPO_UNIDADE_MEDIDA = 'U'
+                               THEN I.QUANTIDADE * COALESCE(I.PESO_MEDIO_ESTOQUE, PRD.PESO_LIQUIDO, 0)
+                             ELSE I.QUANTIDADE END) AS PESO_ITEM_ULTIMA,
+                    sum(CASE WHEN I.EXPEDIDO = 1 THEN COALESCE(NULLIF(I.QUANTIDADE_EXPEDIDO, 0), I.QUANTIDADE)
+                             WHEN I.TIPO_UNIDADE_MEDIDA = 'U' THEN COALESCE(I.QUANTIDADE, 1)
+                             WHEN I.QUANTIDADE / NULLIF(COALESCE(I.PESO_MEDIO_ESTOQUE, PRD.PESO_LIQUIDO), 0) >= 1
+                               THEN I.QUANTIDADE / COALESCE(I.PESO_MEDIO_ESTOQUE, PRD.PESO_LIQUIDO)
+                             ELSE 1 END) AS QUANTIDADE_ITEM_ULTIMA
+               FROM (SELECT U.SEQUENCIAL_PEDIDO FROM VANTO_VEN.PEDIDO U
+                      WHERE U.CODIGO_CLIENTE = :codigo_cliente
+                        AND U.CODIGO_EMPRESA = :codigo_empresa
+                        AND U.SITUACAO = 'F'
+                      ORDER BY COALESCE(U.DATA_FATURAMENTO, U.DATA_EMISSAO) DESC, U.SEQUENCIAL_PEDIDO DESC
+                      LIMIT 1) U
+               JOIN VANTO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = U.SEQUENCIAL_PEDIDO
+               JOIN VANTO_VEN.PRODUTO PRD ON PRD.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+              GROUP BY I.SEQUENCIAL_PRODUTO) UC ON UC.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+ WHERE COALESCE((SELECT H.TIPO FROM VANTO_MAT.HISTORICO_BLOQUEIO_MATERIAL H
+                  WHERE H.CODIGO_MATERIAL = P.CODIGO_MATERIAL
+                  ORDER BY H.ID_HISTORICO_BLOQUEIO_MATERIAL DESC LIMIT 1), 'L') <> 'B'
+   AND EXISTS (SELECT 1 FROM VANTO_VEN.LINHA_REPRESENTANTE LR
+                WHERE LR.CODIGO_REPRESENTANTE = :codigo_representante
+                  AND LR.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA)
+ ORDER BY P.SEQUENCIAL_TABELA_PRECO, CODIGO_PRODUTO, P.DESCRICAO
+)SQL";
+
+} // namespace
 
 class TestCatalogo : public QObject {
     Q_OBJECT
@@ -159,6 +352,50 @@ private slots:
     }
 
     // Every load fills keyed list 12 with the catalogue's products.
+    // Every table and condition of the fixture, with and without a campaign and the
+    // agreement's surcharge, for the client with cuts and purchases and for another.
+    void statementAsFormer_data()
+    {
+        QTest::addColumn<double>("tabela");
+        QTest::addColumn<double>("condicao");
+        QTest::addColumn<double>("campanha");
+        QTest::addColumn<double>("acrescer");
+        QTest::addColumn<double>("cliente");
+        for (double tabela : {10, 11, 12})
+            for (double condicao : {1, 2, 3})
+                for (double campanha : {0, 50, 51})
+                    for (double acrescer : {0, 1})
+                        QTest::addRow("table %g, condition %g, campaign %g, surcharge %g", tabela, condicao, campanha,
+                                      acrescer)
+                            << tabela << condicao << campanha << acrescer << (campanha == 51 ? 13.0 : 12.0);
+    }
+    void statementAsFormer()
+    {
+        QFETCH(double, tabela);
+        QFETCH(double, condicao);
+        QFETCH(double, campanha);
+        QFETCH(double, acrescer);
+        QFETCH(double, cliente);
+        const QVariantMap values = {{QStringLiteral("codigo_representante"), 100},
+                                    {QStringLiteral("codigo_cliente"), cliente},
+                                    {QStringLiteral("codigo_empresa"), 1},
+                                    {QStringLiteral("sequencial_condicao_pagamento"), condicao},
+                                    {QStringLiteral("sequencial_tabela_preco"), tabela},
+                                    {QStringLiteral("condicao_desconto_valor"), 3.33333},
+                                    {QStringLiteral("condicao_desconto_acrescer"), acrescer},
+                                    {QStringLiteral("cond_desconto_acrescer_fifo"), acrescer},
+                                    {QStringLiteral("id_campanha_fifo"), campanha}};
+        const QString former = QString::fromUtf8(kFormerCatalogue);
+        const QString current = sqlStatement(QStringLiteral("orders/q_consulta_precos"));
+        auto missing = [&values](const QString &from, const QString &in) {
+            return sqlValue(QStringLiteral("SELECT count(*) FROM ((%1) EXCEPT ALL (%2)) x").arg(from, in), values).toInt();
+        };
+        QCOMPARE(missing(former, current), 0);
+        QCOMPARE(missing(current, former), 0);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM (%1) x").arg(current), values),
+                 sqlValue(QStringLiteral("SELECT count(*) FROM (%1) x").arg(former), values));
+    }
+
     void keyedListFollowsEveryLoad()
     {
         m_dm->cds_tabelapreco->close();

@@ -356,6 +356,15 @@ private slots:
         QCOMPARE(itens->value(QStringLiteral("PRECO_MINIMO")).toString(), QStringLiteral("9,0000"));
         QVERIFY(a->pnlMensagemGrid->isVisible());
         QCOMPARE(qobject_cast<QLabel *>(a->pnlMensagemGrid)->text(), QStringLiteral("* Preço unitário venda menor que o preço mínimo permitido"));
+        // every row's minimum in one statement, written as read: nothing posted or pending
+        QStringList sent;
+        setStatementObserver([&sent](const QString &sql, const QVariantMap &) { sent << sql; });
+        a->attendance().ItemPreenchePrecoMinimo();
+        setStatementObserver({});
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(itens->changeCount(), 0);
+        QVERIFY(itens->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 2));
+        QCOMPARE(itens->value(QStringLiteral("PRECO_MINIMO")).toString(), QStringLiteral("20,0000"));
         if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty()) {
             a->resize(1440, 900);
             a->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("atendimento-itens.png")));

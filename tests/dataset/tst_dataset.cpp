@@ -528,6 +528,38 @@ private slots:
         QCOMPARE(column(ds, QStringLiteral("POS")), expected);
     }
 
+    // Rows of some keys read again in place of their old ones, in the read order;
+    // values set as read leave nothing to write.
+    void replaceRowsAndReadValues()
+    {
+        DataSet ds;
+        ds.setSql(QStringLiteral("SELECT seq, descricao, preco FROM tst_ds.produto"
+                                 " WHERE CAST(:so AS numeric[]) IS NULL OR seq = ANY (CAST(:so AS numeric[]))"));
+        ds.setReadOrder({QStringLiteral("DESCRICAO")});
+        ds.setNull(QStringLiteral("so"), QMetaType::QString);
+        ds.open();
+        ds.setReadValue(0, ds.fieldByName(QStringLiteral("PRECO"))->index(), 1.5);
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(ds.rowValue(0, ds.fieldByName(QStringLiteral("PRECO"))->index()).toDouble(), 1.5);
+        TestDatabase::instance().exec(QStringLiteral(
+            "UPDATE tst_ds.produto SET descricao = 'BACON' WHERE seq = 30;"
+            "UPDATE tst_ds.produto SET descricao = 'COSTELA' WHERE seq = 20;"
+            "DELETE FROM tst_ds.item; DELETE FROM tst_ds.produto WHERE seq = 12;"
+            "UPDATE tst_ds.produto SET preco = 99 WHERE seq = 21"));
+        ds.setText(QStringLiteral("so"), QStringLiteral("{12,20,30}"));
+        ds.replaceRows(QStringLiteral("SEQ"), {12, 20, 30});
+        // 21 keeps the price it showed: it was not read again
+        QCOMPARE(column(ds, QStringLiteral("DESCRICAO")),
+                 QVariantList({QStringLiteral("ALCATRA"), QStringLiteral("BACON"), QStringLiteral("COSTELA"),
+                               QStringLiteral("PRESUNTO")}));
+        QCOMPARE(column(ds, QStringLiteral("PRECO")), QVariantList({1.5, 0.0, 89.9, 12.5}));
+        ds.first();
+        ds.edit();
+        ds.setValue(QStringLiteral("PRECO"), 2);
+        ds.post();
+        QVERIFY_THROWS_EXCEPTION(TmError, ds.replaceRows(QStringLiteral("SEQ"), {10}));
+    }
+
     void readOrderOfAMissingField()
     {
         DataSet ds(QStringLiteral("CDS_Teste"), nullptr);

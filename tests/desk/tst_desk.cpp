@@ -6,6 +6,7 @@
 #include "desk/screens/TF_Telemarketing.h"
 #include "desk/screens/TF_TelemarketingDiaCompra.h"
 #include "desk/screens/TF_TelemarketingSelecionaAgente.h"
+#include "desk/worklist.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
 #include "support/dialogscript.h"
@@ -22,6 +23,22 @@
 static QString pending(const QString &what, const QString &screen)
 {
     return QStringLiteral("A tela \"%1\" (%2) ainda não está disponível nesta versão do módulo.").arg(what, screen);
+}
+
+// Every row of a dataset as text, sorted: rows of equal read-order keys may come in
+// either order.
+static QStringList rowsOf(DataSet *ds)
+{
+    QStringList rows;
+    for (int r = 0; r < ds->recordCount(); ++r) {
+        QStringList values;
+        const QVariant *row = ds->rowData(r);
+        for (int f = 0; f < ds->fieldCount(); ++f)
+            values << (row[f].isNull() ? QStringLiteral("<null>") : row[f].toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
 }
 
 class TestDesk : public QObject {
@@ -102,6 +119,75 @@ private slots:
             desk->SelecionaDia(desk->dayPanel(today + 1));
             QCOMPARE(w->recordCount(), 1);
             QCOMPARE(w->value(QStringLiteral("CODIGO_CLIENTE")).toInt(), 26);
+        }
+    }
+
+    // Changes of the day, by the operator or by others: the rows read again give the
+    // list a whole load gives.
+    void reloadDay_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<QList<double>>("acted");
+        QTest::newRow("another operator attends a late schedule")
+            << "INSERT INTO vanto_crm.atendimento_callcenter (id_atendimento_callcenter, codigo_empresa,"
+               " id_agenda_callcenter, codigo_cliente, id_agente_vendas, inicio_atendimento)"
+               " VALUES (900, 1, 2, 21, 101, vanto.sysdate())"
+            << "DELETE FROM vanto_crm.atendimento_callcenter WHERE id_atendimento_callcenter = 900" << QList<double>{};
+        QTest::newRow("a sale registered")
+            << "INSERT INTO vanto_crm.atendimento_callcenter (id_atendimento_callcenter, codigo_empresa,"
+               " codigo_cliente, id_agente_vendas, inicio_atendimento) VALUES (901, 1, 24, 100, vanto.sysdate());"
+               "INSERT INTO vanto_crm.historico_ocorrencia (id_historico_ocorrencia, id_atendimento_callcenter,"
+               " id_tipo_ocorrencia, codigo_empresa, codigo_cliente) VALUES (901, 901, 1, 1, 24)"
+            << "DELETE FROM vanto_crm.historico_ocorrencia WHERE id_historico_ocorrencia = 901;"
+               "DELETE FROM vanto_crm.atendimento_callcenter WHERE id_atendimento_callcenter = 901"
+            << QList<double>{24};
+        QTest::newRow("an attendance of today undone")
+            << "DELETE FROM vanto_crm.historico_ocorrencia WHERE id_historico_ocorrencia = 2;"
+               "DELETE FROM vanto_crm.atendimento_callcenter WHERE id_atendimento_callcenter = 2"
+            << "INSERT INTO vanto_crm.atendimento_callcenter (id_atendimento_callcenter, codigo_empresa,"
+               " id_agenda_callcenter, codigo_cliente, id_agente_vendas, inicio_atendimento)"
+               " VALUES (2, 1, NULL, 23, 100, date_trunc('day', now()) + interval '1 second');"
+               "INSERT INTO vanto_crm.historico_ocorrencia (id_historico_ocorrencia, id_atendimento_callcenter,"
+               " id_tipo_ocorrencia, codigo_empresa, codigo_cliente) VALUES (2, 2, 3, 1, 23)"
+            << QList<double>{};
+        QTest::newRow("an order typed elsewhere today")
+            << "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,"
+               " codigo_representante, situacao, origem, data_emissao)"
+               " VALUES (900, '900', 1, 25, 101, 'A', 'E', date_trunc('day', vanto.sysdate()))"
+            << "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 900" << QList<double>{};
+        QTest::newRow("a client blocked today")
+            << "INSERT INTO vanto_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo)"
+               " VALUES (900, 27, vanto.sysdate(), 'B')"
+            << "DELETE FROM vanto_fin.historico_bloqueio_cliente WHERE id_historico_bloqueio = 900" << QList<double>{};
+        QTest::newRow("a schedule made today by another operator")
+            << "INSERT INTO vanto_crm.agenda_callcenter (id_agenda_callcenter, codigo_empresa, codigo_cliente,"
+               " id_agente_vendas, id_tipo_ocorrencia, data_agenda) VALUES (900, 1, 27, 101, 2, vanto.sysdate())"
+            << "DELETE FROM vanto_crm.agenda_callcenter WHERE id_agenda_callcenter = 900" << QList<double>{};
+        QTest::newRow("the record of the client acted on")
+            << "UPDATE vanto_fin.cliente SET nome_fantazia = 'NOVO NOME' WHERE codigo_cliente = 27"
+            << "UPDATE vanto_fin.cliente SET nome_fantazia = 'CLIENTE 27' WHERE codigo_cliente = 27"
+            << QList<double>{27};
+    }
+    void reloadDay()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, undo);
+        QFETCH(QList<double>, acted);
+        TestDatabase &db = TestDatabase::instance();
+        const QDate semana = DeskLogic::currentWeek(QDate::currentDate()).at(1);
+        for (bool meus : {false, true}) {
+            Worklist list;
+            list.load(meus, QStringLiteral("T"), semana);
+            const QStringList before = rowsOf(list.clients());
+            db.exec(change);
+            list.reloadDay(meus, QStringLiteral("T"), semana, acted);
+            Worklist whole;
+            whole.load(meus, QStringLiteral("T"), semana);
+            const QStringList expected = rowsOf(whole.clients());
+            db.exec(undo);
+            QVERIFY(expected != before); // the change shows in the list
+            QCOMPARE(rowsOf(list.clients()), expected);
         }
     }
 

@@ -132,6 +132,17 @@ private slots:
         QSqlQuery q = execSql(QStringLiteral("SELECT current_user"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("vanto_user"));
+        // read once per connection: again after a reconnection only
+        int reads = 0;
+        setStatementObserver([&reads](const QString &sql, const QVariantMap &) {
+            reads += sql.contains(QLatin1String("vanto.usuario()"));
+        });
+        RetornaUsuario();
+        Global_Library->open();
+        QCOMPARE(RetornaUsuario(), TestCluster::get().login.toUpper());
+        RetornaUsuario();
+        setStatementObserver({});
+        QCOMPARE(reads, 1);
     }
 
     void settingsParsing()

@@ -2,6 +2,8 @@
 // their own: receivables, credit data, figures and blocks, last purchases, charts.
 #include "dataset/dataset.h"
 #include "frame/helpers.h"
+#include "frame/session.h"
+#include "frame/sqlres.h"
 #include "orders/TDMTelemarketing.h"
 #include "support/testdb.h"
 
@@ -26,6 +28,82 @@ QMap<int, double> monthsOf(const QDate &today, const QList<QPair<int, double>> &
         months[d.year() * 100 + d.month()] += value;
     }
     return months;
+}
+
+// The credit data as it was first written, set-wide over every paid document of the
+// database: the rewrite must give the same rows for any keyed list.
+const char *const kFormerCreditData = R"SQL(
+/*PRG#4436*/
+SELECT C.CODIGO_CLIENTE, C.RAZAO_SOCIAL, E.DATA_CADASTRO, S.DESCRICAO AS SITUACAO_CLIENTE,
+       COALESCE(C.LIMITE_CREDITO, 0) AS LIMITE_CREDITO,
+       VANTO_FIN_PKG_CLIENTE.VALOR_DEBITO(C.CODIGO_CLIENTE) AS VALOR_DEBITO,
+       VANTO_FIN_PKG_CLIENTE_ACUMULO_DEBITO.VALOR_DEBITO_VENCIDO(C.CODIGO_CLIENTE) AS VENCIDO,
+       VANTO_FIN_PKG_CLIENTE_ACUMULO_DEBITO.VALOR_DEBITO_VINCENDO(C.CODIGO_CLIENTE) AS VINCENDO,
+       VANTO_FIN_PKG_CLIENTE_ACUMULO_DEBITO.VALOR_DEBITO_A_VENCER(C.CODIGO_CLIENTE) AS A_VENCER,
+       COALESCE(C.LIMITE_CREDITO, 0) - COALESCE(VANTO_FIN_PKG_CLIENTE.VALOR_DEBITO(C.CODIGO_CLIENTE), 0) AS LIMITE_DISPONIVEL,
+       COALESCE(MC.VALOR, 0) AS MAIOR_COMPRA, MC.DATA_EMISSAO AS DATA_MAIOR_COMPRA,
+       VANTO_FIN_PKG_CLIENTE_ACUMULO_DEBITO.VALOR_ULTIMA_COMPRA(C.CODIGO_CLIENTE) AS ULTIMA_COMPRA,
+       VANTO_FIN_PKG_CLIENTE_ACUMULO_DEBITO.DATA_ULTIMA_COMPRA(C.CODIGO_CLIENTE) AS DATA_ULTIMA_COMPRA,
+       VANTO_FIN_PKG_CLIENTE_ACUMULO_DEBITO.VALOR_MAIOR_ACUMULO(C.CODIGO_CLIENTE) AS MAIOR_ACUMULO,
+       VANTO_FIN_PKG_CLIENTE_ACUMULO_DEBITO.DATA_MAIOR_ACUMULO(C.CODIGO_CLIENTE) AS DATA_MAIOR_ACUMULO,
+       A.ATRASO,
+       VANTO_FIN_PKG_CLIENTE.MEDIA_DIAS_ATRASO(C.CODIGO_CLIENTE, 'A') AS MEDIA_DIAS_ATRASO
+  FROM VANTO_FIN.CLIENTE C
+  JOIN VANTO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE
+  LEFT JOIN VANTO_FIN.SITUACAO_CLIENTE S ON S.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE
+  LEFT JOIN (SELECT T.VALOR, T.CODIGO_CLIENTE, T.DATA_EMISSAO
+               FROM VANTO_FIN.TITULO_RECEBER T
+               JOIN VANTO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND EM.PARTICIPA_CREDITO_COBRANCA = 1
+               JOIN VANTO_FIN.CLIENTE LC ON LC.CODIGO_CLIENTE = T.CODIGO_CLIENTE
+              WHERE LC.CODIGO_CLIENTE IN (SELECT K.NUMERO FROM VANTO.CLAUSULA_IN K WHERE K.CHAVE = 1)
+                AND COALESCE(LC.CGC_MATRIZ, '') = ''
+                AND T.VALOR = (SELECT max(T2.VALOR) FROM VANTO_FIN.TITULO_RECEBER T2
+                                WHERE T2.CODIGO_CLIENTE IN (SELECT K.NUMERO FROM VANTO.CLAUSULA_IN K WHERE K.CHAVE = 1))
+             UNION ALL
+             SELECT T.VALOR, LC.CODIGO_CLIENTE, T.DATA_EMISSAO
+               FROM VANTO_FIN.CLIENTE LC
+               JOIN VANTO_FIN.CLIENTE O ON O.CGC_MATRIZ = LC.CGC_MATRIZ
+               JOIN VANTO_FIN.TITULO_RECEBER T ON T.CODIGO_CLIENTE = O.CODIGO_CLIENTE
+               JOIN VANTO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND EM.PARTICIPA_CREDITO_COBRANCA = 1
+              WHERE LC.CODIGO_CLIENTE IN (SELECT K.NUMERO FROM VANTO.CLAUSULA_IN K WHERE K.CHAVE = 1)
+                AND COALESCE(LC.CGC_MATRIZ, '') <> ''
+                AND T.VALOR = (SELECT max(T2.VALOR) FROM VANTO_FIN.TITULO_RECEBER T2
+                                 JOIN VANTO_FIN.CLIENTE O2 ON O2.CODIGO_CLIENTE = T2.CODIGO_CLIENTE
+                                WHERE O2.CGC_MATRIZ IN (SELECT L3.CGC_MATRIZ FROM VANTO_FIN.CLIENTE L3
+                                                         WHERE L3.CODIGO_CLIENTE IN (SELECT K.NUMERO FROM VANTO.CLAUSULA_IN K
+                                                                                      WHERE K.CHAVE = 1)))) MC
+    ON MC.CODIGO_CLIENTE = C.CODIGO_CLIENTE
+  LEFT JOIN (SELECT LC.CODIGO_CLIENTE, max(D.DIAS) AS ATRASO
+               FROM VANTO_FIN.CLIENTE LC
+               JOIN (SELECT T.CODIGO_CLIENTE, OC.CGC_MATRIZ,
+                            extract(epoch FROM T.DATA_BAIXA
+                                    - VANTO_FIN_PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(T.CODIGO_EMPRESA, T.DATA_VENCIMENTO))
+                              / 86400 AS DIAS
+                       FROM VANTO_FIN.TITULO_RECEBER T
+                       JOIN VANTO_FIN.CLIENTE OC ON OC.CODIGO_CLIENTE = T.CODIGO_CLIENTE
+                       JOIN VANTO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND EM.PARTICIPA_CREDITO_COBRANCA = 1
+                      WHERE T.DATA_BAIXA IS NOT NULL
+                     UNION ALL
+                     SELECT CH.CODIGO_CLIENTE, OC.CGC_MATRIZ,
+                            extract(epoch FROM CH.DATA_BAIXA
+                                    - VANTO_FIN_PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(CH.CODIGO_EMPRESA, CH.DATA))
+                              / 86400 AS DIAS
+                       FROM VANTO_FIN.CHEQUE_PRE CH
+                       JOIN VANTO_FIN.CLIENTE OC ON OC.CODIGO_CLIENTE = CH.CODIGO_CLIENTE
+                       JOIN VANTO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = CH.CODIGO_EMPRESA AND EM.PARTICIPA_CREDITO_COBRANCA = 1
+                      WHERE CH.DATA_BAIXA IS NOT NULL) D
+                 ON (COALESCE(LC.CGC_MATRIZ, '') = '' AND D.CODIGO_CLIENTE = LC.CODIGO_CLIENTE)
+                 OR (COALESCE(LC.CGC_MATRIZ, '') <> '' AND D.CGC_MATRIZ = LC.CGC_MATRIZ)
+              WHERE LC.CODIGO_CLIENTE IN (SELECT K.NUMERO FROM VANTO.CLAUSULA_IN K WHERE K.CHAVE = 1)
+              GROUP BY LC.CODIGO_CLIENTE) A
+    ON A.CODIGO_CLIENTE = C.CODIGO_CLIENTE
+ WHERE C.CODIGO_CLIENTE IN (SELECT K.NUMERO FROM VANTO.CLAUSULA_IN K WHERE K.CHAVE = 1)
+)SQL";
+
+// Rows of one statement that the other lacks, counted with their repetitions.
+int rowsMissing(const QString &from, const QString &in)
+{
+    return sqlValue(QStringLiteral("SELECT count(*) FROM ((%1) EXCEPT ALL (%2)) x").arg(from, in)).toInt();
 }
 
 } // namespace
@@ -130,6 +208,35 @@ private slots:
         }
         got.sort();
         QCOMPARE(got.join(QLatin1Char(' ')), datas);
+    }
+
+    // Keyed lists of one, several, repeated, fractional and unknown clients.
+    void creditDataAsFormer_data()
+    {
+        QTest::addColumn<QList<double>>("lista");
+        QTest::addColumn<int>("rows");
+        for (int c : {20, 21, 22, 23, 24, 25, 27, 28, 30})
+            QTest::newRow(qPrintable(QStringLiteral("client %1").arg(c))) << QList<double>{double(c)} << (c == 25 ? 0 : c == 23 ? 2 : 1);
+        QTest::newRow("every client") << QList<double>{20, 21, 22, 23, 24, 25, 27, 28, 30, 40, 50} << 10;
+        QTest::newRow("two stores of a network") << QList<double>{21, 22} << 2;
+        // the largest title is taken over every listed client
+        QTest::newRow("own and network clients") << QList<double>{20, 23, 21, 27} << 4;
+        QTest::newRow("repeated") << QList<double>{23, 23, 21, 21} << 3;
+        QTest::newRow("fraction and unknown") << QList<double>{20.5, 999, 2147483648.0} << 0;
+        QTest::newRow("empty") << QList<double>{} << 0;
+    }
+    void creditDataAsFormer()
+    {
+        QFETCH(QList<double>, lista);
+        QFETCH(int, rows);
+        LimpaClausulaIn(1);
+        for (double c : lista)
+            InsereClausulaIn(1, c);
+        const QString former = QString::fromUtf8(kFormerCreditData);
+        const QString current = sqlStatement(QStringLiteral("orders/q_dados_credito"));
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM (%1) x").arg(current)).toInt(), rows);
+        QCOMPARE(rowsMissing(former, current), 0);
+        QCOMPARE(rowsMissing(current, former), 0);
     }
 
     void figures_data()

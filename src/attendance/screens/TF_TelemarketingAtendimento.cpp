@@ -156,7 +156,8 @@ void TF_TelemarketingAtendimento::openFromDesk(TF_Telemarketing &desk, const QSt
         atendimento.session().catgNecessitaAprovacao =
             vendas->value(QStringLiteral("CATG_NECESSITA_APROVACAO")).toString();
     }
-    connect(&atendimento, &TF_TelemarketingAtendimento::attendanceFinished, &desk, &TF_Telemarketing::AtualizaListaClientes);
+    connect(&atendimento, &TF_TelemarketingAtendimento::attendanceFinished, &desk,
+            [&desk] { desk.AtualizaListaClientes({desk.context.codigo_cliente}); });
     Dialogs::execModal(&atendimento);
 }
 

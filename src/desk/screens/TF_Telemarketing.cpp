@@ -513,6 +513,16 @@ void TF_Telemarketing::AjustaColunaNome(int indice)
 
 void TF_Telemarketing::AtualizaListaClientes()
 {
+    carregaLista(nullptr);
+}
+
+void TF_Telemarketing::AtualizaListaClientes(const QList<double> &clientes)
+{
+    carregaLista(&clientes);
+}
+
+void TF_Telemarketing::carregaLista(const QList<double> *clientes)
+{
     const QDate monday = dayPanel(2)->date();
     V_DataInicioSemana = monday.isValid() ? monday : dataAtual;
     const bool meus = m_meus->isChecked();
@@ -520,7 +530,10 @@ void TF_Telemarketing::AtualizaListaClientes()
     m_gridStack->setCurrentIndex(0);
     m_gridStack->repaint();
     try {
-        m_list->load(meus, tipo, V_DataInicioSemana);
+        if (clientes)
+            m_list->reloadDay(meus, tipo, V_DataInicioSemana, *clientes);
+        else
+            m_list->load(meus, tipo, V_DataInicioSemana);
     } catch (...) {
         m_gridStack->setCurrentIndex(1);
         throw;
@@ -857,7 +870,7 @@ void TF_Telemarketing::B_IniciarClick()
         return;
     abreAtendimento(QStringLiteral("Insert"), 0);
     locateClient(context.codigo_cliente);
-    AtualizaListaClientes();
+    AtualizaListaClientes({context.codigo_cliente});
 }
 
 void TF_Telemarketing::B_RegistrarOcorrenciaClick()
@@ -873,7 +886,7 @@ void TF_Telemarketing::B_RegistrarOcorrenciaClick()
             return Dialogs::execModal(&finalizar) == QDialog::Accepted;
         });
     if (outcome == AttendanceStart::Registration::Kept || outcome == AttendanceStart::Registration::Undone)
-        AtualizaListaClientes();
+        AtualizaListaClientes({context.codigo_cliente});
 }
 
 void TF_Telemarketing::B_NovoAgendamentoClick()
@@ -895,7 +908,7 @@ void TF_Telemarketing::B_NovoAgendamentoClick()
         dialog.incluirAgendamento(nome, agente->nome, agente->codigo, empresaSelecionada(), context.codigo_cliente,
                                   agenda.isNull() ? 0 : agenda.toDouble());
     }
-    AtualizaListaClientes();
+    AtualizaListaClientes({context.codigo_cliente});
     // the list read again stays on the client just scheduled
     if (m_worklist->isActive() && !m_worklist->isEmpty())
         m_worklist->locate(QStringLiteral("CODIGO_CLIENTE"), context.codigo_cliente);
@@ -930,8 +943,9 @@ void TF_Telemarketing::B_AgendaSemanalClick()
     if (!hasWorklistRow())
         return;
     TF_TelemarketingDiaCompra dialog(this);
-    if (dialog.setarDiaCompra(m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble()))
-        AtualizaListaClientes();
+    const double cliente = m_worklist->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
+    if (dialog.setarDiaCompra(cliente))
+        AtualizaListaClientes({cliente});
     if (DayPanel *p = dayPanel(V_SemanaSelecionada); p && p->isEnabled()) {
         if (btnSemanaSelecionado != p)
             SelecionaDia(p);

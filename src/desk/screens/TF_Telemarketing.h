@@ -56,6 +56,9 @@ public:
     // --- routines of the worklist
     void FormShow();
     void AtualizaListaClientes();
+    // After an action on clients of the list: only the rows the day may have
+    // changed, those clients' among them, are read again.
+    void AtualizaListaClientes(const QList<double> &clientes);
     void MontaSemana(DeskLogic::WeekMove move);
     void AtualizaContadores();
     void SelecionaDia(DayPanel *painel);
@@ -148,6 +151,7 @@ protected:
 
 private:
     void buildClientesTab(QWidget *tab);
+    void carregaLista(const QList<double> *clientes);
     void buildMinhasVendasTab(QWidget *tab);
     void preencheEmpresasVendas();
     double empresaVendas() const;

@@ -1,6 +1,7 @@
 -- The rows of the week. The module puts them in order (TIPO, DATA_AGENDA_ORDENACAO,
 -- NOME_FANTASIA) and counts the rows of each day as it reads them, against HOJE, the
--- day of the clock read once for the statement.
+-- day of the clock read once for the statement. P_CLIENTES, when set, keeps the rows
+-- of those clients only.
 WITH H AS (   -- the clock read once
 SELECT S.AGORA, date_trunc('day', S.AGORA) HOJE FROM (SELECT vanto.sysdate() AGORA) S)
 SELECT C.TIPO, C.DATA_AGENDA, C.HORA_AGENDA, C.DATA_AGENDA_ORDENACAO,
@@ -27,5 +28,5 @@ SELECT C.TIPO, C.DATA_AGENDA, C.HORA_AGENDA, C.DATA_AGENDA_ORDENACAO,
        H.HOJE::timestamp(0) HOJE
   FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(
          CAST(:MEUS_CLIENTES AS numeric), CAST(:P_TIPO_VISUALIZACAO AS text),
-         CAST(:P_DATA_INICIO_SEMANA AS timestamp)) C
+         CAST(:P_DATA_INICIO_SEMANA AS timestamp), CAST(:P_CLIENTES AS integer[])) C
  CROSS JOIN H
