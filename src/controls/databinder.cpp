@@ -215,7 +215,9 @@ void DataBinder::write(Binding &b)
     case Kind::Check: v = static_cast<QCheckBox *>(w)->isChecked() ? b.checked : b.unchecked; break;
     case Kind::DateTime: {
         auto *e = static_cast<QDateTimeEdit *>(w);
-        v = f->type() == FieldType::Time ? QVariant(e->time()) : QVariant(e->dateTime());
+        // an edit with a blank text at its minimum shows an empty date
+        const bool vazio = !e->specialValueText().isEmpty() && e->dateTime() == e->minimumDateTime();
+        v = vazio ? QVariant() : f->type() == FieldType::Time ? QVariant(e->time()) : QVariant(e->dateTime());
         break;
     }
     case Kind::Label: b.pending = false; return;
