@@ -264,7 +264,14 @@ void Attendance::abreItem(double quantidadePretendida, const ItemEntry &entry)
 // The confirmed catalogue row as the order's item; in "Edit" every temporary row.
 void Attendance::guardaItem(DataSet &catalogue)
 {
-    m_items->InsereProdutos(catalogue);
+    try {
+        m_items->InsereProdutos(catalogue);
+    } catch (...) {
+        // a refused item leaves the order: the header follows the items left
+        if (mode() != Mode::Edit)
+            travaCabecalho();
+        throw;
+    }
     if (mode() != Mode::Edit)
         return;
     m_items->InsereItemPedido();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -176,6 +177,74 @@ private slots:
             QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 0);
             QVERIFY(!(cat->value(QStringLiteral("QUANTIDADE")).toDouble() > 0));
         }
+        a->atendimentoFinalizado = true;
+    }
+
+    // A refused item keeps the dialog open with what was typed; the header is
+    // free while no item is left, and the corrected entry is stored.
+    void refusalKeepsTheEntry_data()
+    {
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<double>("preco");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("corrigida");
+        QTest::addColumn<double>("corrigido");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("below the minimum")
+            << 6.0 << 9.5 << int(Dialogs::Kind::Warning) << 6.0 << 10.0
+            << "Valor unitário do produto (1001 - CAIXA DE PARAFUSOS) não pode ser menor que 10,0000 !";
+        QTest::newRow("not a package multiple")
+            << 5.0 << 10.0 << int(Dialogs::Kind::Error) << 12.0 << 10.0
+            << QStringLiteral("ATENÇÃO: A quantidade informada do produto %1 deve ser múltipla da embalagem (6).")
+                   .arg(QStringLiteral("1001").leftJustified(10));
+    }
+    void refusalKeepsTheEntry()
+    {
+        QFETCH(double, quantidade);
+        QFETCH(double, preco);
+        QFETCH(int, kind);
+        QFETCH(double, corrigida);
+        QFETCH(double, corrigido);
+        QFETCH(QString, message);
+        auto a = open();
+        QVERIFY(a->dm()->CDS_ConsultaPrecos->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        bool aberto = false, cabecalhoLivre = false;
+        double mantida = 0;
+        QString observacao;
+        DialogScript script;
+        script.expect(Dialogs::Kind(kind), message);
+        script.onModal([&](QWidget *w) {
+            auto *d = qobject_cast<TF_TelemarketingPedidoItem *>(w);
+            if (!d)
+                return int(QDialog::Rejected);
+            d->show();
+            d->edtQuantidade->setValue(quantidade);
+            d->edtValorUnitario->setValue(preco);
+            d->dbmObservacoes->setPlainText(QStringLiteral("entregar cedo"));
+            d->B_Grava->click();
+            aberto = d->isVisible();
+            mantida = d->edtQuantidade->Value();
+            observacao = d->dbmObservacoes->toPlainText();
+            cabecalhoLivre = a->DBLookupTabelaPreco->isEnabled() && a->DBLookupComboBox3->isEnabled();
+            d->edtQuantidade->setValue(corrigida);
+            d->edtValorUnitario->setValue(corrigido);
+            d->B_Grava->click();
+            if (d->isVisible())
+                d->B_Sair->click();
+            return d->result();
+        });
+        Dialogs::guarded([&] { a->adicionaProduto(false); });
+        VERIFY_SCRIPT(script);
+        QVERIFY(aberto);
+        QCOMPARE(mantida, quantidade);
+        QCOMPARE(observacao, QStringLiteral("entregar cedo"));
+        QVERIFY(cabecalhoLivre);
+        QCOMPARE(stored(*a, "quantidade"), corrigida);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P"
+                                      " AND observacao = 'entregar cedo'"),
+                       {{QStringLiteral("P"), pedidoOf(*a)}}),
+                 1.0);
+        QVERIFY(!a->DBLookupTabelaPreco->isEnabled());
         a->atendimentoFinalizado = true;
     }
 

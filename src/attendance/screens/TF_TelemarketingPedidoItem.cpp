@@ -390,6 +390,8 @@ void TF_TelemarketingPedidoItem::B_GravaClick()
         (refusal->focus == Focus::Quantity ? static_cast<QWidget *>(edtQuantidade) : edtValorUnitario)->setFocus();
         throw SilentAbort{};
     }
+    if (guarda)
+        guarda();
     gravar = true;
     accept();
 }
