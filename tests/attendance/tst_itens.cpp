@@ -277,6 +277,30 @@ private slots:
         a->atendimentoFinalizado = true;
     }
 
+    // A new order's items stay the operator's own without the right to alter
+    // orders: once there is one, it can be edited and deleted.
+    void newOrderItemsWithoutAlterRight()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_rh.funcionario SET alterar_pedidos = 0"));
+        struct Restore {
+            ~Restore() { TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_rh.funcionario SET alterar_pedidos = 1")); }
+        } restore;
+        auto a = open();
+        QVERIFY(a->session().travado());
+        adiciona(*a, 1, 6, 10);
+        a->PageControl1->setCurrentWidget(a->tabResumo);
+        QVERIFY(a->b_adiciona->isEnabled());
+        QVERIFY(a->b_exclui->isEnabled());
+        DialogScript script;
+        script.expect(Dialogs::Kind::Aviso, kExcluir, QMessageBox::Yes);
+        a->b_exclui->click();
+        VERIFY_SCRIPT(script);
+        QCOMPARE(stored(*a), 0.0);
+        QVERIFY(!a->b_exclui->isEnabled()); // nothing left to delete
+        a->atendimentoFinalizado = true;
+    }
+
     // The item grid's edit button reopens the product in the dialog; the new
     // quantity replaces the item.
     void reopenAnItem()

@@ -223,8 +223,8 @@ void TF_TelemarketingAtendimento::connectAttendance()
                                                 m_a.distribuicaoRede());
     });
     connect(a, &Attendance::itemCursorChanged, this, [this](bool rows) {
-        b_adiciona->setEnabled(rows && !m_a.session().travado());
-        b_exclui->setEnabled(rows && !m_a.session().travado());
+        b_adiciona->setEnabled(rows && !m_a.session().itensBloqueados());
+        b_exclui->setEnabled(rows && !m_a.session().itensBloqueados());
     });
     connect(a, &Attendance::mixCalculable, btnCalcular, &QWidget::setEnabled);
     connect(a, &Attendance::itemRefused, this, &TF_TelemarketingAtendimento::mostraItemRecusado);
