@@ -371,6 +371,11 @@ private slots:
 
     void lockedOrderDisablesItemButtons()
     {
+        {
+            auto livre = open(QStringLiteral("Edit"), 1);
+            QVERIFY(livre->gridCatalogo->column(livre->gridCatalogo->columnOf(QStringLiteral("QTDE_CORTE_PESO"))).editable);
+            livre->atendimentoFinalizado = true;
+        }
         setPermissions(0, 0);
         auto a = open(QStringLiteral("Edit"), 1);
         QVERIFY(a->session().travado());
@@ -378,6 +383,11 @@ private slots:
         QVERIFY(!a->b_exclui->isEnabled());
         a->PageControl1->setCurrentWidget(a->tabResumo);
         QVERIFY(!a->b_adiciona->isEnabled()); // entering the summary does not undo the lock
+        // nor do the cut and distribution cells take typing
+        for (const char *f : {"QTDE_CORTE_PESO", "QTDE_CORTE_CAIXA"})
+            QVERIFY(!a->gridCatalogo->column(a->gridCatalogo->columnOf(QLatin1String(f))).editable);
+        DataGrid *rede = a->cxGridDistribuicaoRede;
+        QVERIFY(!rede->column(rede->columnOf(QStringLiteral("QUANTIDADE_1"))).editable);
         setPermissions(1, 0);
     }
 

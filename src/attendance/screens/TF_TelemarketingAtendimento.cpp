@@ -910,6 +910,7 @@ void TF_TelemarketingAtendimento::FormShow()
     b_exclui->setVisible(true);
     b_adiciona->setEnabled(!s.travado());
     b_exclui->setEnabled(!s.travado());
+    bloqueiaCelulasDoPedido();
     pnlNumeroPedido->setText(QStringLiteral("Pedido Nº %1").arg(fieldText(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO")));
 }
 
@@ -1158,6 +1159,16 @@ void TF_TelemarketingAtendimento::clienteRemessaInformado()
         && !codigo.trimmed().isEmpty())
         return;
     m_a.defineClienteRemessa(codigo);
+}
+
+// An order the operator may not alter takes no typing in its cut and distribution cells.
+void TF_TelemarketingAtendimento::bloqueiaCelulasDoPedido()
+{
+    const bool livre = !m_a.session().itensBloqueados();
+    for (const char *f : {"QTDE_CORTE_PESO", "QTDE_CORTE_CAIXA"})
+        gridCatalogo->setColumnEditable(gridCatalogo->columnOf(QLatin1String(f)), livre);
+    for (int c : m_quantidadeColunas)
+        cxGridDistribuicaoRede->setColumnEditable(c, livre);
 }
 
 void TF_TelemarketingAtendimento::entraResumo()
@@ -1422,6 +1433,7 @@ void TF_TelemarketingAtendimento::B_CortesClick()
         [this](DataSet &catalogo) { m_a.resgataCorte(catalogo, edtQuantidadePretendida->Value()); },
         [this] { m_a.cortesResgatados(); }, this);
     cortes.codigoCliente = m_a.context().codigo_cliente;
+    cortes.recuperavel = !m_a.session().itensBloqueados();
     Dialogs::execModal(&cortes);
 }
 

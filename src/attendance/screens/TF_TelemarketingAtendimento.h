@@ -231,6 +231,7 @@ private:
     QWidget *buildDadosPedido(QWidget *parent, DataBinder *pedido);
     void buildRemessa(QWidget *tab, DataBinder *pedido);
     void clienteRemessaInformado();
+    void bloqueiaCelulasDoPedido();
     void setDeliveryChecks(bool outro);
     void ckbOutroEnderecoClick();
     void ckbEnderecoPrincipalClick();
