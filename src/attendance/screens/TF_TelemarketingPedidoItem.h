@@ -85,6 +85,7 @@ protected:
 private:
     DataSet &row() const;
     void ensureEdit();
+    void saiDaQuantidade();
     void showRow();
     QString unidade() const;
 
