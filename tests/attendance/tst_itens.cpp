@@ -277,6 +277,34 @@ private slots:
         a->atendimentoFinalizado = true;
     }
 
+    // The summary's item grid shows the item's observation and its last
+    // purchase in light blue.
+    void summaryGridShowsTheItem()
+    {
+        auto a = open();
+        DataSet *cat = a->dm()->CDS_ConsultaPrecos;
+        QVERIFY(cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        cat->edit();
+        cat->setValue(QStringLiteral("OBSERVACAO_ITEM"), QStringLiteral("entregar cedo"));
+        cat->post();
+        adiciona(*a, 1, 6, 10);
+        a->PageControl1->setCurrentWidget(a->tabResumo);
+        DataGrid *g = a->gridItens;
+        const int obs = g->columnOf(QStringLiteral("OBSERVACAO_ITEM"));
+        QVERIFY(obs >= 0);
+        QCOMPARE(g->proxy()->index(0, obs).data().toString(), QStringLiteral("entregar cedo"));
+        g->view()->clearSelection();
+        const QImage img = g->render();
+        for (const char *f : {"DATA_ULTIMA_COMPRA", "VALOR_ULTIMA_COMPRA", "QTDE_ULTIMA_COMPRA"}) {
+            const int c = g->columnOf(QLatin1String(f));
+            QVERIFY2(c >= 0, f);
+            const QRect r = g->view()->visualRect(g->proxy()->index(0, c));
+            const QPoint p = g->view()->viewport()->mapTo(g, r.topLeft() + QPoint(r.width() - 3, 3));
+            QCOMPARE(QColor(img.pixel(p)), QColor(0xC1, 0xEB, 0xFF));
+        }
+        a->atendimentoFinalizado = true;
+    }
+
     // A new order's items stay the operator's own without the right to alter
     // orders: once there is one, it can be edited and deleted.
     void newOrderItemsWithoutAlterRight()

@@ -814,12 +814,16 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
                                {"DESC_TIPO_UNIDADE_MEDIDA", "Unidade", 70}, {"QUANTIDADE", "Quantidade", 80},
                                {"QUANTIDADE_ITEM_FATOR", "Nº Itens", 70}, {"VALOR_UNITARIO", "Unitário", 85},
                                {"PRECO_MINIMO", "Preço Mínimo", 85}, {"VALOR_TOTAL", "Total", 90},
-                               {"PESO", "Peso", 75}, {"OBSERVACAO", "Observação", 200}});
+                               {"PESO", "Peso", 75}, {"DATA_ULTIMA_COMPRA", "Última Compra", 85},
+                               {"VALOR_ULTIMA_COMPRA", "Valor Última", 85}, {"QTDE_ULTIMA_COMPRA", "Qtde Última", 75},
+                               {"OBSERVACAO_ITEM", "Observação", 200}});
     gridItens->setCellColor([this](const GridCell &cell, GridCellStyle &style) {
         const QString f = cell.field();
         if (f == QLatin1String("DESCRICAO") || f == QLatin1String("VALOR_TOTAL") || f == QLatin1String("PRECO_MINIMO")
             || f == QLatin1String("QUANTIDADE_ITEM_FATOR"))
             style.background = QColor(0xDF, 0xDF, 0xDF);
+        else if (f.endsWith(QLatin1String("_ULTIMA_COMPRA")))
+            style.background = QColor(0xC1, 0xEB, 0xFF); // the last purchase
         const DataSet *itens = gridItens->dataSet();
         const bool abaixo = itemAbaixoMinimo(m_a.session().vPERMITE_LIBERAR_PRECO_VENDA, itens && itens->isEditing(),
                                              cell.value(QStringLiteral("PRECO_MINIMO")),
