@@ -272,6 +272,8 @@ void AttendanceSession::preparaCabecalhoAtendimento()
         negotiation = disponivel ? negotiationOf(tabelas->value(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")),
                                                  tabelas->value(QStringLiteral("TIPO_QTDE_NEGOCIADA")))
                                  : Negotiation{};
+        // before the order is read: an altered order keeps its open flag
+        configuraQuantidadePretendida();
 
         dm.Q_ParametroVenda->reopen({{kEmpresa, empresa}});
         dm.CDS_ClientePedido->reopen({{kCliente, cliente},
@@ -290,7 +292,6 @@ void AttendanceSession::preparaCabecalhoAtendimento()
             dm.setQueryState(QStringLiteral("Insert"));
             dm.CDS_Pedido->append();
         }
-        configuraQuantidadePretendida();
         dm.CDS_ItemPedidoEdicao->reopen(
                {{QStringLiteral("SEQUENCIAL_PEDIDO"), dm.CDS_Pedido->number(QStringLiteral("SEQUENCIAL_PEDIDO"))}});
         ultimaCategoriaSelecionada = header.categoria.key;
@@ -442,7 +443,7 @@ void AttendanceSession::carregaItensPedidoEdicao()
     const bool filtrado = cat->isFiltered();
     cat->clearFilter();
     DataSet *itens = dm.CDS_ItemPedidoEdicao;
-    static const char *campos[][2] = {{"UNIDADE_MEDIDA_PEDIDO", "TIPO_UNIDADE_MEDIDA"},
+    static const char *campos[][2] = {{"UNIDADE_MEDIDA_PEDIDO", "UNIDADE_MEDIDA_PEDIDO"},
                                       {"VALOR_UNITARIO", "VALOR_UNITARIO"},
                                       {"VALOR_TOTAL", "VALOR_TOTAL"},
                                       {"QUANTIDADE", "QUANTIDADE"},
@@ -595,6 +596,18 @@ void AttendanceSession::descartaPedidoVazio()
     if (dm.CDS_UltimasCompras->isActive())
         dm.CDS_UltimasCompras->refresh();
     LimpaClausulaIn(91);
+    if (mode() == Mode::Insert)
+        abreNovoPedido();
+}
+
+// The attendance goes on after a discarded order (the finish dialog cancelled):
+// the next product starts a new order, as at the opening.
+void AttendanceSession::abreNovoPedido()
+{
+    dm.CDS_Pedido->reopen({{kEmpresa, empresa},
+                           {kCliente, dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"))},
+                           {QStringLiteral("SEQUENCIAL_PEDIDO"), 0}});
+    dm.CDS_Pedido->append();
 }
 
 void AttendanceSession::gravaFinalAtendimento()

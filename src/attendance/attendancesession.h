@@ -114,8 +114,9 @@ public:
     // the first refusal, empty when the order may be finished.
     QString verificaEncerramento(bool remessaTabVisible);
     // Removes the order, its items and their distribution in one transaction and
-    // clears the session's temporary items.
+    // clears the session's temporary items; a new attendance gets a new order.
     void descartaPedidoVazio();
+    void abreNovoPedido();
     // The attendance record ends now.
     void gravaFinalAtendimento();
 

@@ -299,20 +299,22 @@ void AttendanceSession::sincronizaItensCatalogo()
     const bool filtrado = cat->isFiltered();
     cat->clearFilter();
     const auto atual = itens->bookmark();
-    const QString produto = QStringLiteral("CODIGO_PRODUTO");
+    // Products match by key (a code need not be a number); a missing campaign is "Nenhuma" (0).
+    const QString produto = QStringLiteral("SEQUENCIAL_PRODUTO");
     const QString campanha = QStringLiteral("ID_CAMPANHA_FIFO");
     for (itens->first(); !itens->eof(); itens->next()) {
         if (!cat->locate(produto, itens->value(produto)))
             continue;
-        const QVariant daLinha = cat->value(campanha);
-        const QVariant doItem = itens->findField(campanha) ? itens->value(campanha) : QVariant();
-        if (daLinha.toDouble() != doItem.toDouble() || daLinha.isNull() != doItem.isNull()) {
+        const double daLinha = cat->value(campanha).toDouble();
+        const double doItem = itens->findField(campanha) ? itens->value(campanha).toDouble() : 0;
+        if (daLinha != doItem) {
             cat->remove();
             continue;
         }
         cat->edit();
+        // the catalogue keeps its own code: it reads the product's code as a number
         for (const auto &f : itens->fields()) {
-            if (cat->findField(f->name()))
+            if (cat->findField(f->name()) && f->name().compare(QLatin1String("CODIGO_PRODUTO"), Qt::CaseInsensitive) != 0)
                 cat->setValue(f->name(), f->value());
         }
         cat->post();

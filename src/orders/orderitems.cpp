@@ -630,11 +630,11 @@ double OrderItems::calculaPrecoMinimoItem(DataSet &r, double quantidade, double 
     const double campanha = r.findField(QStringLiteral("ID_CAMPANHA_FIFO")) ? r.number(QStringLiteral("ID_CAMPANHA_FIFO"))
                                                                           : campanhaSelecionada;
     const double tabela = p.number(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
-    const QString codigo = r.value(QStringLiteral("CODIGO_PRODUTO")).toString().trimmed();
+    // The row's product by its key: a code need not be a number ("01001", "P-0010").
     double produto = 0;
     double linha = 0;
     {
-        QSqlQuery q = execSql(stmt("produto_item"), {{QStringLiteral("CODIGO_PRODUTO"), codigo}});
+        QSqlQuery q = execSql(stmt("produto_item"), {{QStringLiteral("SEQUENCIAL_PRODUTO"), r.number(QStringLiteral("SEQUENCIAL_PRODUTO"))}});
         if (q.next()) {
             produto = q.value(0).toDouble();
             linha = q.value(3).toDouble();

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ClientChartPanel;
+class DistribuicaoRedePage;
 class TF_Telemarketing;
 class TF_TelemarketingPedidoItem;
 class TNumEdit;
@@ -40,6 +41,8 @@ public:
 
     // "Insert" with 0 (a new attendance) or "Edit" with the order to alter.
     void setQueryState(const QString &state, double sequencialPedido);
+    // The attendance the desk opens, modally; the desk's list follows its end.
+    static void openFromDesk(TF_Telemarketing &desk, const QString &mode, double sequencialPedido);
 
     Attendance &attendance() { return m_a; }
     TDMTelemarketing *dm() const { return m_dm; }
@@ -115,13 +118,6 @@ public:
     // --- store-network distribution and finishing the order
     NetworkDistribution &distribution() { return m_a.distribution(); }
     void ckbDistribuicaoRedeClick();
-    void btnDestinosClick();
-    void montarGridDistribuicaoRede();
-    // Entering the distribution tab: the grid, then the stock of cut orders;
-    // false when the tab may not open.
-    bool entraDistribuicao();
-    DataGrid *cxGridDistribuicaoRede = nullptr;
-    QPushButton *btnDestinos = nullptr;
 
     // --- parts of the screen (tests read them)
     QTabWidget *PageControl1 = nullptr;
@@ -130,7 +126,8 @@ public:
     QTabWidget *PageControlPerfil = nullptr;        // upper: credits, titles, ...
     QTabWidget *PageControlGraficos = nullptr;
     QWidget *tabPerfil = nullptr, *tabAtendimento = nullptr, *tabResumo = nullptr;
-    QWidget *tabProdutos = nullptr, *tabDistribuicaoRede = nullptr, *tabRemessa = nullptr;
+    QWidget *tabProdutos = nullptr, *tabRemessa = nullptr;
+    DistribuicaoRedePage *tabDistribuicaoRede = nullptr;
     QWidget *tabGraficos = nullptr;
     QLabel *pnlAtendimentoEmAndamento = nullptr;
     QLabel *lblTempo = nullptr;
@@ -196,6 +193,10 @@ public:
     LimitLabels limitesPerfil{};
     LimitLabels resumoCliente{}, resumoRede{};
 
+signals:
+    // The operator finished the attendance ("Finalizar").
+    void attendanceFinished();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -245,7 +246,6 @@ private:
     // "TODOS" unchecked and checked again: every product, the filter applied.
     void reiniciaFiltroTodos();
     void mostraMix();
-    void buildDistribuicao(QWidget *tab);
 
     QPointer<TF_Telemarketing> m_desk;
     Attendance &m_a;
@@ -258,8 +258,6 @@ private:
     bool m_closing = false;
     int m_cortesBand = -1;
     QList<QLabel *> m_totalLabels;
-    int m_distribuicaoBand = -1;
-    QList<int> m_quantidadeColunas; // grid columns of QUANTIDADE_1 .. _50
     QPointer<TF_TelemarketingPedidoItem> m_itemDialog;
     QHash<QObject *, QComboBox *> m_popups; // popup container -> its combo
     int m_faixaDestacada = 0;

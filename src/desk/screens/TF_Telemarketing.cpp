@@ -6,7 +6,6 @@
 #include "desk/screens/TF_TelemarketingDiaCompra.h"
 #include "desk/screens/TF_TelemarketingFinalizar.h"
 #include "desk/screens/TF_Solicita_Alteracao_Credito.h"
-#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "desk/screens/TF_TelemarketingSelecionaAgente.h"
 #include "desk/screens/TF_AgendamentoTelemarketing.h"
 #include "desk/screens/TF_TelemarketingAgendamentos.h"
@@ -799,17 +798,19 @@ TF_TelemarketingDetalhesCliente *TF_Telemarketing::detalhesCliente(QWidget *over
     return m_detalhesCliente;
 }
 
+namespace {
+TF_Telemarketing::AttendanceOpener g_attendanceOpener = nullptr;
+} // namespace
+
+void TF_Telemarketing::setAttendanceOpener(AttendanceOpener opener)
+{
+    g_attendanceOpener = opener;
+}
+
 void TF_Telemarketing::abreAtendimento(const QString &mode, double sequencialPedido)
 {
-    TF_TelemarketingAtendimento atendimento(this);
-    atendimento.setQueryState(mode, sequencialPedido);
-    DataSet *vendas = CDS_MinhasVendas();
-    if (mode == QLatin1String("Edit") && vendas->isActive() && !vendas->isEmpty()) {
-        atendimento.session().situacaoPedFiltro = vendas->value(QStringLiteral("SITUACAO_PED_FILTRO")).toString();
-        atendimento.session().catgNecessitaAprovacao =
-            vendas->value(QStringLiteral("CATG_NECESSITA_APROVACAO")).toString();
-    }
-    Dialogs::execModal(&atendimento);
+    if (g_attendanceOpener)
+        g_attendanceOpener(*this, mode, sequencialPedido);
 }
 
 bool TF_Telemarketing::ValidaEntidades(bool onlyInform)

@@ -2,7 +2,6 @@
 // and the actions on the current order.
 #include "desk/screens/TF_Telemarketing.h"
 
-#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "controls/DataGrid.h"
 #include "controls/dialogs.h"
 #include "controls/gridstyle.h"
