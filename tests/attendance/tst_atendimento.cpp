@@ -1,6 +1,7 @@
 // The attendance: its rules, its opening on the stand-in database, the discard.
 #include "attendance/attendancerules.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
+#include "attendance/screens/TF_TelemarketingAtendimentoDistribuicao.h"
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
 #include "controls/clientcharts.h"
 #include "controls/DataGrid.h"
@@ -386,7 +387,8 @@ private slots:
         // nor do the cut and distribution cells take typing
         for (const char *f : {"QTDE_CORTE_PESO", "QTDE_CORTE_CAIXA"})
             QVERIFY(!a->gridCatalogo->column(a->gridCatalogo->columnOf(QLatin1String(f))).editable);
-        DataGrid *rede = a->cxGridDistribuicaoRede;
+        auto *rede = a->tabDistribuicaoRede->findChild<DataGrid *>(QStringLiteral("cxGridDistribuicaoRede"));
+        QVERIFY(rede);
         QVERIFY(!rede->column(rede->columnOf(QStringLiteral("QUANTIDADE_1"))).editable);
         setPermissions(1, 0);
     }

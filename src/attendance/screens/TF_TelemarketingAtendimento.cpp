@@ -1149,8 +1149,7 @@ void TF_TelemarketingAtendimento::bloqueiaCelulasDoPedido()
     const bool livre = !m_a.session().itensBloqueados();
     for (const char *f : {"QTDE_CORTE_PESO", "QTDE_CORTE_CAIXA"})
         gridCatalogo->setColumnEditable(gridCatalogo->columnOf(QLatin1String(f)), livre);
-    for (int c : m_quantidadeColunas)
-        cxGridDistribuicaoRede->setColumnEditable(c, livre);
+    tabDistribuicaoRede->setQuantidadesEditaveis(livre);
 }
 
 void TF_TelemarketingAtendimento::entraResumo()
