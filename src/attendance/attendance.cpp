@@ -5,6 +5,8 @@
 #include "desk/finishattendance.h"
 #include "frame/errors.h"
 #include "frame/notices.h"
+#include "frame/session.h"
+#include "frame/sqlres.h"
 #include "orders/itemrules.h"
 
 using namespace AttendanceRules;
@@ -267,7 +269,14 @@ void Attendance::abreItem(double quantidadePretendida, const ItemEntry &entry)
 // The confirmed catalogue row as the order's item; in "Edit" every temporary row.
 void Attendance::guardaItem(DataSet &catalogue)
 {
-    m_items->InsereProdutos(catalogue);
+    try {
+        m_items->InsereProdutos(catalogue);
+    } catch (...) {
+        // a refused item leaves the order: the header follows the items left
+        if (mode() != Mode::Edit)
+            travaCabecalho();
+        throw;
+    }
     if (mode() != Mode::Edit)
         return;
     m_items->InsereItemPedido();
@@ -602,6 +611,32 @@ bool Attendance::entraResumo(double quantidadePretendida)
                          && cat->value(QStringLiteral("GERAR_NOTA_REMESSA")).toInt() == 1;
     emit limitsChanged();
     return remessa;
+}
+
+bool Attendance::defineClienteRemessa(const QString &codigo)
+{
+    DataSet *p = m_dm->CDS_Pedido;
+    if (!p->isActive() || p->isEmpty())
+        return false;
+    bool numero = false;
+    const double cliente = codigo.trimmed().toDouble(&numero);
+    QVariant chave, razao, fantasia;
+    if (numero && cliente > 0) {
+        QSqlQuery q = execSql(sqlStatement(QStringLiteral("attendance/cliente_remessa")),
+                              {{QStringLiteral("CODIGO_REPRESENTANTE"), m_session->agenteAtendimento()},
+                               {QStringLiteral("CODIGO_CLIENTE"), cliente}});
+        if (q.next()) {
+            chave = q.value(0);
+            razao = q.value(1);
+            fantasia = q.value(2);
+        }
+    }
+    if (!p->isEditing())
+        p->edit();
+    p->setValue(QStringLiteral("CODIGO_CLIENTE_REMESSA"), chave);
+    p->setValue(QStringLiteral("RAZAO_CLIENTE_REMESSA"), razao);
+    p->setValue(QStringLiteral("FANTASIA_CLIENTE_REMESSA"), fantasia);
+    return !chave.isNull() || codigo.trimmed().isEmpty();
 }
 
 // ---------------------------------------------------------------- finishing

@@ -126,6 +126,10 @@ public:
     // `quantidadePretendida`: the catalogue's desired quantity (mix, "Insert").
     // True when the order goes by "Remessa por Conta e Ordem".
     bool entraResumo(double quantidadePretendida);
+    // The remittance client ("Remessa por Conta e Ordem") typed or picked: kept
+    // with its name in the order row when the attendance's agent serves it, else
+    // the order keeps none and the answer is false. An empty code clears it.
+    bool defineClienteRemessa(const QString &codigo);
 
     // --- finishing
     // The order's finalization with this attendance's state.

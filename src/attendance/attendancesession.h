@@ -175,7 +175,12 @@ private:
     // Copies a key and its description into the order row while it is edited.
     void copiaParaPedido(const char *field, double key, const char *descricaoField, const QString &descricao);
     double selectedCondicao() const;
+
+public:
+    // The agent chosen for the attendance (the current row of its agents).
     double agenteAtendimento() const;
+
+private:
     // Keyed list 12 holds the catalogue's products; rewritten only when they change.
     void gravaListaCatalogo(const QList<double> &produtos);
     QList<double> m_listaCatalogo;

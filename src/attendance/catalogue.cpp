@@ -282,6 +282,8 @@ void Catalogue::incluiProdutoCatalogo(double quantidadePretendida, const std::fu
     const bool tinhaQuantidade = cat->value(QStringLiteral("QUANTIDADE")).toDouble() > 0;
     const bool gravar = dialog && dialog();
     if (!gravar && !tinhaQuantidade) {
+        if (!cat->isEditing()) // a refused item posted the row
+            cat->edit();
         cat->setValue(QStringLiteral("VALOR_UNITARIO"), 0);
         cat->setValue(QStringLiteral("QUANTIDADE"), 0);
     }

@@ -245,7 +245,15 @@ void DataBinder::write(Binding &b)
     case Kind::Check: v = static_cast<QCheckBox *>(w)->isChecked() ? b.checked : b.unchecked; break;
     case Kind::DateTime: {
         auto *e = static_cast<QDateTimeEdit *>(w);
-        v = f->type() == FieldType::Time ? QVariant(e->time()) : QVariant(e->dateTime());
+        // an edit with a blank text at its minimum shows an empty date; one
+        // without a time writes the day it shows
+        const bool soData = !(e->displayedSections() & QDateTimeEdit::TimeSections_Mask);
+        const bool vazio = !e->specialValueText().isEmpty()
+                           && (soData ? e->date() == e->minimumDate() : e->dateTime() == e->minimumDateTime());
+        v = vazio                               ? QVariant()
+            : f->type() == FieldType::Time      ? QVariant(e->time())
+            : soData                            ? QVariant(e->date())
+                                                : QVariant(e->dateTime());
         break;
     }
     case Kind::Label: b.pending = false; return;

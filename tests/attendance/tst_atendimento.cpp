@@ -1,6 +1,7 @@
 // The attendance: its rules, its opening on the stand-in database, the discard.
 #include "attendance/attendancerules.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
+#include "attendance/screens/TF_TelemarketingAtendimentoDistribuicao.h"
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
 #include "controls/clientcharts.h"
 #include "controls/DataGrid.h"
@@ -14,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QTimer>
@@ -339,8 +342,65 @@ private slots:
                  2);
     }
 
+    // The summary takes the delivery date, the client's reference, the
+    // observations and the remittance client into the order row, and shows the
+    // header's descriptions; the finish checks read what was typed.
+    void summaryTakesTheOrderData()
+    {
+        setPermissions(1, 0);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET layout_exportacao_dados = 3, dias_maximo_entrega = 30"
+                               " WHERE codigo_empresa = 1;"
+                               "UPDATE vanto_ven.categoria_pedido SET gerar_nota_remessa = 1"
+                               " WHERE sequencial_categoria_pedido = 1"));
+        auto a = open(QStringLiteral("Insert"), 0);
+        DataSet *p = a->dm()->CDS_Pedido;
+        p->post(); // stored as by the first product
+        const double pedido = p->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+        a->PageControl1->setCurrentWidget(a->tabResumo);
+        QVERIFY(a->pageControlDetalhePedido->isTabVisible(a->pageControlDetalhePedido->indexOf(a->tabRemessa)));
+        QVERIFY(!a->lblPedDescricaoCategoria->text().isEmpty());
+        QCOMPARE(a->lblPedDescricaoCategoria->text(), p->value(QStringLiteral("PED_DESCRICAO_CATEGORIA")).toString());
+        QCOMPARE(a->lblPedDescricaoCondicao->text(), p->value(QStringLiteral("PED_DESCRICAO_COND_PGTO")).toString());
+        QCOMPARE(a->session().verificaEncerramento(true), QStringLiteral("É necessário informar a data de entrega!"));
+
+        const QDate emissao = p->value(QStringLiteral("DATA_EMISSAO")).toDate();
+        a->dtpDataEntrega->setDate(emissao.addDays(3));
+        a->memoObservacaoPedido->setPlainText(QStringLiteral("ligar antes"));
+        a->edtPedidoCliente->setFocus();
+        a->edtPedidoCliente->selectAll(); // "S/N" since the first store
+        QTest::keyClicks(a->edtPedidoCliente, QStringLiteral("PC-7"));
+        a->edtClienteNotaRemessa->setText(QStringLiteral("13")); // another agent's client
+        emit a->edtClienteNotaRemessa->editingFinished();
+        QVERIFY(a->lblClienteRemessa->text().isEmpty());
+        QVERIFY(a->session().verificaEncerramento(true).startsWith(QStringLiteral("Atenção! É necessário informar o Cliente")));
+        a->edtClienteNotaRemessa->setText(QStringLiteral("11"));
+        emit a->edtClienteNotaRemessa->editingFinished();
+        QCOMPARE(a->lblClienteRemessa->text(), QStringLiteral("LOJA LTDA"));
+        QCOMPARE(a->session().verificaEncerramento(true), QString());
+        p->post();
+        QCOMPARE(adminValue(QStringLiteral("SELECT concat_ws('|', data_entrega::date, data_embarque::date,"
+                                           " observacao_pedido, pedido_cliente, codigo_cliente_remessa)"
+                                           " FROM vanto_ven.pedido WHERE sequencial_pedido = :P"),
+                            {{QStringLiteral("P"), pedido}}).toString(),
+                 QStringLiteral("%1|%1|ligar antes|PC-7|11").arg(emissao.addDays(3).toString(Qt::ISODate)));
+        QCOMPARE(a->lblDataEmbarque->text(), p->fieldByName(QStringLiteral("DATA_EMBARQUE"))->text(
+                                                 p->value(QStringLiteral("DATA_EMBARQUE"))));
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET layout_exportacao_dados = 0, dias_maximo_entrega = 30"
+                               " WHERE codigo_empresa = 1;"
+                               "UPDATE vanto_ven.categoria_pedido SET gerar_nota_remessa = 0"
+                               " WHERE sequencial_categoria_pedido = 1"));
+        a->descartaPedidoVazio();
+        a->atendimentoFinalizado = true;
+    }
+
     void lockedOrderDisablesItemButtons()
     {
+        {
+            auto livre = open(QStringLiteral("Edit"), 1);
+            QVERIFY(livre->gridCatalogo->column(livre->gridCatalogo->columnOf(QStringLiteral("QTDE_CORTE_PESO"))).editable);
+            livre->atendimentoFinalizado = true;
+        }
         setPermissions(0, 0);
         auto a = open(QStringLiteral("Edit"), 1);
         QVERIFY(a->session().travado());
@@ -348,6 +408,12 @@ private slots:
         QVERIFY(!a->b_exclui->isEnabled());
         a->PageControl1->setCurrentWidget(a->tabResumo);
         QVERIFY(!a->b_adiciona->isEnabled()); // entering the summary does not undo the lock
+        // nor do the cut and distribution cells take typing
+        for (const char *f : {"QTDE_CORTE_PESO", "QTDE_CORTE_CAIXA"})
+            QVERIFY(!a->gridCatalogo->column(a->gridCatalogo->columnOf(QLatin1String(f))).editable);
+        auto *rede = a->tabDistribuicaoRede->findChild<DataGrid *>(QStringLiteral("cxGridDistribuicaoRede"));
+        QVERIFY(rede);
+        QVERIFY(!rede->column(rede->columnOf(QStringLiteral("QUANTIDADE_1"))).editable);
         setPermissions(1, 0);
     }
 

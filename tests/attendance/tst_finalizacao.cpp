@@ -97,6 +97,42 @@ private slots:
         QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
     }
 
+    // The remittance client is one of the attendance agent's clients; the order
+    // keeps it with its name and the finish checks see it.
+    void remittanceClient_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("stored"); // 0: none
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the agent's client") << "11" << true << 11 << "LOJA LTDA";
+        QTest::newRow("another agent's client") << "13" << false << 0 << "";
+        QTest::newRow("unknown code") << "999" << false << 0 << "";
+        QTest::newRow("not a number") << "1x" << false << 0 << "";
+        QTest::newRow("cleared") << " " << true << 0 << "";
+    }
+    void remittanceClient()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(int, stored);
+        QFETCH(QString, name);
+        FixtureAttendance f;
+        const double pedido = f.storeOrder();
+        QVERIFY(f.a.defineClienteRemessa(QStringLiteral("10"))); // an earlier choice gives way
+        QCOMPARE(f.a.defineClienteRemessa(typed), accepted);
+        DataSet *p = f.dm().CDS_Pedido;
+        QCOMPARE(p->value(QStringLiteral("RAZAO_CLIENTE_REMESSA")).toString(), name);
+        p->post();
+        const QVariant gravado = adminValue(QStringLiteral("SELECT codigo_cliente_remessa FROM vanto_ven.pedido"
+                                                           " WHERE sequencial_pedido = :P"),
+                                            {{QStringLiteral("P"), pedido}});
+        QCOMPARE(gravado.isNull() ? 0 : gravado.toInt(), stored);
+        const QString recusa = f.a.session().verificaEncerramento(true);
+        QCOMPARE(recusa.isEmpty(), stored != 0);
+        f.a.descartaPedidoVazio();
+    }
+
     void emptyOrderIsDiscarded()
     {
         Run r = insertOrder({});

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -179,6 +180,74 @@ private slots:
         a->atendimentoFinalizado = true;
     }
 
+    // A refused item keeps the dialog open with what was typed; the header is
+    // free while no item is left, and the corrected entry is stored.
+    void refusalKeepsTheEntry_data()
+    {
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<double>("preco");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("corrigida");
+        QTest::addColumn<double>("corrigido");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("below the minimum")
+            << 6.0 << 9.5 << int(Dialogs::Kind::Warning) << 6.0 << 10.0
+            << "Valor unitário do produto (1001 - CAIXA DE PARAFUSOS) não pode ser menor que 10,0000 !";
+        QTest::newRow("not a package multiple")
+            << 5.0 << 10.0 << int(Dialogs::Kind::Error) << 12.0 << 10.0
+            << QStringLiteral("ATENÇÃO: A quantidade informada do produto %1 deve ser múltipla da embalagem (6).")
+                   .arg(QStringLiteral("1001").leftJustified(10));
+    }
+    void refusalKeepsTheEntry()
+    {
+        QFETCH(double, quantidade);
+        QFETCH(double, preco);
+        QFETCH(int, kind);
+        QFETCH(double, corrigida);
+        QFETCH(double, corrigido);
+        QFETCH(QString, message);
+        auto a = open();
+        QVERIFY(a->dm()->CDS_ConsultaPrecos->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        bool aberto = false, cabecalhoLivre = false;
+        double mantida = 0;
+        QString observacao;
+        DialogScript script;
+        script.expect(Dialogs::Kind(kind), message);
+        script.onModal([&](QWidget *w) {
+            auto *d = qobject_cast<TF_TelemarketingPedidoItem *>(w);
+            if (!d)
+                return int(QDialog::Rejected);
+            d->show();
+            d->edtQuantidade->setValue(quantidade);
+            d->edtValorUnitario->setValue(preco);
+            d->dbmObservacoes->setPlainText(QStringLiteral("entregar cedo"));
+            d->B_Grava->click();
+            aberto = d->isVisible();
+            mantida = d->edtQuantidade->Value();
+            observacao = d->dbmObservacoes->toPlainText();
+            cabecalhoLivre = a->DBLookupTabelaPreco->isEnabled() && a->DBLookupComboBox3->isEnabled();
+            d->edtQuantidade->setValue(corrigida);
+            d->edtValorUnitario->setValue(corrigido);
+            d->B_Grava->click();
+            if (d->isVisible())
+                d->B_Sair->click();
+            return d->result();
+        });
+        Dialogs::guarded([&] { a->adicionaProduto(false); });
+        VERIFY_SCRIPT(script);
+        QVERIFY(aberto);
+        QCOMPARE(mantida, quantidade);
+        QCOMPARE(observacao, QStringLiteral("entregar cedo"));
+        QVERIFY(cabecalhoLivre);
+        QCOMPARE(stored(*a, "quantidade"), corrigida);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P"
+                                      " AND observacao = 'entregar cedo'"),
+                       {{QStringLiteral("P"), pedidoOf(*a)}}),
+                 1.0);
+        QVERIFY(!a->DBLookupTabelaPreco->isEnabled());
+        a->atendimentoFinalizado = true;
+    }
+
     // "Excluir" asks first; yes takes the item from the order, the temporary
     // items and the catalogue, and frees the header.
     void deleteAsksFirst_data()
@@ -205,6 +274,58 @@ private slots:
         QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), yes ? 0 : 1);
         QCOMPARE(cat->value(QStringLiteral("QUANTIDADE")).toDouble(), yes ? 0.0 : 6.0);
         QCOMPARE(a->DBLookupTabelaPreco->isEnabled(), yes);
+        a->atendimentoFinalizado = true;
+    }
+
+    // The summary's item grid shows the item's observation and its last
+    // purchase in light blue.
+    void summaryGridShowsTheItem()
+    {
+        auto a = open();
+        DataSet *cat = a->dm()->CDS_ConsultaPrecos;
+        QVERIFY(cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        cat->edit();
+        cat->setValue(QStringLiteral("OBSERVACAO_ITEM"), QStringLiteral("entregar cedo"));
+        cat->post();
+        adiciona(*a, 1, 6, 10);
+        a->PageControl1->setCurrentWidget(a->tabResumo);
+        DataGrid *g = a->gridItens;
+        const int obs = g->columnOf(QStringLiteral("OBSERVACAO_ITEM"));
+        QVERIFY(obs >= 0);
+        QCOMPARE(g->proxy()->index(0, obs).data().toString(), QStringLiteral("entregar cedo"));
+        g->view()->clearSelection();
+        const QImage img = g->render();
+        for (const char *f : {"DATA_ULTIMA_COMPRA", "VALOR_ULTIMA_COMPRA", "QTDE_ULTIMA_COMPRA"}) {
+            const int c = g->columnOf(QLatin1String(f));
+            QVERIFY2(c >= 0, f);
+            const QRect r = g->view()->visualRect(g->proxy()->index(0, c));
+            const QPoint p = g->view()->viewport()->mapTo(g, r.topLeft() + QPoint(r.width() - 3, 3));
+            QCOMPARE(QColor(img.pixel(p)), QColor(0xC1, 0xEB, 0xFF));
+        }
+        a->atendimentoFinalizado = true;
+    }
+
+    // A new order's items stay the operator's own without the right to alter
+    // orders: once there is one, it can be edited and deleted.
+    void newOrderItemsWithoutAlterRight()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_rh.funcionario SET alterar_pedidos = 0"));
+        struct Restore {
+            ~Restore() { TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_rh.funcionario SET alterar_pedidos = 1")); }
+        } restore;
+        auto a = open();
+        QVERIFY(a->session().travado());
+        adiciona(*a, 1, 6, 10);
+        a->PageControl1->setCurrentWidget(a->tabResumo);
+        QVERIFY(a->b_adiciona->isEnabled());
+        QVERIFY(a->b_exclui->isEnabled());
+        DialogScript script;
+        script.expect(Dialogs::Kind::Aviso, kExcluir, QMessageBox::Yes);
+        a->b_exclui->click();
+        VERIFY_SCRIPT(script);
+        QCOMPARE(stored(*a), 0.0);
+        QVERIFY(!a->b_exclui->isEnabled()); // nothing left to delete
         a->atendimentoFinalizado = true;
     }
 

@@ -7,6 +7,8 @@
 #include "support/orderharness.h"
 #include "support/testdb.h"
 
+#include <QApplication>
+
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -98,6 +100,34 @@ private slots:
         QCOMPARE(d.edtValorUnitario->Value(), expected);
         QCOMPARE(o.row->value(QStringLiteral("VALOR_UNITARIO")).toDouble(), expected);
         QCOMPARE(d.edtValorTotal->Value(), nova * expected);
+    }
+
+    // Saving while the quantity has the focus runs its exit first: the proposed
+    // price for the new quantity is stored, by the button and by Ctrl+S.
+    void savingFromTheQuantity_data()
+    {
+        QTest::addColumn<bool>("atalho");
+        QTest::newRow("Grava") << false;
+        QTest::newRow("Ctrl+S") << true;
+    }
+    void savingFromTheQuantity()
+    {
+        QFETCH(bool, atalho);
+        Open o = open(1, "1001", "CAIXA DE PARAFUSOS", 6, 10);
+        TF_TelemarketingPedidoItem &d = *o.dialog;
+        QApplication::setActiveWindow(&d);
+        d.edtQuantidade->setFocus();
+        QTRY_VERIFY(d.edtQuantidade->hasFocus());
+        d.edtQuantidade->selectAll();
+        QTest::keyClicks(d.edtQuantidade, QStringLiteral("12"));
+        if (atalho)
+            QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+        else
+            d.B_Grava->click();
+        QVERIFY(d.gravar);
+        QCOMPARE(o.row->value(QStringLiteral("QUANTIDADE")).toDouble(), 12.0);
+        QCOMPARE(o.row->value(QStringLiteral("VALOR_UNITARIO")).toDouble(), 8.5); // the agent's promotion
+        QCOMPARE(o.row->value(QStringLiteral("VALOR_TOTAL")).toDouble(), 12 * 8.5);
     }
 
     // A unit of a product sold and billed in kilos is totalled by its weight.

@@ -135,6 +135,25 @@ private slots:
         QCOMPARE(ds.value(QStringLiteral("TEXTO")).toString(), QStringLiteral("ab\U0001F600"));
     }
 
+    // A date edit with a blank text at its minimum stands for no date.
+    void blankDateWritesNoDate()
+    {
+        DataSet pedido;
+        openList(pedido, QStringLiteral("SELECT * FROM (VALUES (1::numeric, timestamp '2024-05-02 00:00'))"
+                                        " AS t(seq, data_entrega)"));
+        QDateEdit date;
+        date.setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        date.setMinimumDate(QDate(2000, 1, 1));
+        date.setSpecialValueText(QStringLiteral(" "));
+        DataBinder binder(&pedido);
+        binder.bindDateTime(&date, QStringLiteral("DATA_ENTREGA"));
+        QCOMPARE(date.date(), QDate(2024, 5, 2));
+        date.setDate(date.minimumDate());
+        QVERIFY(pedido.value(QStringLiteral("DATA_ENTREGA")).isNull());
+        date.setDate(QDate(2024, 6, 1));
+        QCOMPARE(pedido.value(QStringLiteral("DATA_ENTREGA")).toDate(), QDate(2024, 6, 1));
+    }
+
     void modelFollowsTheDataSet()
     {
         DataSet ds;

@@ -238,6 +238,53 @@ private slots:
             "UPDATE vanto_ven.item_pedido SET quantidade_corte = 2 WHERE sequencial_item_pedido = 1;"
             "DELETE FROM vanto_mat.saldo_estoque WHERE sequencial_produto = 3"));
     }
+
+    // An order the operator may not alter lists its cuts but takes none back.
+    void lockedOrderTakesNoCuts()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = 1;"
+                               "UPDATE vanto_rh.funcionario SET alterar_pedidos = 0"));
+        struct Restore {
+            ~Restore()
+            {
+                TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = 0;"
+                                                             "UPDATE vanto_rh.funcionario SET alterar_pedidos = 1"));
+            }
+        } restore;
+        TF_TelemarketingAtendimento a;
+        AttendanceContext &c = a.session().context;
+        c = AttendanceContext{};
+        c.codigo_cliente = 12;
+        c.codigoRepresentante = 100;
+        c.inicio_atendimento = DataHoraServidor();
+        c.empresa_selecionada = 1;
+        a.session().empresa = 1;
+        a.setQueryState(QStringLiteral("Edit"), 1);
+        {
+            DialogScript script;
+            a.show();
+            a.PageControl1->setCurrentWidget(a.tabAtendimento);
+            VERIFY_SCRIPT(script);
+        }
+        QVERIFY(a.session().itensBloqueados());
+        bool listed = false, recuperar = true;
+        DialogScript script;
+        script.onModal([&](QWidget *w) {
+            auto *screen = qobject_cast<TF_TelemarketingListaCortesProdutos *>(w);
+            if (!screen)
+                return int(QDialog::Rejected);
+            screen->show();
+            listed = !screen->cuts()->pendentes()->isEmpty();
+            recuperar = screen->B_Recuperar->isEnabled();
+            return int(QDialog::Rejected);
+        });
+        a.B_Cortes->click();
+        VERIFY_SCRIPT(script);
+        QVERIFY(listed);
+        QVERIFY(!recuperar);
+        a.atendimentoFinalizado = true;
+    }
 };
 
 TM_TEST_MAIN(TestCuts)

@@ -19,6 +19,7 @@
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
+#include "frame/sqlres.h"
 #include "controls/TNumEdit.h"
 #include "followup/screens/TF_TelemarketingDetalhesCliente.h"
 #include "followup/screens/TF_TelemarketingTelefoneEntidade.h"
@@ -30,6 +31,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -191,8 +194,8 @@ void TF_TelemarketingAtendimento::connectAttendance()
                                                 m_a.distribuicaoRede());
     });
     connect(a, &Attendance::itemCursorChanged, this, [this](bool rows) {
-        b_adiciona->setEnabled(rows && !m_a.session().travado());
-        b_exclui->setEnabled(rows && !m_a.session().travado());
+        b_adiciona->setEnabled(rows && !m_a.session().itensBloqueados());
+        b_exclui->setEnabled(rows && !m_a.session().itensBloqueados());
     });
     connect(a, &Attendance::mixCalculable, btnCalcular, &QWidget::setEnabled);
     connect(a, &Attendance::itemRefused, this, &TF_TelemarketingAtendimento::mostraItemRecusado);
@@ -723,6 +726,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     pair(7, QStringLiteral("Último Bloqueio"), resumoCliente.ultimoBloqueio, semRede, Qt::darkBlue, false);
     top->addWidget(credito, 2);
     v->addLayout(top);
+    v->addWidget(buildDadosPedido(tab, pedidoBinder));
 
     // items
     pageControlDetalhePedido = new QTabWidget(tab);
@@ -782,12 +786,16 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
                                {"DESC_TIPO_UNIDADE_MEDIDA", "Unidade", 70}, {"QUANTIDADE", "Quantidade", 80},
                                {"QUANTIDADE_ITEM_FATOR", "Nº Itens", 70}, {"VALOR_UNITARIO", "Unitário", 85},
                                {"PRECO_MINIMO", "Preço Mínimo", 85}, {"VALOR_TOTAL", "Total", 90},
-                               {"PESO", "Peso", 75}, {"OBSERVACAO", "Observação", 200}});
+                               {"PESO", "Peso", 75}, {"DATA_ULTIMA_COMPRA", "Última Compra", 85},
+                               {"VALOR_ULTIMA_COMPRA", "Valor Última", 85}, {"QTDE_ULTIMA_COMPRA", "Qtde Última", 75},
+                               {"OBSERVACAO_ITEM", "Observação", 200}});
     gridItens->setCellColor([this](const GridCell &cell, GridCellStyle &style) {
         const QString f = cell.field();
         if (f == QLatin1String("DESCRICAO") || f == QLatin1String("VALOR_TOTAL") || f == QLatin1String("PRECO_MINIMO")
             || f == QLatin1String("QUANTIDADE_ITEM_FATOR"))
             style.background = QColor(0xDF, 0xDF, 0xDF);
+        else if (f.endsWith(QLatin1String("_ULTIMA_COMPRA")))
+            style.background = QColor(0xC1, 0xEB, 0xFF); // the last purchase
         const DataSet *itens = gridItens->dataSet();
         const bool abaixo = itemAbaixoMinimo(m_a.session().vPERMITE_LIBERAR_PRECO_VENDA, itens && itens->isEditing(),
                                              cell.value(QStringLiteral("PRECO_MINIMO")),
@@ -822,13 +830,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
             pageControlDetalhePedido->setCurrentWidget(tabProdutos);
     });
     tabRemessa = new QWidget(pageControlDetalhePedido);
-    auto *rv = new QVBoxLayout(tabRemessa);
-    auto *remessa = valueLabel(tabRemessa, QStringLiteral("lblClienteRemessa"));
-    remessa->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    pedidoBinder->bindLabel(remessa, QStringLiteral("RAZAO_CLIENTE_REMESSA"));
-    rv->addWidget(new QLabel(QStringLiteral("Cliente"), tabRemessa));
-    rv->addWidget(remessa);
-    rv->addStretch(1);
+    buildRemessa(tabRemessa, pedidoBinder);
     pageControlDetalhePedido->addTab(tabDistribuicaoRede, QStringLiteral("Distribuição Rede"));
     pageControlDetalhePedido->addTab(tabRemessa, QStringLiteral("Remessa por Conta e Ordem"));
     pageControlDetalhePedido->setTabVisible(1, false);
@@ -892,6 +894,7 @@ void TF_TelemarketingAtendimento::FormShow()
     b_exclui->setVisible(true);
     b_adiciona->setEnabled(!s.travado());
     b_exclui->setEnabled(!s.travado());
+    bloqueiaCelulasDoPedido();
     pnlNumeroPedido->setText(QStringLiteral("Pedido Nº %1").arg(fieldText(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO")));
 }
 
@@ -1010,6 +1013,147 @@ void TF_TelemarketingAtendimento::PageControl1Change()
         aplicaFiltroProdutos();
 }
 
+// Delivery and shipping dates, the client's references, the header's
+// descriptions and the order's observations.
+QWidget *TF_TelemarketingAtendimento::buildDadosPedido(QWidget *parent, DataBinder *pedido)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *dados = new QGroupBox(QStringLiteral("Dados do Pedido"), row);
+    dados->setObjectName(QStringLiteral("grpDadosPedido"));
+    auto *g = new QGridLayout(dados);
+    dtpDataEntrega = new QDateEdit(dados);
+    dtpDataEntrega->setObjectName(QStringLiteral("dtpDataEntrega"));
+    dtpDataEntrega->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpDataEntrega->setCalendarPopup(true);
+    dtpDataEntrega->setMinimumDate(QDate(2000, 1, 1));
+    dtpDataEntrega->setSpecialValueText(QStringLiteral(" "));
+    pedido->bindDateTime(dtpDataEntrega, QStringLiteral("DATA_ENTREGA"));
+    lblDataEmbarque = valueLabel(dados, QStringLiteral("lblDataEmbarque"));
+    pedido->bindLabel(lblDataEmbarque, QStringLiteral("DATA_EMBARQUE"));
+    edtPedidoCliente = new QLineEdit(dados);
+    edtPedidoCliente->setObjectName(QStringLiteral("edtPedidoCliente"));
+    edtPedidoCliente->setMaxLength(20);
+    pedido->bindEdit(edtPedidoCliente, QStringLiteral("PEDIDO_CLIENTE"));
+    edtFilialCliente = new QLineEdit(dados);
+    edtFilialCliente->setObjectName(QStringLiteral("edtFilialCliente"));
+    edtFilialCliente->setMaxLength(100);
+    pedido->bindEdit(edtFilialCliente, QStringLiteral("OBS_CONT"));
+    g->addWidget(new QLabel(QStringLiteral("Data Entrega"), dados), 0, 0);
+    g->addWidget(dtpDataEntrega, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Previsão de Embarque"), dados), 0, 2);
+    g->addWidget(lblDataEmbarque, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Pedido Cliente"), dados), 1, 0);
+    g->addWidget(edtPedidoCliente, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Filial Cliente"), dados), 1, 2);
+    g->addWidget(edtFilialCliente, 1, 3);
+    auto descricao = [&](int line, const QString &caption, const QString &name, const QString &field) {
+        QLabel *l = valueLabel(dados, name);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        pedido->bindLabel(l, field);
+        g->addWidget(new QLabel(caption, dados), line, 0);
+        g->addWidget(l, line, 1, 1, 3);
+        return l;
+    };
+    lblPedDescricaoCategoria = descricao(2, QStringLiteral("Categoria"), QStringLiteral("lblPedDescricaoCategoria"),
+                                         QStringLiteral("PED_DESCRICAO_CATEGORIA"));
+    lblPedDescricaoTabela = descricao(3, QStringLiteral("Tabela de Preço"), QStringLiteral("lblPedDescricaoTabela"),
+                                      QStringLiteral("PED_DESCRICAO_TABELA_PRECO"));
+    lblPedDescricaoCondicao = descricao(4, QStringLiteral("Condição de Pagamento"),
+                                        QStringLiteral("lblPedDescricaoCondicao"),
+                                        QStringLiteral("PED_DESCRICAO_COND_PGTO"));
+    g->setColumnStretch(3, 1);
+    h->addWidget(dados, 1);
+
+    auto *obs = new QGroupBox(QStringLiteral("Observações"), row);
+    obs->setObjectName(QStringLiteral("grpObservacoes"));
+    auto *ov = new QVBoxLayout(obs);
+    pageControlObservacoes = new QTabWidget(obs);
+    pageControlObservacoes->setObjectName(QStringLiteral("pageControlObservacoes"));
+    auto memo = [&](const QString &caption, const QString &name, const QString &field) {
+        auto *m = new QPlainTextEdit(pageControlObservacoes);
+        m->setObjectName(name);
+        m->setTabChangesFocus(true);
+        pedido->bindMemo(m, field);
+        pageControlObservacoes->addTab(m, caption);
+        return m;
+    };
+    memoObservacaoNota = memo(QStringLiteral("F&aturamento"), QStringLiteral("memoObservacaoNota"),
+                              QStringLiteral("OBSERVACAO_NOTA"));
+    memoObservacao = memo(QStringLiteral("E&xpedição"), QStringLiteral("memoObservacao"), QStringLiteral("OBSERVACAO"));
+    memoObservacaoCorpoNota = memo(QStringLiteral("&Corpo da Nota"), QStringLiteral("memoObservacaoCorpoNota"),
+                                   QStringLiteral("OBSERVACAO_CORPO_NOTA"));
+    memoObservacaoFrete = memo(QStringLiteral("F&rete"), QStringLiteral("memoObservacaoFrete"),
+                               QStringLiteral("OBSERVACAO_FRETE"));
+    memoObservacaoPedido = memo(QStringLiteral("Ped&ido"), QStringLiteral("memoObservacaoPedido"),
+                                QStringLiteral("OBSERVACAO_PEDIDO"));
+    pageControlObservacoes->setMaximumHeight(150);
+    ov->addWidget(pageControlObservacoes);
+    h->addWidget(obs, 1);
+    return row;
+}
+
+// The client that receives the remittance note, searched among the agent's.
+void TF_TelemarketingAtendimento::buildRemessa(QWidget *tab, DataBinder *pedido)
+{
+    auto *g = new QGridLayout(tab);
+    edtClienteNotaRemessa = new QLineEdit(tab);
+    edtClienteNotaRemessa->setObjectName(QStringLiteral("edtClienteNotaRemessa"));
+    edtClienteNotaRemessa->setMaximumWidth(90);
+    btnClienteNotaRemessa = new TsgPesquisa(tab);
+    btnClienteNotaRemessa->setObjectName(QStringLiteral("btnClienteNotaRemessa"));
+    TCorvanta *o = btnClienteNotaRemessa->CorvantaOptions();
+    o->setSQL(sqlStatement(QStringLiteral("attendance/pesquisa_cliente_remessa")));
+    o->Operator = Contendo;
+    o->Default = 2;
+    o->Result = 1;
+    o->ResultDesc = 2;
+    o->MsgNotFound = QStringLiteral("Cliente Não Encontrado");
+    o->setReturn(edtClienteNotaRemessa);
+    connect(btnClienteNotaRemessa, &TsgPesquisa::OnParam, this, [this] {
+        btnClienteNotaRemessa->CorvantaOptions()->setParam(QStringLiteral("CODIGO_REPRESENTANTE"),
+                                                           m_a.session().agenteAtendimento());
+    });
+    // after the pick the button's own handler wrote the code
+    Dialogs::connectGuarded(btnClienteNotaRemessa, &QToolButton::clicked, this, [this] { clienteRemessaInformado(); });
+    Dialogs::connectGuarded(edtClienteNotaRemessa, &QLineEdit::editingFinished, this,
+            [this] { clienteRemessaInformado(); });
+    lblClienteRemessa = valueLabel(tab, QStringLiteral("lblClienteRemessa"));
+    lblClienteRemessa->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pedido->bindLabel(lblClienteRemessa, QStringLiteral("RAZAO_CLIENTE_REMESSA"));
+    memoObservacaoNotaRemessa = new QPlainTextEdit(tab);
+    memoObservacaoNotaRemessa->setObjectName(QStringLiteral("memoObservacaoNotaRemessa"));
+    memoObservacaoNotaRemessa->setTabChangesFocus(true);
+    pedido->bindMemo(memoObservacaoNotaRemessa, QStringLiteral("OBSERVACAO_NOTA_REMESSA"));
+    g->addWidget(new QLabel(QStringLiteral("Cliente Nota Remessa"), tab), 0, 0);
+    g->addWidget(edtClienteNotaRemessa, 0, 1);
+    g->addWidget(btnClienteNotaRemessa, 0, 2);
+    g->addWidget(lblClienteRemessa, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Observação Dados Adic. Nota Remessa"), tab), 1, 0, 1, 4);
+    g->addWidget(memoObservacaoNotaRemessa, 2, 0, 1, 4);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(2, 1);
+}
+
+void TF_TelemarketingAtendimento::clienteRemessaInformado()
+{
+    const QString codigo = edtClienteNotaRemessa->text();
+    if (codigo.trimmed() == m_dm->CDS_Pedido->value(QStringLiteral("CODIGO_CLIENTE_REMESSA")).toString()
+        && !codigo.trimmed().isEmpty())
+        return;
+    m_a.defineClienteRemessa(codigo);
+}
+
+// An order the operator may not alter takes no typing in its cut and distribution cells.
+void TF_TelemarketingAtendimento::bloqueiaCelulasDoPedido()
+{
+    const bool livre = !m_a.session().itensBloqueados();
+    for (const char *f : {"QTDE_CORTE_PESO", "QTDE_CORTE_CAIXA"})
+        gridCatalogo->setColumnEditable(gridCatalogo->columnOf(QLatin1String(f)), livre);
+    tabDistribuicaoRede->setQuantidadesEditaveis(livre);
+}
+
 void TF_TelemarketingAtendimento::entraResumo()
 {
     AttendanceSession &s = m_a.session();
@@ -1019,6 +1163,8 @@ void TF_TelemarketingAtendimento::entraResumo()
     gridItens->setDataSet(m_dm->DTS_Item);
     grpMix->setVisible(s.negotiation.mix);
     pageControlDetalhePedido->setTabVisible(pageControlDetalhePedido->indexOf(tabRemessa), remessa);
+    const QVariant clienteRemessa = m_dm->CDS_Pedido->value(QStringLiteral("CODIGO_CLIENTE_REMESSA"));
+    edtClienteNotaRemessa->setText(clienteRemessa.isNull() ? QString() : QString::number(clienteRemessa.toLongLong()));
 }
 
 void TF_TelemarketingAtendimento::PageControlDetalhePerfilChange()
@@ -1270,6 +1416,7 @@ void TF_TelemarketingAtendimento::B_CortesClick()
         [this](DataSet &catalogo) { m_a.resgataCorte(catalogo, edtQuantidadePretendida->Value()); },
         [this] { m_a.cortesResgatados(); }, this);
     cortes.codigoCliente = m_a.context().codigo_cliente;
+    cortes.recuperavel = !m_a.session().itensBloqueados();
     Dialogs::execModal(&cortes);
 }
 

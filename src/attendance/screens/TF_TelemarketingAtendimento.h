@@ -16,6 +16,9 @@ class DataBinder;
 class DataGrid;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QPlainTextEdit;
+class TsgPesquisa;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -166,6 +169,19 @@ public:
                 *btnSituacaoPagamento = nullptr;
     TNumEdit *edtQuantidadePrevista = nullptr;
     QLabel *lblRestante = nullptr;
+    // the order's data, its header descriptions and observations in the summary
+    QDateEdit *dtpDataEntrega = nullptr;
+    QLabel *lblDataEmbarque = nullptr;
+    QLineEdit *edtPedidoCliente = nullptr, *edtFilialCliente = nullptr;
+    QLabel *lblPedDescricaoCategoria = nullptr, *lblPedDescricaoTabela = nullptr, *lblPedDescricaoCondicao = nullptr;
+    QTabWidget *pageControlObservacoes = nullptr;
+    QPlainTextEdit *memoObservacaoNota = nullptr, *memoObservacao = nullptr, *memoObservacaoCorpoNota = nullptr,
+                   *memoObservacaoFrete = nullptr, *memoObservacaoPedido = nullptr;
+    // "Remessa por Conta e Ordem"
+    QLineEdit *edtClienteNotaRemessa = nullptr;
+    TsgPesquisa *btnClienteNotaRemessa = nullptr;
+    QLabel *lblClienteRemessa = nullptr;
+    QPlainTextEdit *memoObservacaoNotaRemessa = nullptr;
     QWidget *pnlDadosFrete = nullptr, *pnlMensagemGrid = nullptr, *grpMix = nullptr;
     QWidget *rowSituacaoPagamento = nullptr;
     QLabel *lblSituacaoPagamento = nullptr;
@@ -213,6 +229,10 @@ private:
     void syncHeader();
     void fillLimitLabels();
     void entraResumo();
+    QWidget *buildDadosPedido(QWidget *parent, DataBinder *pedido);
+    void buildRemessa(QWidget *tab, DataBinder *pedido);
+    void clienteRemessaInformado();
+    void bloqueiaCelulasDoPedido();
     void setDeliveryChecks(bool outro);
     void ckbOutroEnderecoClick();
     void ckbEnderecoPrincipalClick();

@@ -88,3 +88,9 @@ void TF_TelemarketingAtendimento::ckbDistribuicaoRedeClick()
         return;
     m_a.setDistribuicaoRede(ckbDistribuicaoRede->isChecked());
 }
+
+void DistribuicaoRedePage::setQuantidadesEditaveis(bool editaveis)
+{
+    for (int c : m_quantidadeColunas)
+        m_grid->setColumnEditable(c, editaveis);
+}

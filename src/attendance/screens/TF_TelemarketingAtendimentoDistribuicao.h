@@ -18,6 +18,8 @@ public:
     // Entering the tab: the grid, then the stock of cut orders; false when the
     // tab may not open.
     bool entraDistribuicao();
+    // Whether the store quantities take typing (not in an order the operator may not alter).
+    void setQuantidadesEditaveis(bool editaveis);
 
 private:
     void btnDestinosClick();

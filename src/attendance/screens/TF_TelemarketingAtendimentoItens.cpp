@@ -60,10 +60,9 @@ Attendance::ItemEntry TF_TelemarketingAtendimento::itemEntry(bool codigoLivre)
         dialog.vCondicaoDescontoAcrescer = s.vCondicaoDescontoAcrescer == 1;
         dialog.campanhaSelecionada = m_dm->CDS_Campanha->number(QStringLiteral("ID_CAMPANHA_FIFO"));
         dialog.precoMinimoChanged = [this] { Dialogs::guarded([this] { ItemPreenchePrecoMinimo(); }); };
+        dialog.guarda = store;
         Dialogs::execModal(&dialog);
         const bool gravar = dialog.gravar;
-        if (gravar)
-            store();
         if (cat->isEditing()) {
             dialog.AtualizarEstoqueVendas();
             m_a.guardaEstoqueLido(dialog.estoqueVendas());

@@ -370,6 +370,8 @@ void TF_TelemarketingPedidoItem::dbmObservacoesExit()
 void TF_TelemarketingPedidoItem::B_GravaClick()
 {
     DataSet &r = row();
+    if (edtQuantidade->hasFocus())
+        saiDaQuantidade();
     // what is typed counts
     ensureEdit();
     r.setValue(FieldQuantidade, edtQuantidade->Value());
@@ -390,8 +392,20 @@ void TF_TelemarketingPedidoItem::B_GravaClick()
         (refusal->focus == Focus::Quantity ? static_cast<QWidget *>(edtQuantidade) : edtValorUnitario)->setFocus();
         throw SilentAbort{};
     }
+    if (guarda)
+        guarda();
     gravar = true;
     accept();
+}
+
+// Saving from the quantity edit: the focus goes to the unit price and back, so
+// the quantity's exit proposes the price first.
+void TF_TelemarketingPedidoItem::saiDaQuantidade()
+{
+    edtValorUnitario->setFocus();
+    if (edtQuantidade->hasFocus()) // the focus could not move: the exit runs here
+        edtQuantidadeExit();
+    edtQuantidade->setFocus();
 }
 
 void TF_TelemarketingPedidoItem::done(int result)

@@ -15,8 +15,8 @@ class TNumEdit;
 class TsgPesquisa;
 
 // "Detalhes Itens": quantity, unit, unit price and observation of one product of
-// the catalogue. Writes the catalogue row only; the caller stores the item when
-// `gravar` is true after the dialog closes.
+// the catalogue. Writes the catalogue row; `guarda` stores the item before the
+// dialog closes, and `gravar` tells the caller it was stored.
 class TF_TelemarketingPedidoItem : public TCF_DetailGrid7 {
     Q_OBJECT
 public:
@@ -39,6 +39,9 @@ public:
     double campanhaSelecionada = 0;    // the campaign list's current ID_CAMPANHA_FIFO
     // Refreshes the attendance's minimum prices when the dialog closes.
     std::function<void()> precoMinimoChanged;
+    // Stores the item once "&Grava" passed its checks; a refusal throws and the
+    // dialog stays open with what the operator typed.
+    std::function<void()> guarda;
 
     // --- result
     bool gravar = false;
@@ -82,6 +85,7 @@ protected:
 private:
     DataSet &row() const;
     void ensureEdit();
+    void saiDaQuantidade();
     void showRow();
     QString unidade() const;
 

@@ -127,6 +127,7 @@ void TF_TelemarketingListaCortesProdutos::habilita()
     for (QWidget *w : std::initializer_list<QWidget *>{B_Recuperar, B_Descartar, btnSelecionarTodos, btnDesmarcarTodos,
                                                        btnInverterSelecao})
         w->setEnabled(rows);
+    B_Recuperar->setEnabled(rows && recuperavel);
 }
 
 void TF_TelemarketingListaCortesProdutos::selecao(int marca)

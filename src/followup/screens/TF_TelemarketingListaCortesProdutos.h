@@ -23,6 +23,7 @@ public:
     ~TF_TelemarketingListaCortesProdutos() override;
 
     double codigoCliente = 0; // read when shown
+    bool recuperavel = true;  // the order may take reclaimed cuts (read when shown)
     ProductCuts *cuts() const { return m_cuts; }
 
     QToolButton *B_Recuperar, *B_Descartar;
