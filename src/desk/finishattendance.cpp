@@ -14,10 +14,7 @@
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("desk/") + QLatin1String(name));
-}
+const SqlFolder stmt("desk");
 
 DataSet *makeSet(const char *name, const char *statement)
 {
