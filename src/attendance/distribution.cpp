@@ -13,10 +13,7 @@
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("attendance/") + QLatin1String(name));
-}
+const SqlFolder stmt("attendance");
 
 QVariantMap key(double pedido)
 {

@@ -69,9 +69,17 @@ bool CreditRequest::abreSituacao()
     return !s->isEmpty() && !s->value(QStringLiteral("CGC_MATRIZ")).toString().trimmed().isEmpty();
 }
 
-void CreditRequest::grava()
+void CreditRequest::grava(double valorSolicitado)
 {
     DataSet *ds = CDS_SolicitarCredito;
+    if (ds->isActive() && !ds->isEmpty()) {
+        const QVariant atual = ds->value(QStringLiteral("VALOR_SOLICITADO"));
+        if (atual.isNull() || atual.toDouble() != valorSolicitado) {
+            if (!ds->isEditing())
+                ds->edit();
+            ds->setValue(QStringLiteral("VALOR_SOLICITADO"), valorSolicitado);
+        }
+    }
     // whatever was typed, a new request is pending and from this module
     ds->setValue(QStringLiteral("SITUACAO"), QStringLiteral("P"));
     ds->setValue(QStringLiteral("ORIGEM"), QStringLiteral("TE"));

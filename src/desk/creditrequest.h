@@ -26,9 +26,9 @@ public:
     Captions captions() const { return m_captions; }
     // Opens the client's credit situation; whether it has a network column.
     bool abreSituacao();
-    // Writes the request; the database's refusal is raised (TmError) and the
-    // request stays to be corrected or abandoned.
-    void grava();
+    // Writes the request with the amount asked for; the database's refusal is
+    // raised (TmError) and the request stays to be corrected or abandoned.
+    void grava(double valorSolicitado);
 
     // "Pendente", "Em Avaliação", "Aprovado", "Recusada".
     static QString infoSituacao(const QString &situacao);

@@ -14,10 +14,7 @@
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("desk/") + QLatin1String(name));
-}
+const SqlFolder stmt("desk");
 
 DataSet *makeSet(const char *name, const char *statement)
 {
@@ -117,6 +114,8 @@ bool FinishAttendance::confirma(const Entry &e)
 {
     ConfirmaFechamentoPedido = false;
     pedidoIncompleto = false;
+    // before any question or the order's validation, which closes it
+    exigeOcorrencia(e);
     const bool comPedido = sequencial_pedido > 0;
     if (finalizar && comPedido && !e.venda
         && !Notices::confirm(QStringLiteral("Atenção! Foi selecionado uma ocorrência que não corresponde a Venda. Ao "
@@ -150,10 +149,15 @@ bool FinishAttendance::confirma(const Entry &e)
     return true;
 }
 
-void FinishAttendance::registrar_ocorrencia(const Entry &e)
+void FinishAttendance::exigeOcorrencia(const Entry &e)
 {
     if (e.tipo <= 0)
         throw TmError(QStringLiteral("Selecione a ocorrência do atendimento."));
+}
+
+void FinishAttendance::registrar_ocorrencia(const Entry &e)
+{
+    exigeOcorrencia(e);
     execSql(stmt("incluir_hist_ocorrencia"), {
         {QStringLiteral("ID_ATENDIMENTO_CALLCENTER"), context.id_atendimento_callcenter},
         {QStringLiteral("ID_TIPO_OCORRENCIA"), e.tipo},

@@ -65,5 +65,7 @@ public:
 
 private:
     void abreParametros();
+    // TmError when no occurrence type was chosen.
+    static void exigeOcorrencia(const Entry &e);
     std::unique_ptr<DataSet> m_parametros;
 };

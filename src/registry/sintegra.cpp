@@ -263,8 +263,13 @@ QString msgSemImagem(const QString &uf)
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
+    // a default port written out is the same port as one left implicit
+    const auto port = [](const QUrl &u) {
+        const QString scheme = u.scheme().toLower();
+        return u.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    };
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
 QString msgFalhaPagina(const QString &uf, const QString &detail)

@@ -196,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAtendimentoPedido)
+TM_TEST_MAIN(TestAtendimentoPedido)
 #include "tst_atendimentopedido.moc"

@@ -188,6 +188,40 @@ private slots:
         db.exec(QStringLiteral("UPDATE vanto_crm.parametro_callcenter SET permitir_salvar_ped_sem_fechar = 0 WHERE codigo_empresa = 1"));
     }
 
+    // Without an occurrence type nothing is asked and the order is neither
+    // validated (which would close it) nor cancelled.
+    void noOccurrenceChosen_data()
+    {
+        QTest::addColumn<bool>("venda");
+        QTest::newRow("as the dialog gives it") << false;
+        QTest::newRow("marked as a sale") << true;
+    }
+    void noOccurrenceChosen()
+    {
+        QFETCH(bool, venda);
+        const int id = newAttendance(200);
+        FinishAttendance f(m_context, 1);
+        f.finalizar = true;
+        f.sequencial_pedido = id;
+        FinishAttendance::Entry e;
+        e.tipo = 0;
+        e.venda = venda;
+        DialogScript script;
+        bool refused = false;
+        try {
+            f.confirma(e);
+        } catch (const TmError &err) {
+            refused = err.message() == QStringLiteral("Selecione a ocorrência do atendimento.");
+        }
+        QVERIFY(refused);
+        VERIFY_SCRIPT(script);
+        const QVariantMap key = {{"I", id}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT situacao || fechado FROM vanto_ven.pedido WHERE sequencial_pedido = :I"), key)
+                     .toString(),
+                 QStringLiteral("A0"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM vanto_crm.historico_ocorrencia WHERE id_atendimento_callcenter = :I"), key), 0.0);
+    }
+
     // A refused occurrence leaves nothing; the retry records it once.
     void refusedOccurrenceThenRetry()
     {

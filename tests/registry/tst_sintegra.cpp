@@ -361,6 +361,28 @@ private slots:
         }
     }
 
+    // The state's own page: same scheme, host and port, a default port written
+    // out or left implicit alike.
+    void stateOrigin_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same address") << "https://sefaz.uf.gov.br/a" << "https://sefaz.uf.gov.br/b" << true;
+        QTest::newRow("https port written in the site") << "https://sefaz.uf.gov.br/a" << "https://sefaz.uf.gov.br:443/b" << true;
+        QTest::newRow("http port written in the page") << "http://sefaz.uf.gov.br:80/a" << "http://SEFAZ.uf.gov.br/" << true;
+        QTest::newRow("other port") << "https://sefaz.uf.gov.br:8443/a" << "https://sefaz.uf.gov.br/" << false;
+        QTest::newRow("other scheme") << "http://sefaz.uf.gov.br/a" << "https://sefaz.uf.gov.br/" << false;
+        QTest::newRow("other host") << "https://elsewhere.example/a" << "https://sefaz.uf.gov.br/" << false;
+    }
+    void stateOrigin()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, site);
+        QFETCH(bool, same);
+        QCOMPARE(Sintegra::sameOrigin(QUrl(page), QUrl(site)), same);
+    }
+
     // A verdict comes only from the state's own page, within a bounded size, and
     // the state's page is never shown in place of a picture it will not hand over.
     void answersOnlyFromTheState_data()

@@ -172,16 +172,7 @@ void TF_Solicita_Alteracao_Credito::showEvent(QShowEvent *event)
 void TF_Solicita_Alteracao_Credito::B_GravaClick()
 {
     m_binder->flush();
-    DataSet *ds = m_request->CDS_SolicitarCredito;
-    if (ds->isActive() && !ds->isEmpty()) {
-        const double valor = edtValorSolicitado->Value();
-        if (ds->value(QStringLiteral("VALOR_SOLICITADO")).toDouble() != valor || ds->value(QStringLiteral("VALOR_SOLICITADO")).isNull()) {
-            if (!ds->isEditing())
-                ds->edit();
-            ds->setValue(QStringLiteral("VALOR_SOLICITADO"), valor);
-        }
-    }
-    m_request->grava();
+    m_request->grava(edtValorSolicitado->Value());
     Dialogs::information(QStringLiteral("Solicitação de crédito gravada."));
     accept();
 }
