@@ -1,6 +1,10 @@
 #include "support/dialogscript.h"
-#include "module/module.h"
+#include "controls/TReconcileErrorForm.h"
 #include "controls/uiservices.h"
+#include "orders/TDMTelemarketing.h"
+
+// Defined by support/composition.cpp in the test programs that link the module.
+void composeModuleForTests() __attribute__((weak));
 
 static QString kindName(Dialogs::Kind k)
 {
@@ -51,7 +55,10 @@ StrictHandler strict;
 void installStrictDialogs()
 {
     installUserInterfaceServices();
-    Module::compose();
+    if (composeModuleForTests)
+        composeModuleForTests();
+    else
+        TDMTelemarketing::setReconcileHandler(TrataErroReconciliacao);
     Dialogs::setHandler(&strict);
 }
 
