@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -107,6 +108,41 @@ QObject *hostSink()
     return app ? app->property(HostSinkProperty).value<QObject *>() : nullptr;
 }
 
+// A passing state over the active window, with the wait cursor: painted at once,
+// since the statement that waits holds the event loop.
+void showStatus(const QString &text)
+{
+    static QPointer<QLabel> label;
+    static bool waiting = false;
+    if (text.isEmpty()) {
+        if (label)
+            label->hide();
+        if (waiting)
+            QApplication::restoreOverrideCursor();
+        waiting = false;
+        return;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!label) {
+        label = new QLabel;
+        label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        label->setObjectName(QStringLiteral("lblStatusConexao"));
+        label->setStyleSheet(QStringLiteral("QLabel { background: #FFF4C4; color: black; border: 1px solid #A08000;"
+                                            " padding: 10px 16px; font-size: 10pt; }"));
+    }
+    label->setText(text);
+    label->adjustSize();
+    if (const QWidget *over = QApplication::activeWindow())
+        label->move(over->geometry().center() - label->rect().center());
+    label->show();
+    label->raise();
+    label->repaint();
+    if (!waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    waiting = true;
+}
+
 } // namespace
 
 void install()
@@ -114,6 +150,7 @@ void install()
     Notices::setSink([](Kind kind, const QString &text, int buttons) {
         return int(ask(kind, text, QMessageBox::StandardButtons(buttons)));
     });
+    Notices::setStatusSink(showStatus);
 }
 
 void setHandler(Handler *h)

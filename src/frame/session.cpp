@@ -1,6 +1,7 @@
 #include "frame/session.h"
 #include "frame/errors.h"
 #include "frame/format.h"
+#include "frame/pgdriver.h"
 #include "frame/settings.h"
 
 #include <QRegularExpression>
@@ -56,25 +57,35 @@ void TGlobal_Library::setConnectionSettings(const QString &serverName, const QSt
 {
     // the driver is a plugin: added once an application object exists
     if (!QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase added = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        QSqlDatabase added = QSqlDatabase::addDatabase(PgDriver::driverName(), m_connectionName);
         added.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     }
     QSqlDatabase db = DBXConnection();
     if (db.isOpen())
         db.close();
     const ServerTarget t = ServerTarget::parse(serverName);
-    db.setHostName(t.host);
-    db.setPort(t.port);
+    db.setHostName(t.hostList());
+    db.setPort(t.hosts.size() > 1 ? -1 : t.port);
     db.setDatabaseName(t.database);
     db.setUserName(userName);
     db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+    m_portList = t.portList.join(QLatin1Char(','));
+    db.setConnectOptions(connectOptions(QStringLiteral("prefer")));
     m_defaultCompany = defaultCompany;
 }
 
 bool TGlobal_Library::isOpen() const
 {
     return DBXConnection().isOpen();
+}
+
+QString TGlobal_Library::connectOptions(const QString &sslMode) const
+{
+    // of several servers, the one that accepts writes: the primary, also after a failover
+    QString options = QStringLiteral("connect_timeout=15;target_session_attrs=read-write;sslmode=") + sslMode;
+    if (!m_portList.isEmpty())
+        options += QStringLiteral(";port=") + m_portList;
+    return options;
 }
 
 void TGlobal_Library::open()
@@ -84,6 +95,9 @@ void TGlobal_Library::open()
         throw TmError(QStringLiteral("Conexão com o banco de dados não configurada"));
     if (db.isOpen())
         db.close();
+    const ModuleSettings settings = ModuleSettings::load();
+    db.setConnectOptions(connectOptions(settings.sslMode));
+    m_company = companyFromText(m_defaultCompany);
     if (!db.open()) {
         const QString msg = dbErrorMessage(db.lastError());
         db.close();
@@ -94,6 +108,11 @@ void TGlobal_Library::open()
     } catch (...) {
         db.close();
         throw;
+    }
+    if (PgDriver *driver = moduleDriver(db)) {
+        driver->setReconnectWindow(settings.reconnectSeconds * 1000);
+        // the session as it was: role, language, the company it had switched to
+        driver->setSessionSetup([this] { sessionSetup(); });
     }
 }
 
@@ -175,11 +194,9 @@ void roleAndLanguage(const QSqlDatabase &db)
 void TGlobal_Library::sessionSetup()
 {
     QSqlDatabase db = DBXConnection();
-    // 1. enable the module's role, 2. language settings
     roleAndLanguage(db);
-    // 3. default company
     execSqlOn(db, QStringLiteral("SELECT vanto_pkg_vanto.set_empresa(:empresa)"),
-            {{QStringLiteral("empresa"), companyFromText(m_defaultCompany)}});
+            {{QStringLiteral("empresa"), m_company}});
 }
 
 QSqlDatabase TGlobal_Library::openSideConnection(const QString &name) const
@@ -198,6 +215,8 @@ QSqlDatabase TGlobal_Library::openSideConnection(const QString &name) const
         db.close();
         throw;
     }
+    if (PgDriver *driver = moduleDriver(db))
+        driver->setSessionSetup([name] { roleAndLanguage(QSqlDatabase::database(name, false)); });
     return db;
 }
 
@@ -205,6 +224,7 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
     execSqlOn(DBXConnection(), QStringLiteral("SELECT vanto_pkg_vanto.set_empresa(:empresa)"),
             {{QStringLiteral("empresa"), codigo_empresa}});
+    m_company = codigo_empresa;
 }
 
 QString dbErrorMessage(const QSqlError &e)

@@ -1,0 +1,324 @@
+// The module's connection on a real server: values never inside the statement
+// text, and a session the server ended found again with its set-up, once, with
+// a transaction in flight failing whole.
+#include "dataset/dataset.h"
+#include "frame/errors.h"
+#include "frame/helpers.h"
+#include "frame/notices.h"
+#include "frame/pgdriver.h"
+#include "frame/pgparams.h"
+#include "frame/session.h"
+#include "frame/settings.h"
+#include "frame/transaction.h"
+#include "support/testdb.h"
+
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+
+// Ends the module's backend from the superuser connection, waiting until it is gone.
+void endModuleSession(const QSqlDatabase &db = Global_Library->DBXConnection())
+{
+    const qint64 pid = sqlValueOn(db, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    QVERIFY(adminValue(QStringLiteral("SELECT pg_terminate_backend(:P, 10000)"), {{QStringLiteral("P"), pid}}).toBool());
+}
+
+// The module settings of the cluster with more lines, in a private file named
+// by the environment while it lives.
+class ExtraSettings {
+public:
+    explicit ExtraSettings(const QByteArray &lines) : m_saved(qgetenv("TELEMARKETING_SETTINGS"))
+    {
+        QFile base(QString::fromLocal8Bit(m_saved));
+        QVERIFY(base.open(QIODevice::ReadOnly));
+        const QString path = m_dir.filePath(QStringLiteral("tm.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(base.readAll() + "\n" + lines + "\n");
+        f.close();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qputenv("TELEMARKETING_SETTINGS", QFile::encodeName(path));
+    }
+    ~ExtraSettings() { qputenv("TELEMARKETING_SETTINGS", m_saved); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
+// Every status text the operator is shown while it lives.
+class StatusWatch {
+public:
+    StatusWatch()
+    {
+        Notices::setStatusSink([this](const QString &text) { shown << text; });
+    }
+    ~StatusWatch() { Notices::setStatusSink({}); }
+    QStringList shown;
+};
+
+QString serverLog()
+{
+    QFile log(TestCluster::get().dataDir + QStringLiteral("/server.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+// A statement of a path of the module: plain, inside a transaction, a dataset's
+// read, or on the side connection of the payment requests.
+void runThrough(const QString &path, const QString &sql, const QVariantMap &values)
+{
+    if (path == QLatin1String("statement")) {
+        execSql(sql, values);
+    } else if (path == QLatin1String("transaction")) {
+        Transaction t;
+        execSql(sql, values);
+        t.commit();
+    } else if (path == QLatin1String("dataset")) {
+        DataSet d;
+        d.setSql(sql);
+        d.setParamsFrom(values);
+        d.open();
+    } else {
+        const QString name = QStringLiteral("tm-side-test");
+        const auto removing = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+        QSqlDatabase side = Global_Library->openSideConnection(name);
+        const auto closing = qScopeGuard([&side] { side.close(); });
+        execSqlOn(side, sql, values);
+    }
+}
+
+void pathRows()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *p : {"statement", "transaction", "dataset", "side connection"})
+        QTest::newRow(p) << QString::fromLatin1(p);
+}
+
+QString errorOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const TmError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestReconnect : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestDatabase::instance().connectModule(); }
+    void init()
+    {
+        if (!Global_Library->isOpen())
+            TestDatabase::instance().connectModule();
+        execSql(QStringLiteral("DELETE FROM vanto.clausula_in WHERE chave = 77"));
+    }
+
+    void failingStatementLeavesNoValueInLog_data() { pathRows(); }
+    void failingStatementLeavesNoValueInLog()
+    {
+        QFETCH(QString, path);
+        const QString secret = QStringLiteral("segredo-") + QUuid::createUuid().toString(QUuid::Id128);
+        const QString error = errorOf([&] {
+            runThrough(path, QStringLiteral("SELECT 1 / 0 WHERE :S <> ''"), {{QStringLiteral("S"), secret}});
+        });
+        QVERIFY2(error.contains(QStringLiteral("division by zero")), qPrintable(error));
+        const QString log = serverLog();
+        QVERIFY(log.contains(QStringLiteral("division by zero")));
+        QVERIFY2(!log.contains(secret), "a bound value is in the server log");
+    }
+
+    // While a statement waits on a lock, another session sees its text but not its
+    // value; the watching session then cancels it.
+    void runningStatementShowsNoValue_data() { pathRows(); }
+    void runningStatementShowsNoValue()
+    {
+        QFETCH(QString, path);
+        const QString secret = QStringLiteral("segredo-") + QUuid::createUuid().toString(QUuid::Id128);
+        QSqlDatabase admin = TestDatabase::instance().admin();
+        QVERIFY(admin.transaction());
+        QSqlQuery lock(admin);
+        QVERIFY(lock.exec(QStringLiteral("LOCK TABLE vanto_crm.tipo_ocorrencia IN ACCESS EXCLUSIVE MODE")));
+        const TestCluster &c = TestCluster::get();
+        const QString database = TestDatabase::instance().name();
+        QString statement;
+        std::unique_ptr<QThread> watcher(QThread::create([&] {
+            {
+                QSqlDatabase watch = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("tm-watch"));
+                watch.setHostName(c.socket);
+                watch.setPort(c.port);
+                watch.setUserName(c.admin);
+                watch.setDatabaseName(database);
+                if (!watch.open())
+                    return;
+                QDeadlineTimer deadline(60000);
+                while (statement.isEmpty() && !deadline.hasExpired()) {
+                    QSqlQuery q(watch);
+                    q.exec(QStringLiteral("SELECT query FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND wait_event_type = 'Lock'"));
+                    if (q.next())
+                        statement = q.value(0).toString();
+                    else
+                        QThread::msleep(20);
+                }
+                QSqlQuery cancel(watch);
+                cancel.exec(QStringLiteral("SELECT pg_cancel_backend(pid) FROM pg_stat_activity "
+                                           "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
+                watch.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("tm-watch"));
+        }));
+        watcher->start();
+        const QString error = errorOf([&] {
+            runThrough(path, QStringLiteral("SELECT count(*) FROM vanto_crm.tipo_ocorrencia WHERE descricao = :S"),
+                       {{QStringLiteral("S"), secret}});
+        });
+        watcher->wait();
+        admin.rollback();
+        QVERIFY2(error.contains(QStringLiteral("canceling statement")), qPrintable(error));
+        QVERIFY2(statement.contains(QStringLiteral("$1")), qPrintable(statement));
+        QVERIFY2(!statement.contains(secret), qPrintable(statement));
+    }
+
+    void nulCharacterIsRefusedClearly_data() { pathRows(); }
+    void nulCharacterIsRefusedClearly()
+    {
+        QFETCH(QString, path);
+        const QString text = QStringLiteral("antes") + QChar(0) + QStringLiteral("depois");
+        const QString error = errorOf([&] {
+            runThrough(path, QStringLiteral("SELECT length(:S)"), {{QStringLiteral("S"), text}});
+        });
+        QCOMPARE(error, nulCharacterMessage());
+        QCOMPARE(sqlValue(QStringLiteral("SELECT 1")).toInt(), 1);
+    }
+
+    // The session ended by the server before a statement: the statement runs on a
+    // new session set up as the first (role, time zone, language, company), and the
+    // operator was shown one status line while it was sought.
+    void endedSessionIsFoundAgain_data() { pathRows(); }
+    void endedSessionIsFoundAgain()
+    {
+        QFETCH(QString, path);
+        if (path == QLatin1String("side connection"))
+            QSKIP("a side connection lives for one request");
+        Global_Library->SetEmpresa(5);
+        const QString zone = sqlValue(QStringLiteral("SHOW TimeZone")).toString();
+        const qint64 before = sqlValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        StatusWatch status;
+        endModuleSession();
+        runThrough(path, QStringLiteral("INSERT INTO vanto.clausula_in (chave, numero) SELECT 77, :N WHERE :N > 0"),
+                   {{QStringLiteral("N"), 3}});
+        QCOMPARE(status.shown, QStringList({connectionLostWaitMessage(), QString()}));
+        QVERIFY(sqlValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() != before);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT current_user")).toString(), QStringLiteral("vanto_user"));
+        QCOMPARE(sqlValue(QStringLiteral("SHOW TimeZone")).toString(), zone);
+        QCOMPARE(sqlValue(QStringLiteral("SHOW DateStyle")).toString(), QStringLiteral("ISO, DMY"));
+        QCOMPARE(sqlValue(QStringLiteral("SHOW jit")).toString(), QStringLiteral("off"));
+        QCOMPARE(RetornaEmpresa().toDouble(), 5.0);
+        if (path != QLatin1String("dataset"))
+            QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 77")).toInt(), 1);
+    }
+
+    // A transaction in flight fails whole: the statement and every later one of it
+    // are refused with one clear message, nothing of it is kept, and the next unit
+    // of work runs on the new session.
+    void transactionInFlightFailsWhole()
+    {
+        StatusWatch status;
+        QStringList errors;
+        {
+            Transaction t;
+            execSql(QStringLiteral("INSERT INTO vanto.clausula_in (chave, numero) VALUES (77, 1)"));
+            endModuleSession();
+            for (int i = 2; i <= 3; ++i)
+                errors << errorOf([i] {
+                    execSql(QStringLiteral("INSERT INTO vanto.clausula_in (chave, numero) VALUES (77, :N)"),
+                            {{QStringLiteral("N"), i}});
+                });
+            errors << errorOf([&t] { t.commit(); });
+        }
+        QCOMPARE(errors, QStringList(3, transactionLostMessage()));
+        QCOMPARE(status.shown, QStringList({connectionLostWaitMessage(), QString()}));
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 77")).toInt(), 0);
+        {
+            Transaction t;
+            execSql(QStringLiteral("INSERT INTO vanto.clausula_in (chave, numero) VALUES (77, 4)"));
+            t.commit();
+        }
+        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 77")).toInt(), 1);
+    }
+
+    // No server to be had within the bound: one clear message, then the next
+    // statement finds the server back.
+    void givesUpAfterTheBound()
+    {
+        ExtraSettings settings("[database]\nreconnect_s=1\n");
+        TestDatabase::instance().connectModule();
+        const QString name = TestDatabase::instance().name();
+        const auto allowConnections = [&name](bool allow) {
+            QSqlQuery q(adminConnection(QStringLiteral("tm-admin-postgres"), QStringLiteral("postgres")));
+            QVERIFY(q.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2").arg(name, allow ? "true" : "false")));
+        };
+        allowConnections(false);
+        auto allow = qScopeGuard([&] { allowConnections(true); });
+        StatusWatch status;
+        endModuleSession();
+        const QString error = errorOf([] { execSql(QStringLiteral("SELECT 1")); });
+        QVERIFY2(error.startsWith(connectionLostMessage(1, QString())), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("not currently accepting connections")), qPrintable(error));
+        QCOMPARE(status.shown, QStringList({connectionLostWaitMessage(), QString()}));
+        allow.dismiss();
+        allowConnections(true);
+        QCOMPARE(sqlValue(QStringLiteral("SELECT 1")).toInt(), 1);
+    }
+
+    // Of several addresses the first that answers and accepts writes.
+    void severalAddresses()
+    {
+        const TestCluster &c = TestCluster::get();
+        TGlobal_Library lib;
+        lib.setConnectionSettings(QStringLiteral("127.0.0.1:1,127.0.0.1:%1/%2").arg(c.port).arg(TestDatabase::instance().name()),
+                                  c.login, c.loginPassword, QStringLiteral("3"));
+        lib.open();
+        QCOMPARE(sqlValueOn(lib.DBXConnection(), QStringLiteral("SELECT vanto_pkg_vanto.get_empresa()")).toDouble(), 3.0);
+        const ServerTarget t = ServerTarget::parse(QStringLiteral("db1:5432,db2/erp"));
+        QCOMPARE(t.hosts, QStringList({QStringLiteral("db1"), QStringLiteral("db2")}));
+        QCOMPARE(t.portList, QStringList({QStringLiteral("5432"), QString()}));
+        QCOMPARE(t.database, QStringLiteral("erp"));
+    }
+
+    void tlsSetting_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("problem"); // empty: the session opens
+        QTest::newRow("default") << QByteArray() << "";
+        QTest::newRow("disable") << QByteArray("disable") << "";
+        QTest::newRow("require, on a server without TLS") << QByteArray("require") << "server does not support SSL";
+        QTest::newRow("unknown mode") << QByteArray("sempre") << "[database] sslmode deve ser um de";
+    }
+    void tlsSetting()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, problem);
+        ExtraSettings settings(mode.isEmpty() ? QByteArray() : "[database]\nsslmode=" + mode + "\n");
+        const TestCluster &c = TestCluster::get();
+        TGlobal_Library lib;
+        lib.setConnectionSettings(QStringLiteral("127.0.0.1:%1/%2").arg(c.port).arg(TestDatabase::instance().name()),
+                                  c.login, c.loginPassword, QStringLiteral("1"));
+        const QString error = errorOf([&lib] { lib.open(); });
+        if (problem.isEmpty())
+            QVERIFY2(error.isEmpty() && lib.isOpen(), qPrintable(error));
+        else
+            QVERIFY2(error.contains(problem) && !lib.isOpen(), qPrintable(error));
+    }
+};
+
+TM_TEST_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
