@@ -5,6 +5,7 @@
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/notices.h"
+#include "frame/pgdriver.h"
 #include "frame/session.h"
 #include "frame/sqlres.h"
 #include "frame/transaction.h"
@@ -90,11 +91,22 @@ QDateTime FinishAttendance::retorna_data_agendamento(double tipo)
 
 QString FinishAttendance::F_Valida_Pedido_Fechamento(double pedido)
 {
-    try {
-        OrderClosing::validaEFecha(pedido, 0, false);
-        return {};
-    } catch (const TmError &e) {
-        return e.message();
+    // a lost connection, a deadlock or a serialization failure says nothing of the
+    // order: tried once more (closing again closes once), then reported as it is
+    for (int attempt = 0;; ++attempt) {
+        try {
+            OrderClosing::validaEFecha(pedido, 0, false);
+            return {};
+        } catch (const TmError &e) {
+            if (!isTransientFailure(e.code()))
+                return e.message();
+            if (attempt > 0)
+                throw TmError(QStringLiteral("O pedido [ %1 ] não pôde ser validado agora e não foi alterado. "
+                                             "Tente novamente.\r%2")
+                                  .arg(qint64(pedido))
+                                  .arg(e.message()),
+                              e.code());
+        }
     }
 }
 

@@ -38,8 +38,9 @@ public:
     void abreOcorrencias();
     QDateTime retorna_data_agendamento(double tipo);
 
-    // Validates and closes the order: the error text, empty when it was closed
-    // or is to stay open.
+    // Validates and closes the order: the validation's refusal, empty when it was
+    // closed or is to stay open. TmError when the database could not answer (a
+    // lost connection, a deadlock), the order left as it was.
     QString F_Valida_Pedido_Fechamento(double pedido);
 
     // What the operator entered.

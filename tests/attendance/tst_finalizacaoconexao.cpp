@@ -1,7 +1,8 @@
 // Finishing an order with the module's connection ended by the server before
 // each statement in turn: the order is either closed with its store orders or
-// open with every item, never half; the operator is told the database's message;
-// after reconnecting, finishing again completes it once.
+// open with every item, never half. The step completes on the session found
+// again, or the operator is told once that the connection was lost, and
+// finishing again completes it once.
 #include "attendance/finalization.h"
 #include "controls/TReconcileErrorForm.h"
 #include "dataset/dataset.h"
@@ -14,6 +15,7 @@
 #include "support/testdb.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -66,12 +68,19 @@ private:
     Dialogs::Handler *m_previous;
 };
 
-// What the server or the client library says of an ended connection.
+// What the module says of a lost connection.
 bool tellsConnectionLost(const QString &text)
 {
-    return text.contains(QLatin1String("terminating connection due to administrator command"))
-           || text.contains(QLatin1String("server closed the connection unexpectedly"))
-           || text.contains(QLatin1String("no connection to the server"));
+    return text.contains(QStringLiteral("Conexão com o banco de dados perdida"));
+}
+
+// Told once of the lost connection and of nothing else, or nothing at all when
+// the step completed (a follow-up after the closing may still tell its failure).
+void checkToldOnce(bool completed, const QStringList &told)
+{
+    QVERIFY2(told.size() == (completed ? told.size() : 1) && told.size() <= 1, qPrintable(told.join(QLatin1String(" / "))));
+    if (!told.isEmpty())
+        QVERIFY2(tellsConnectionLost(told.first()), qPrintable(told.first()));
 }
 
 QVariantMap key(int pedido)
@@ -97,12 +106,6 @@ QString orderOutcome(int pedido)
     if (s == QLatin1String("A|0|2|0|0"))
         return QStringLiteral("open");
     return s;
-}
-
-void reconnect()
-{
-    Global_Library->open();
-    QCOMPARE(sqlValue(QStringLiteral("SELECT 1")).toInt(), 1);
 }
 
 } // namespace
@@ -236,14 +239,14 @@ private slots:
         }
         const QString outcome = orderOutcome(r.pedido);
         QVERIFY2(outcome == QLatin1String("closed") || outcome == QLatin1String("open"), qPrintable(outcome));
-        // finished only when closed, and never without the operator being told
+        // finished only when closed
         QVERIFY(!finished || outcome == QLatin1String("closed"));
         QStringList told = op.seen;
         if (!error.isEmpty())
             told << error;
-        QVERIFY2(std::any_of(told.cbegin(), told.cend(), tellsConnectionLost), qPrintable(told.join(QLatin1String(" / "))));
+        checkToldOnce(finished, told);
 
-        reconnect();
+        // the operator's retry, on the session the module found again
         DialogScript script;
         QVERIFY(r.f->finalizarPedido());
         VERIFY_SCRIPT(script);
@@ -284,17 +287,20 @@ private slots:
                 error = e.message();
             }
         }
-        QVERIFY(!done);
         const QString outcome = orderOutcome(id);
         QVERIFY2(outcome == QLatin1String("closed") || outcome == QLatin1String("open"), qPrintable(outcome));
         const QString occurrences = QStringLiteral("SELECT count(*) FROM vanto_crm.historico_ocorrencia WHERE id_atendimento_callcenter = :P");
-        QCOMPARE(adminValue(occurrences, key(id)).toInt(), 0);
+        QCOMPARE(adminValue(occurrences, key(id)).toInt(), done ? 1 : 0);
         QStringList told = op.seen;
         if (!error.isEmpty())
             told << error;
-        QVERIFY2(std::any_of(told.cbegin(), told.cend(), tellsConnectionLost), qPrintable(told.join(QLatin1String(" / "))));
+        checkToldOnce(done, told);
+        if (done) {
+            QCOMPARE(outcome, QStringLiteral("closed"));
+            return;
+        }
 
-        reconnect();
+        // the operator's retry, on the session the module found again
         DialogScript script;
         QVERIFY(f.confirma(sale()));
         VERIFY_SCRIPT(script);
@@ -304,6 +310,47 @@ private slots:
                             key(id))
                      .toInt(),
                  id);
+    }
+
+    // The validation cannot answer, twice (the connection is lost before each
+    // try): that is no refusal of the order, so the operator is not asked to
+    // cancel it; it is told, the order stays open, and the next try closes it.
+    void lostValidationIsNoRefusal()
+    {
+        AttendanceContext context;
+        Run r;
+        const int id = newAttendance(context, r);
+        FinishAttendance f(context, 1);
+        f.finalizar = true;
+        f.sequencial_pedido = id;
+        Operator op;
+        QString error;
+        bool done = false;
+        {
+            setStatementObserver([](const QString &sql, const QVariantMap &) {
+                if (sql.contains(QLatin1String("VALIDAR_PEDIDO")))
+                    adminValue(QStringLiteral("SELECT count(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity"
+                                              " WHERE datname = current_database() AND usename = :U"),
+                               {{QStringLiteral("U"), TestCluster::get().login}});
+            });
+            const auto unobserve = qScopeGuard([] { setStatementObserver({}); });
+            try {
+                done = f.confirma(sale());
+            } catch (const TmError &e) {
+                error = e.message();
+            }
+        }
+        QVERIFY(!done);
+        QVERIFY2(op.seen.isEmpty(), qPrintable(op.seen.join(QLatin1String(" / "))));
+        QVERIFY2(error.startsWith(QStringLiteral("O pedido [ %1 ] não pôde ser validado agora e não foi alterado.").arg(id)),
+                 qPrintable(error));
+        QVERIFY2(tellsConnectionLost(error), qPrintable(error));
+        QCOMPARE(orderOutcome(id), QStringLiteral("open"));
+
+        DialogScript script;
+        QVERIFY(f.confirma(sale()));
+        VERIFY_SCRIPT(script);
+        QCOMPARE(orderOutcome(id), QStringLiteral("closed"));
     }
 };
 
