@@ -9,7 +9,8 @@
 --
 -- vanto_definer (NOLOGIN, no superuser, reader of the server's statistics) owns the
 -- few SECURITY DEFINER units: the session identity, the bulk fill of a keyed list,
--- the clearing of ended sessions' rows and the role-password check. Each pins its search_path (pg_temp last) and
+-- the clearing of ended sessions' rows, their handover to the session that replaces a
+-- lost one and the role-password check. Each pins its search_path (pg_temp last) and
 -- names everything with its schema.
 
 -- Reaching the role-password check is all that every login may do before SET ROLE.
@@ -30,6 +31,7 @@ BEGIN
 END
 $$;
 REVOKE ALL ON vanto.papel_senha, vanto.clausula_in_sessao, vanto_crm.temp_item_pedido_sessao FROM vanto_user;
+REVOKE ALL ON vanto.sessao_repasse FROM vanto_user;
 REVOKE ALL ON FUNCTION vanto.id_sessao(integer, timestamp with time zone) FROM vanto_user;
 
 -- Writing.
@@ -78,6 +80,12 @@ ALTER FUNCTION vanto.sessao_id() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.limpa_sessoes_encerradas() OWNER TO vanto_definer;
 ALTER FUNCTION vanto.insere_clausula_in_numeros(integer, numeric[]) OWNER TO vanto_definer;
 ALTER FUNCTION vanto.habilitar_papel(text, text) OWNER TO vanto_definer;
+-- the handover of an ended session's private rows to the session that replaces it
+GRANT SELECT, INSERT, UPDATE, DELETE ON vanto.sessao_repasse TO vanto_definer;
+GRANT UPDATE (sessao) ON vanto.clausula_in_sessao, vanto_crm.temp_item_pedido_sessao TO vanto_definer;
+GRANT EXECUTE ON FUNCTION public.gen_random_bytes(integer), vanto.carencia_repasse(), vanto.usuario() TO vanto_definer;
+ALTER FUNCTION vanto.abre_repasse_sessao() OWNER TO vanto_definer;
+ALTER FUNCTION vanto.assume_sessao(uuid, text) OWNER TO vanto_definer;
 
 -- registry check
 -- answer pages kept as client attachments: new rows only

@@ -98,6 +98,8 @@ void TGlobal_Library::open()
     const ModuleSettings settings = ModuleSettings::load();
     db.setConnectOptions(connectOptions(settings.sslMode));
     m_company = companyFromText(m_defaultCompany);
+    m_handoverSession.clear();
+    m_handoverSecret.clear();
     if (!db.open()) {
         const QString msg = dbErrorMessage(db.lastError());
         db.close();
@@ -112,7 +114,7 @@ void TGlobal_Library::open()
     if (PgDriver *driver = moduleDriver(db)) {
         driver->setReconnectWindow(settings.reconnectSeconds * 1000);
         // the session as it was: role, language, the company it had switched to
-        driver->setSessionSetup([this] { sessionSetup(); });
+        driver->setSessionSetup([this] { sessionSetup(true); });
     }
 }
 
@@ -191,12 +193,43 @@ void roleAndLanguage(const QSqlDatabase &db)
 
 } // namespace
 
-void TGlobal_Library::sessionSetup()
+namespace {
+
+// A statement no observer sees: its values are secrets.
+QSqlQuery execUnobserved(const QSqlDatabase &db, const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (auto it = params.constBegin(); ok && it != params.constEnd(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!ok || !q.exec())
+        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
+    return q;
+}
+
+} // namespace
+
+void TGlobal_Library::sessionSetup(bool replacesLost)
 {
     QSqlDatabase db = DBXConnection();
     roleAndLanguage(db);
     execSqlOn(db, QStringLiteral("SELECT vanto_pkg_vanto.set_empresa(:empresa)"),
             {{QStringLiteral("empresa"), m_company}});
+    if (replacesLost && !m_handoverSession.isEmpty()) {
+        // the lost session's keyed lists and temporary items come along; a refusal
+        // (its rows already gone) leaves this session as a new one
+        try {
+            execUnobserved(db, QStringLiteral("SELECT vanto.assume_sessao(CAST(:sessao AS uuid), :segredo)"),
+                           {{QStringLiteral("sessao"), m_handoverSession}, {QStringLiteral("segredo"), m_handoverSecret}});
+        } catch (const TmError &e) {
+            if (isConnectionLoss(e.code()))
+                throw;
+        }
+    }
+    QSqlQuery q = execUnobserved(db, QStringLiteral("SELECT id_sessao::text, segredo FROM vanto.abre_repasse_sessao()"), {});
+    m_handoverSession = q.next() ? q.value(0).toString() : QString();
+    m_handoverSecret = m_handoverSession.isEmpty() ? QString() : q.value(1).toString();
 }
 
 QSqlDatabase TGlobal_Library::openSideConnection(const QString &name) const

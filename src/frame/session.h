@@ -39,13 +39,17 @@ public:
 
 
 private:
-    void sessionSetup();
+    // replacesLost: after a lost connection, taking over that session's rows.
+    void sessionSetup(bool replacesLost = false);
     QString connectOptions(const QString &sslMode) const;
 
     QString m_connectionName;
     QString m_defaultCompany;
     QString m_portList;
     double m_company = 0; // the session's company, set again after a reconnection
+    // the session whose private rows a reconnection takes over, and its secret
+    QString m_handoverSession;
+    QString m_handoverSecret;
 };
 
 // Module-wide reference to the session component.

@@ -113,7 +113,11 @@ QString errorOf(const std::function<void()> &run)
 class TestReconnect : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { TestDatabase::instance().connectModule(); }
+    void initTestCase()
+    {
+        TestDatabase::instance().loadSmallFixture();
+        TestDatabase::instance().connectModule();
+    }
     void init()
     {
         if (!Global_Library->isOpen())
@@ -253,6 +257,109 @@ private slots:
             t.commit();
         }
         QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = 77")).toInt(), 1);
+    }
+
+    // The session's keyed lists and temporary order items are handed to the session
+    // that replaces it, and nothing of them stays under the old identity.
+    void privateRowsFollowTheSession()
+    {
+        execSql(QStringLiteral("DELETE FROM vanto_crm.temp_item_pedido"));
+        execSql(QStringLiteral("INSERT INTO vanto.clausula_in (chave, numero) VALUES (77, 1), (77, 2)"));
+        execSql(QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, observacao) VALUES (1, 'item')"));
+        const QString before = sqlValue(QStringLiteral("SELECT vanto.sessao_id()::text")).toString();
+        endModuleSession();
+        QCOMPARE(sqlValue(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero) FROM vanto.clausula_in"
+                                         " WHERE chave = 77")).toString(),
+                 QStringLiteral("1,2"));
+        QCOMPARE(sqlValue(QStringLiteral("SELECT observacao FROM vanto_crm.temp_item_pedido WHERE sequencial_produto = 1")).toString(),
+                 QStringLiteral("item"));
+        QVERIFY(sqlValue(QStringLiteral("SELECT vanto.sessao_id()::text")).toString() != before);
+        const QVariantMap old{{QStringLiteral("S"), before}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT (SELECT count(*) FROM vanto.clausula_in_sessao WHERE sessao = CAST(:S AS uuid))"
+                                           " + (SELECT count(*) FROM vanto_crm.temp_item_pedido_sessao WHERE sessao = CAST(:S AS uuid))"
+                                           " + (SELECT count(*) FROM vanto.sessao_repasse WHERE sessao = CAST(:S AS uuid))"),
+                            old).toInt(),
+                 0);
+        execSql(QStringLiteral("DELETE FROM vanto_crm.temp_item_pedido"));
+    }
+
+    // Another session of the same login claims a session's rows: only with its
+    // secret, only once it has ended, and only once.
+    void otherSessionCannotClaimRows_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<bool>("rightSecret");
+        QTest::addColumn<int>("claims");
+        QTest::addColumn<int>("moved"); // rows handed over; -1: refused
+        QTest::newRow("session alive") << false << true << 1 << -1;
+        QTest::newRow("wrong secret") << true << false << 1 << -1;
+        QTest::newRow("ended, its secret") << true << true << 1 << 2;
+        QTest::newRow("claimed twice") << true << true << 2 << -1;
+    }
+    void otherSessionCannotClaimRows()
+    {
+        QFETCH(bool, ended);
+        QFETCH(bool, rightSecret);
+        QFETCH(int, claims);
+        QFETCH(int, moved);
+        std::unique_ptr<TGlobal_Library> other = TestDatabase::instance().openOtherSession();
+        QSqlDatabase second = other->DBXConnection();
+        QSqlQuery q = execSqlOn(second, QStringLiteral("SELECT id_sessao::text, segredo FROM vanto.abre_repasse_sessao()"));
+        QVERIFY(q.next());
+        const QString id = q.value(0).toString();
+        const QString secret = rightSecret ? q.value(1).toString() : QStringLiteral("0").repeated(64);
+        execSqlOn(second, QStringLiteral("INSERT INTO vanto.clausula_in (chave, caracter) VALUES (78, 'segredo')"));
+        execSqlOn(second, QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto) VALUES (2)"));
+        if (ended)
+            other->close();
+        // the clearing of ended sessions runs between the end and the claim
+        execSql(QStringLiteral("SELECT vanto.limpa_sessoes_encerradas()"));
+        QString error;
+        int result = -1;
+        for (int i = 0; i < claims; ++i) {
+            error = errorOf([&] {
+                result = sqlValue(QStringLiteral("SELECT vanto.assume_sessao(CAST(:S AS uuid), :T)"),
+                                  {{QStringLiteral("S"), id}, {QStringLiteral("T"), secret}})
+                             .toInt();
+            });
+            if (!error.isEmpty())
+                result = -1;
+        }
+        QCOMPARE(result, moved);
+        const int mine = sqlValue(QStringLiteral("SELECT (SELECT count(*) FROM vanto.clausula_in WHERE chave = 78)"
+                                                 " + (SELECT count(*) FROM vanto_crm.temp_item_pedido WHERE sequencial_produto = 2)"))
+                             .toInt();
+        if (moved < 0) {
+            QCOMPARE(error, QStringLiteral("Os dados da sessão anterior não podem ser assumidos por esta sessão"));
+            QCOMPARE(mine, claims > 1 ? 2 : 0);
+        } else {
+            QCOMPARE(mine, 2);
+        }
+        execSql(QStringLiteral("DELETE FROM vanto.clausula_in WHERE chave = 78"));
+        execSql(QStringLiteral("DELETE FROM vanto_crm.temp_item_pedido WHERE sequencial_produto = 2"));
+    }
+
+    // An ended module session's rows wait out the grace period for the session
+    // that replaces it, then go with the next clearing.
+    void clearingWaitsOutTheGrace()
+    {
+        std::unique_ptr<TGlobal_Library> other = TestDatabase::instance().openOtherSession();
+        QSqlDatabase second = other->DBXConnection();
+        const QString id = sqlValueOn(second, QStringLiteral("SELECT vanto.sessao_id()::text")).toString();
+        execSqlOn(second, QStringLiteral("INSERT INTO vanto.clausula_in (chave, numero) VALUES (79, 1)"));
+        execSqlOn(second, QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto) VALUES (1)"));
+        other->close();
+        const QVariantMap key{{QStringLiteral("S"), id}};
+        const QString rows = QStringLiteral("SELECT (SELECT count(*) FROM vanto.clausula_in_sessao WHERE sessao = CAST(:S AS uuid))"
+                                            " + (SELECT count(*) FROM vanto_crm.temp_item_pedido_sessao WHERE sessao = CAST(:S AS uuid))");
+        execSql(QStringLiteral("SELECT vanto.limpa_sessoes_encerradas()"));
+        QCOMPARE(adminValue(rows, key).toInt(), 2);
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto.sessao_repasse SET encerrada_em = encerrada_em - interval '6 minutes'"
+                                                     " WHERE sessao = CAST(:S AS uuid)"),
+                                      key);
+        execSql(QStringLiteral("SELECT vanto.limpa_sessoes_encerradas()"));
+        QCOMPARE(adminValue(rows, key).toInt(), 0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto.sessao_repasse WHERE sessao = CAST(:S AS uuid)"), key).toInt(), 0);
     }
 
     // No server to be had within the bound: one clear message, then the next
