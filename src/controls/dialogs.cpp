@@ -136,7 +136,6 @@ void showStatus(const QString &text)
     if (const QWidget *over = QApplication::activeWindow())
         label->move(over->geometry().center() - label->rect().center());
     label->show();
-    label->raise();
     label->repaint();
     if (!waiting)
         QApplication::setOverrideCursor(Qt::WaitCursor);
