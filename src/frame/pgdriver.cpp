@@ -539,11 +539,19 @@ pg_result *PgDriver::attempt(const QString &sql, const std::function<pg_result *
         if (!lost || m_reconnecting)
             return nullptr;
         if (inTransaction) {
-            // the transaction is gone with its session: refused until its owner ends it
-            m_lostTransaction = true;
+            // the transaction is gone with its session: refused until its owner ends it.
+            // A session the server ended while it waited never ran the statement; a
+            // connection that broke under a COMMIT may have committed it.
+            const QString code = error->nativeErrorCode();
+            const bool endedByServer = code.startsWith(QLatin1String("57P0"));
+            const bool committing = sql.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
+            m_lostTransaction = !committing;
+            if (committing)
+                m_transaction = false;
             QSqlError ignored;
             reconnect(&ignored);
-            *error = QSqlError(kDriverText, transactionLostMessage(), QSqlError::TransactionError, QStringLiteral("08006"));
+            *error = QSqlError(kDriverText, committing && !endedByServer ? commitLostMessage() : transactionLostMessage(),
+                               QSqlError::TransactionError, QStringLiteral("08006"));
             return nullptr;
         }
         if (attempt >= 2 || !reconnect(error))
@@ -701,6 +709,12 @@ QString connectionLostMessage(int seconds, const QString &reason)
     if (!reason.isEmpty())
         text += QLatin1Char(' ') + reason.simplified();
     return text;
+}
+
+QString commitLostMessage()
+{
+    return QStringLiteral("Conexão com o banco de dados perdida enquanto a operação era gravada: confira se ela foi "
+                          "concluída antes de repeti-la.");
 }
 
 QString transactionLostMessage()

@@ -97,3 +97,4 @@ bool isTransientFailure(const QString &sqlState);
 QString connectionLostWaitMessage();
 QString connectionLostMessage(int seconds, const QString &reason);
 QString transactionLostMessage();
+QString commitLostMessage();
