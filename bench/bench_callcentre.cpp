@@ -491,7 +491,7 @@ void dropLogins()
 }
 
 // The bench cluster's server restarted as an administrator does it (fast: the
-// sessions are ended, the server is back at once). The admin connection is opened again.
+// sessions are ended, the server is back at once). The admin connections open again.
 bool restartServer()
 {
     const QString cluster = TestCluster::get().dataDir + QStringLiteral("/cluster");
@@ -505,7 +505,8 @@ bool restartServer()
     else
         p.start(args.takeFirst(), args);
     const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
-    QSqlDatabase::database(QStringLiteral("bench-demo"), false).close();
+    for (const QString &name : QSqlDatabase::connectionNames())
+        QSqlDatabase::database(name, false).close();
     return ok;
 }
 

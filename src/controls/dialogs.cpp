@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 namespace Dialogs {
@@ -114,6 +115,10 @@ void showStatus(const QString &text)
 {
     static QPointer<QLabel> label;
     static bool waiting = false;
+    // widgets live on the user-interface thread only
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!qobject_cast<const QApplication *>(app) || QThread::currentThread() != app->thread())
+        return;
     if (text.isEmpty()) {
         if (label)
             label->hide();
@@ -122,8 +127,6 @@ void showStatus(const QString &text)
         waiting = false;
         return;
     }
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
     if (!label) {
         label = new QLabel;
         label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
