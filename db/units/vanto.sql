@@ -67,6 +67,13 @@ DECLARE
   v_itens integer;
   v_lista integer;
 BEGIN
+  -- a session that has just ended may still be leaving: waited for a moment
+  FOR i IN 1..60 LOOP
+    PERFORM pg_catalog.pg_stat_clear_snapshot();
+    EXIT WHEN NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_get_activity(NULL) a
+                           WHERE a.backend_start IS NOT NULL AND vanto.id_sessao(a.pid, a.backend_start) = p_sessao);
+    PERFORM pg_catalog.pg_sleep(0.05);
+  END LOOP;
   PERFORM pg_catalog.pg_stat_clear_snapshot();
   IF p_sessao IS NULL OR p_segredo IS NULL OR p_sessao = v_atual
      OR NOT EXISTS (SELECT 1 FROM vanto.sessao_repasse r

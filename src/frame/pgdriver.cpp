@@ -587,11 +587,9 @@ pg_result *PgDriver::send(const QByteArray &sql, const QList<QVariant> *values, 
             }
             for (int i = 0; i < PQnparams(described.get()); ++i)
                 p.types << int(PQparamtype(described.get(), i));
-            if (prepareOnly)
-                return PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK);
             if (p.name.isEmpty()) {
                 // beyond the bound: the unnamed statement, used once
-                return execPrepared(p, *values, error);
+                return prepareOnly ? PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK) : execPrepared(p, *values, error);
             }
             it = m_prepared.insert(sql, p);
         }

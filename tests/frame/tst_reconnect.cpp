@@ -61,6 +61,14 @@ public:
     QStringList shown;
 };
 
+// Closes a session and waits until the server has let its backend go.
+void closeAndWait(TGlobal_Library &session)
+{
+    const qint64 pid = sqlValueOn(session.DBXConnection(), QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    session.close();
+    QTRY_COMPARE(adminValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P"), {{QStringLiteral("P"), pid}}).toInt(), 0);
+}
+
 QString serverLog()
 {
     QFile log(TestCluster::get().dataDir + QStringLiteral("/server.log"));
@@ -191,6 +199,22 @@ private slots:
         QVERIFY2(!statement.contains(secret), qPrintable(statement));
     }
 
+    // A statement with values is prepared once per session and then run by name,
+    // also by the session found again after a lost one.
+    void repeatedStatementIsPreparedOnce()
+    {
+        const QString sql = QStringLiteral("SELECT count(*) FROM vanto.clausula_in WHERE chave = :K AND numero > :N");
+        const QString prepared = QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE :S");
+        const QVariantMap like{{QStringLiteral("S"), QStringLiteral("%clausula_in WHERE chave = $1 AND numero > $2")}};
+        for (int i = 0; i < 3; ++i)
+            execSql(sql, {{QStringLiteral("K"), 77}, {QStringLiteral("N"), i}});
+        QCOMPARE(sqlValue(prepared, like).toInt(), 1);
+        endModuleSession();
+        for (int i = 0; i < 3; ++i)
+            execSql(sql, {{QStringLiteral("K"), 77}, {QStringLiteral("N"), i}});
+        QCOMPARE(sqlValue(prepared, like).toInt(), 1);
+    }
+
     void nulCharacterIsRefusedClearly_data() { pathRows(); }
     void nulCharacterIsRefusedClearly()
     {
@@ -311,7 +335,7 @@ private slots:
         execSqlOn(second, QStringLiteral("INSERT INTO vanto.clausula_in (chave, caracter) VALUES (78, 'segredo')"));
         execSqlOn(second, QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto) VALUES (2)"));
         if (ended)
-            other->close();
+            closeAndWait(*other);
         // the clearing of ended sessions runs between the end and the claim
         execSql(QStringLiteral("SELECT vanto.limpa_sessoes_encerradas()"));
         QString error;
@@ -348,7 +372,7 @@ private slots:
         const QString id = sqlValueOn(second, QStringLiteral("SELECT vanto.sessao_id()::text")).toString();
         execSqlOn(second, QStringLiteral("INSERT INTO vanto.clausula_in (chave, numero) VALUES (79, 1)"));
         execSqlOn(second, QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto) VALUES (1)"));
-        other->close();
+        closeAndWait(*other);
         const QVariantMap key{{QStringLiteral("S"), id}};
         const QString rows = QStringLiteral("SELECT (SELECT count(*) FROM vanto.clausula_in_sessao WHERE sessao = CAST(:S AS uuid))"
                                             " + (SELECT count(*) FROM vanto_crm.temp_item_pedido_sessao WHERE sessao = CAST(:S AS uuid))");
