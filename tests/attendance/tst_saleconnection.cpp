@@ -1,9 +1,11 @@
-// The steps of a sale with the module's backend ended by the server before each
-// of their statements in turn: the step completes on the session the module
+// The steps of a sale (start, an item, the store distribution, the sales panel's
+// reopening for an alteration, the cancellation) with the module's backend ended
+// by the server before each of their statements in turn: the step completes on the session the module
 // finds again, or the operator is told once and the retry completes it; nothing
 // is written twice.
 #include "attendance/distribution.h"
 #include "desk/attendancestart.h"
+#include "desk/reabrepedido.h"
 #include "frame/errors.h"
 #include "frame/session.h"
 #include "followup/cancellation.h"
@@ -67,6 +69,26 @@ class TestSaleConnection : public QObject {
             };
             return owned;
         }
+        if (step == QLatin1String("reopen")) {
+            // a closed order of the sales panel, reopened to be altered
+            insertOpenOrder(p);
+            TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET fechado = 1 WHERE sequencial_pedido = :P"), key(p));
+            s.run = [p] {
+                ReabrePedido::Pedido order;
+                order.sequencialPedido = p;
+                order.situacaoPedFiltro = QStringLiteral("I");
+                order.idEspecieCobranca = 1;
+                order.distribuicaoRede = 0;
+                if (!ReabrePedido::reabrir(order))
+                    throw SilentAbort();
+            };
+            s.outcome = [p] {
+                return adminValue(QStringLiteral("SELECT concat_ws('|', situacao, fechado) FROM vanto_ven.pedido WHERE sequencial_pedido = :P"),
+                                  key(p))
+                    .toString();
+            };
+            return owned;
+        }
         insertOpenOrder(p, step == QLatin1String("distribution") ? 1 : 0);
         s.a = std::make_unique<ItemsAttendance>();
         s.a->start(p, QStringLiteral("Insert"));
@@ -107,7 +129,7 @@ class TestSaleConnection : public QObject {
     static const QStringList &steps()
     {
         static const QStringList s = {QStringLiteral("start"), QStringLiteral("item"), QStringLiteral("distribution"),
-                                      QStringLiteral("cancellation")};
+                                      QStringLiteral("reopen"), QStringLiteral("cancellation")};
         return s;
     }
 
