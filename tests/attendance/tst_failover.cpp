@@ -110,7 +110,8 @@ public:
         return pg(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_cluster, QStringLiteral("-w"), QStringLiteral("promote")});
     }
 
-    // A superuser's first value of a statement on this server's copy of the database.
+    // A superuser's first value of a statement on this server's copy of the database
+    // (any statement: an update runs too).
     QVariant value(const QString &sql) const
     {
         const QString name = QStringLiteral("tm-own-%1").arg(m_port);
@@ -187,23 +188,25 @@ class TestFailover : public QObject {
         Global_Library->open();
     }
 
-    // An attendance of order pedido: one item, the server's fault, one more item,
+    // A new order of the attendance: one item, the server's fault, one more item,
     // then the finalization; the order closes with both items, once.
-    void sellAcross(int pedido, const std::function<void()> &fault, const OwnServer &after)
+    void sellAcross(const std::function<void()> &fault, const OwnServer &after)
     {
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Insert"));
-        a.items.InsereProdutos(*catalogueRow(1, QStringLiteral("1001"), QStringLiteral("P"), 6, 10));
+        FixtureAttendance fa;
+        const int pedido = int(fa.storeOrder());
+        // open as an earlier finish leaves it
+        after.value(QStringLiteral("UPDATE vanto_ven.pedido SET fechado = 0 WHERE sequencial_pedido = %1").arg(pedido));
+        fa.add(1, 6, 10);
         DialogScript script;
         QStringList shown;
         Notices::setStatusSink([&shown](const QString &text) { shown << text; });
         const auto unwatch = qScopeGuard([] { Notices::setStatusSink({}); });
         fault();
-        a.items.InsereProdutos(*catalogueRow(2, QStringLiteral("2002"), QStringLiteral("P"), 1, 20, QStringLiteral("KG")));
+        fa.add(2, 1, 20, QStringLiteral("KG"));
         QCOMPARE(shown, QStringList({connectionLostWaitMessage(), QString()}));
-        QCOMPARE(a.dm->CDS_TempItemPedido->recordCount(), 2);
-        QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 2);
-        OrderFinalization f(*a.dm);
+        fa.dm().CDS_TempItemPedido->refresh();
+        QCOMPARE(fa.dm().CDS_TempItemPedido->recordCount(), 2);
+        OrderFinalization f(fa.dm());
         f.empresa = 1;
         f.descartaPedidoVazio = [] { QFAIL("the order was discarded"); };
         f.verificaPrecoMinimo = [] { return false; };
@@ -221,8 +224,6 @@ private slots:
         db.loadSmallFixture();
         db.loadFixture(QStringLiteral("attendance"));
         db.exec(QStringLiteral("SELECT setval('vanto_ven.sq_item_pedido', 50000), setval('vanto_ven.sq_pedido', 50000)"));
-        insertOpenOrder(901);
-        insertOpenOrder(902);
         const TestCluster &c = TestCluster::get();
         m_primary = std::make_unique<OwnServer>(c.socket, c.port, false);
         m_standby = std::make_unique<OwnServer>(m_primary->socket(), m_primary->port(), true);
@@ -241,7 +242,7 @@ private slots:
     void serverRestart()
     {
         connectTo(QStringLiteral("127.0.0.1:%1").arg(m_primary->port()));
-        sellAcross(901, [this] { QVERIFY(m_primary->restart()); }, *m_primary);
+        sellAcross([this] { QVERIFY(m_primary->restart()); }, *m_primary);
     }
 
     // Given both addresses, the module follows the primary to the promoted standby.
@@ -256,7 +257,7 @@ private slots:
             QVERIFY(m_primary->stop());
             QVERIFY(m_standby->promote());
         };
-        sellAcross(902, failover, *m_standby);
+        sellAcross(failover, *m_standby);
         QCOMPARE(sqlValue(QStringLiteral("SELECT inet_server_port()")).toInt(), m_standby->port());
     }
 };

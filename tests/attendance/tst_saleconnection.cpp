@@ -31,7 +31,7 @@ int count(const QString &sql, int pedido)
 struct Sale {
     int pedido = 0;
     AttendanceContext context;
-    std::unique_ptr<ItemsAttendance> a;
+    std::unique_ptr<FixtureAttendance> a;
     std::function<void()> run;
     std::function<QString()> outcome;
 };
@@ -89,27 +89,8 @@ class TestSaleConnection : public QObject {
             };
             return owned;
         }
-        insertOpenOrder(p, step == QLatin1String("distribution") ? 1 : 0);
-        s.a = std::make_unique<ItemsAttendance>();
-        s.a->start(p, QStringLiteral("Insert"));
-        if (step == QLatin1String("item")) {
-            s.run = [self] { self->a->items.InsereProdutos(*catalogueRow(1, QStringLiteral("1001"), QStringLiteral("P"), 6, 10)); };
-            s.outcome = [p] {
-                return QStringLiteral("%1|%2").arg(count(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P"), p))
-                    .arg(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt());
-            };
-        } else if (step == QLatin1String("distribution")) {
-            s.a->items.InsereProdutos(*catalogueRow(1, QStringLiteral("1001"), QStringLiteral("P"), 6, 10));
-            s.a->items.InsereProdutos(*catalogueRow(2, QStringLiteral("2002"), QStringLiteral("P"), 1, 20, QStringLiteral("KG")));
-            s.run = [self] { NetworkDistribution(*self->a->dm).inserePedidoDistribuicao(self->pedido); };
-            s.outcome = [p] {
-                return QString::number(count(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede d"
-                                                            " JOIN vanto_ven.item_pedido i USING (sequencial_item_pedido)"
-                                                            " WHERE i.sequencial_pedido = :P"),
-                                             p));
-            };
-        } else {
-            s.a->items.InsereProdutos(*catalogueRow(1, QStringLiteral("1001"), QStringLiteral("P"), 6, 10));
+        if (step == QLatin1String("cancellation")) {
+            insertOpenOrder(p);
             s.run = [self] {
                 Cancellation c;
                 c.pedido = self->pedido;
@@ -121,6 +102,29 @@ class TestSaleConnection : public QObject {
                                                  " FROM vanto_ven.pedido WHERE sequencial_pedido = :P"),
                                   key(p))
                     .toString();
+            };
+            return owned;
+        }
+        // a new order of the attendance, stored as its first product does
+        const bool distribution = step == QLatin1String("distribution");
+        s.a = std::make_unique<FixtureAttendance>();
+        s.pedido = int(s.a->storeOrder(distribution));
+        const int stored = s.pedido;
+        if (step == QLatin1String("item")) {
+            s.run = [self] { self->a->add(1, 6, 10); };
+            s.outcome = [stored] {
+                return QStringLiteral("%1|%2").arg(count(QStringLiteral("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P"), stored))
+                    .arg(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt());
+            };
+        } else {
+            s.a->add(1, 6, 10);
+            s.a->add(2, 1, 20, QStringLiteral("KG"));
+            s.run = [self] { NetworkDistribution(self->a->dm()).inserePedidoDistribuicao(self->pedido); };
+            s.outcome = [stored] {
+                return QString::number(count(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede d"
+                                                            " JOIN vanto_ven.item_pedido i USING (sequencial_item_pedido)"
+                                                            " WHERE i.sequencial_pedido = :P"),
+                                             stored));
             };
         }
         return owned;
