@@ -532,8 +532,8 @@ bool restartServer()
     const QString cluster = TestCluster::get().dataDir + QStringLiteral("/cluster");
     const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin/pg_ctl")
                             .arg(QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
-    QStringList args = {bin, QStringLiteral("-D"), cluster, QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
-                        QStringLiteral("restart")};
+    QStringList args = {bin, QStringLiteral("-D"), cluster, QStringLiteral("-l"), TestCluster::get().dataDir + QStringLiteral("/server.log"),
+                        QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("restart")};
     QProcess p;
     if (::geteuid() == 0)
         p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + args);

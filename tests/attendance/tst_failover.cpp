@@ -97,8 +97,9 @@ public:
     }
     bool restart()
     {
-        return pg(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_cluster, QStringLiteral("-m"), QStringLiteral("fast"),
-                                             QStringLiteral("-w"), QStringLiteral("restart")});
+        return pg(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_cluster, QStringLiteral("-l"),
+                                             m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-m"),
+                                             QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("restart")});
     }
     bool stop()
     {

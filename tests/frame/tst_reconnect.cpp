@@ -147,17 +147,20 @@ private slots:
         QVERIFY2(!log.contains(secret), "a bound value is in the server log");
     }
 
-    // While a statement waits on a lock, another session sees its text but not its
-    // value; the watching session then cancels it.
+    // While a statement waits on a row another session holds (past its parsing),
+    // a third session sees its text but not its value, and then cancels it.
     void runningStatementShowsNoValue_data() { pathRows(); }
     void runningStatementShowsNoValue()
     {
         QFETCH(QString, path);
         const QString secret = QStringLiteral("segredo-") + QUuid::createUuid().toString(QUuid::Id128);
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_crm.atendimento_callcenter (id_atendimento_callcenter, codigo_empresa, codigo_cliente,"
+            " id_agente_vendas, inicio_atendimento) VALUES (990, 1, 12, 100, now()) ON CONFLICT DO NOTHING"));
         QSqlDatabase admin = TestDatabase::instance().admin();
         QVERIFY(admin.transaction());
         QSqlQuery lock(admin);
-        QVERIFY(lock.exec(QStringLiteral("LOCK TABLE vanto_crm.tipo_ocorrencia IN ACCESS EXCLUSIVE MODE")));
+        QVERIFY(lock.exec(QStringLiteral("SELECT 1 FROM vanto_crm.atendimento_callcenter WHERE id_atendimento_callcenter = 990 FOR UPDATE")));
         const TestCluster &c = TestCluster::get();
         const QString database = TestDatabase::instance().name();
         QString statement;
@@ -189,7 +192,8 @@ private slots:
         }));
         watcher->start();
         const QString error = errorOf([&] {
-            runThrough(path, QStringLiteral("SELECT count(*) FROM vanto_crm.tipo_ocorrencia WHERE descricao = :S"),
+            runThrough(path, QStringLiteral("SELECT id_atendimento_callcenter FROM vanto_crm.atendimento_callcenter"
+                                            " WHERE id_atendimento_callcenter = 990 AND :S <> '' FOR UPDATE"),
                        {{QStringLiteral("S"), secret}});
         });
         watcher->wait();
