@@ -37,11 +37,14 @@ public:
     // Reopens the types for the mode, without the cancellation type.
     void abreOcorrencias();
     QDateTime retorna_data_agendamento(double tipo);
+    // The next call the ERP proposes for the current type, kept in its DATA.
+    QDateTime propoeDataAgenda();
 
     // Validates and closes the order: the validation's refusal, empty when it was
-    // closed or is to stay open. TmError when the database could not answer (a
-    // lost connection, a deadlock), the order left as it was.
+    // closed or is to stay open (then pedidoIncompleto). TmError when the database
+    // could not answer (a lost connection, a deadlock), the order left as it was.
     QString F_Valida_Pedido_Fechamento(double pedido);
+    bool pedidoIncompleto = false;
 
     // What the operator entered.
     struct Entry {
