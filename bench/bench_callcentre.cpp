@@ -4,6 +4,8 @@
 //   TM_BENCH_OPERATORS (K, default 20; a list "5,20,50" runs each), TM_BENCH_ATTENDANCES
 //   (M, default 3), TM_BENCH_ITEMS (N, default 10), TM_BENCH_THINK_MS (mean pause between
 //   steps, default 1000; 0 for the stress case). Every operator logs in as its own user.
+//   TM_BENCH_RESTART_S restarts the server (fast) that many seconds into the room's
+//   run; an operator whose step is told the connection was lost does the step again.
 #include "benchsupport.h"
 #include "dataset/dataset.h"
 #include "desk/attendancestart.h"
@@ -12,6 +14,7 @@
 #include "desk/worklist.h"
 #include "frame/errors.h"
 #include "frame/helpers.h"
+#include "frame/pgdriver.h"
 #include "frame/session.h"
 #include "followup/cancellation.h"
 #include "followup/salespanel.h"
@@ -20,6 +23,7 @@
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
@@ -125,6 +129,22 @@ void step(const char *names, const StepTimer &t)
                     name.constData(), client);
 }
 
+// A step the operator does again when it was told the connection was lost under
+// it, as the message asks; each retry is counted.
+template <typename F>
+auto again(const char *name, F f) -> decltype(f())
+{
+    for (int i = 0;; ++i) {
+        try {
+            return f();
+        } catch (const TmError &e) {
+            if (i >= 3 || !isConnectionLoss(e.code()))
+                throw;
+            std::printf("retry %s\n", name);
+        }
+    }
+}
+
 // Adds a product as the operator does in the attendance: the pick-th row (in a
 // cycle) of the catalogue it shows among those with stock for the quantity and a
 // package size, the
@@ -165,6 +185,8 @@ bool addItem(Attendance &a, int pick)
         });
     } catch (const SilentAbort &) {
     } catch (const TmError &e) {
+        if (isConnectionLoss(e.code()))
+            throw;
         std::printf("refused error %s\n", qPrintable(QString(e.message()).simplified().left(120)));
     }
     return stored;
@@ -215,6 +237,8 @@ bool finalize(Attendance &a)
     try {
         return a.finalizarPedido();
     } catch (const TmError &e) {
+        if (isConnectionLoss(e.code()))
+            throw;
         std::printf("refused finalize %s\n", qPrintable(QString(e.message()).simplified().left(120)));
     } catch (const SilentAbort &) {
         std::printf("refused finalize\n");
@@ -246,7 +270,7 @@ void alterOrder(double pedido, const Client &cl, Think &think)
     }
     think();
     t.restart();
-    const bool reopened = ReabrePedido::reabrir(ReabrePedido::Pedido::fromRow(*panel->orders()));
+    const bool reopened = again("reopen", [&panel] { return ReabrePedido::reabrir(ReabrePedido::Pedido::fromRow(*panel->orders())); });
     step("reopen", t);
     if (!reopened) {
         std::printf("refused alter reopen\n");
@@ -259,12 +283,12 @@ void alterOrder(double pedido, const Client &cl, Think &think)
     openAttendance(a, pedido, QStringLiteral("Edit"));
     think();
     t.restart();
-    if (addItem(a, int(cl.codigo) * 7919 + int(cl.produtos.size())))
+    if (again("item", [&] { return addItem(a, int(cl.codigo) * 7919 + int(cl.produtos.size())); }))
         std::printf("extra %.0f\n", pedido);
     step("item", t);
     think();
     t.restart();
-    const bool closed = finalize(a);
+    const bool closed = again("finalize", [&a] { return finalize(a); });
     step("finalize", t);
     std::printf("%s %.0f\n", closed ? "altered" : "refused alter finalize", pedido);
 }
@@ -284,7 +308,7 @@ void cancelOrder(double pedido, Think &think)
     c.abreMotivos();
     bool done = false;
     try {
-        done = c.confirmar(2);
+        done = again("cancel", [&c] { return c.confirmar(2); });
     } catch (const TmError &e) {
         std::printf("refused cancel %s\n", qPrintable(QString(e.message()).simplified().left(120)));
     }
@@ -332,9 +356,11 @@ int runOperator(const QStringList &args)
         const Client &cl = clients[i % clients.size()];
         StepTimer t;
         t.restart();
-        Worklist w;
-        w.openCompanies();
-        w.load(true, w.tipoVisualizacao(1), QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek()));
+        again("worklist", [] {
+            Worklist w;
+            w.openCompanies();
+            w.load(true, w.tipoVisualizacao(1), QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek()));
+        });
         // a session's first load also fills the server's catalogue caches; the
         // later ones are what an operator meets during the day
         step(i == 0 ? "worklist" : "worklist worklist_again", t);
@@ -346,7 +372,7 @@ int runOperator(const QStringList &args)
         row.codigoCliente = cl.codigo;
         row.idAgenteVendas = cl.agente;
         row.status = QStringLiteral("Liberado");
-        if (!AttendanceStart(context).startAttendance(row, [](double, double a, double) { return a; })) {
+        if (!again("start", [&] { return AttendanceStart(context).startAttendance(row, [](double, double a, double) { return a; }); })) {
             std::printf("refused start %.0f\n", cl.codigo);
             continue;
         }
@@ -362,24 +388,26 @@ int runOperator(const QStringList &args)
         for (int n = 0; n + 1 < cl.produtos.size(); ++n) {
             think();
             t.restart();
-            const bool added = addItem(a, int(cl.codigo) * 7919 + n);
+            const bool added = again("item", [&] { return addItem(a, int(cl.codigo) * 7919 + n); });
             step("item", t);
             if (!added)
                 std::printf("refused product %s\n", qPrintable(cl.produtos[n]));
         }
         // the order of the operator's sales team, to be revalidated by the ERP
-        execSql(QStringLiteral("UPDATE vanto_ven.pedido SET id_equipe_venda = 1, revalidar_pedido = 1 WHERE sequencial_pedido = :P"),
-                {{"P", pedido}});
-        a.dm().CDS_TempItemPedido->refresh();
+        again("item", [&] {
+            execSql(QStringLiteral("UPDATE vanto_ven.pedido SET id_equipe_venda = 1, revalidar_pedido = 1 WHERE sequencial_pedido = :P"),
+                    {{"P", pedido}});
+            a.dm().CDS_TempItemPedido->refresh();
+        });
         std::printf("seen %.0f %d\n", pedido, a.dm().CDS_TempItemPedido->recordCount());
         if (cl.lojas.size() >= 2) {
-            distribute(a, pedido, cl.lojas);
+            again("distribution", [&] { distribute(a, pedido, cl.lojas); });
             std::printf("network %.0f\n", pedido);
         }
 
         think();
         t.restart();
-        const bool closed = finalize(a);
+        const bool closed = again("finalize", [&a] { return finalize(a); });
         step("finalize", t);
 
         think();
@@ -394,7 +422,7 @@ int runOperator(const QStringList &args)
         e.observacao = QStringLiteral("CLIENTE ATENDIDO");
         try {
             if (closed)
-                finish.confirma(e);
+                again("occurrence", [&] { return finish.confirma(e); });
         } catch (const TmError &) {
         }
         step("occurrence", t);
@@ -413,7 +441,7 @@ int runOperator(const QStringList &args)
     }
 
     QList<double> back;
-    QSqlQuery q = execSql(QStringLiteral("SELECT numero FROM vanto.clausula_in WHERE chave = :K ORDER BY numero"), {{"K", kMarkerKey}});
+    QSqlQuery q = again("keyed", [&] { return execSql(QStringLiteral("SELECT numero FROM vanto.clausula_in WHERE chave = :K ORDER BY numero"), {{"K", kMarkerKey}}); });
     while (q.next())
         back << q.value(0).toDouble();
     std::printf("keyed %s\n", back == markers ? "ok" : "bad");
@@ -495,6 +523,26 @@ void dropLogins()
         adminRun(pg, QStringLiteral("SELECT set_config('tm.login', :L, false)"), {{"L", login}});
         adminRun(pg, QStringLiteral("DO $$ BEGIN EXECUTE format('DROP ROLE IF EXISTS %I', current_setting('tm.login')); END $$"));
     }
+}
+
+// The bench cluster's server restarted as an administrator does it (fast: the
+// sessions are ended, the server is back at once). The admin connections open again.
+bool restartServer()
+{
+    const QString cluster = TestCluster::get().dataDir + QStringLiteral("/cluster");
+    const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin/pg_ctl")
+                            .arg(QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
+    QStringList args = {bin, QStringLiteral("-D"), cluster, QStringLiteral("-l"), TestCluster::get().dataDir + QStringLiteral("/server.log"),
+                        QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("restart")};
+    QProcess p;
+    if (::geteuid() == 0)
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + args);
+    else
+        p.start(args.takeFirst(), args);
+    const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
+    for (const QString &name : QSqlDatabase::connectionNames())
+        QSqlDatabase::database(name, false).close();
+    return ok;
 }
 
 double percentile(std::vector<double> v, double p)
@@ -605,6 +653,8 @@ void BM_CallCentre(benchmark::State &state)
     int crossSeen = 0, keyedBad = 0, refusedItems = 0, items = 0, dialogs = 0, failed = 0, altered = 0;
     double samples = 0, active = 0, lockWaits = 0, lwlockWaits = 0, ioWaits = 0;
     std::map<QString, int> waitEvents;
+    const int restartAtMs = envInt("TM_BENCH_RESTART_S", 0) * 1000;
+    int restarts = 0, retries = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<QProcess>> ops;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -625,6 +675,12 @@ void BM_CallCentre(benchmark::State &state)
         QSqlDatabase db = demo();
         for (auto &p : ops) {
             while (!p->waitForFinished(250)) {
+                if (restartAtMs > 0 && restarts == 0 && wall.elapsed() >= restartAtMs) {
+                    if (!restartServer())
+                        state.SkipWithError("the server did not restart");
+                    ++restarts;
+                    db = demo();
+                }
                 QSqlQuery s = adminRun(db, QStringLiteral(
                     "SELECT coalesce(wait_event_type, 'CPU'), coalesce(wait_event, ''), count(*) FROM pg_stat_activity"
                     " WHERE datname = current_database() AND state = 'active' AND pid <> pg_backend_pid() GROUP BY 1, 2"));
@@ -680,6 +736,8 @@ void BM_CallCentre(benchmark::State &state)
                         ++refusedItems;
                     else
                         ++refusals[QString::fromUtf8(line.left(90))];
+                } else if (f[0] == "retry") {
+                    ++retries;
                 } else if (f[0] == "dialogs" && f.size() == 2) {
                     dialogs += f[1].toInt();
                 }
@@ -707,6 +765,8 @@ void BM_CallCentre(benchmark::State &state)
         state.counters[step + "_p95_ms"] = percentile(v, 0.95);
     }
     state.counters["operators"] = k;
+    state.counters["server_restarts"] = restarts;
+    state.counters["lost_connection_retries"] = retries;
     state.counters["think_ms"] = think;
     state.counters["attendances"] = orders.size();
     state.counters["failed_operators"] = failed;

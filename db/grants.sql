@@ -9,10 +9,11 @@
 --
 -- vanto_definer (NOLOGIN, no superuser, reader of the server's statistics) owns the
 -- few SECURITY DEFINER units: the session identity, the bulk fill of a keyed list,
--- the clearing of ended sessions' rows, the role-password check, the taking of an
--- order for alteration, the removal of orders, the payment connection's credentials
--- and token and the card-transaction history. Each pins its search_path (pg_temp
--- last) and names everything with its schema.
+-- the clearing of ended sessions' rows, their handover to the session that replaces a
+-- lost one, the role-password check, the taking of an order for alteration, the
+-- removal of orders, the payment connection's credentials and token and the
+-- card-transaction history. Each pins its search_path (pg_temp last) and names
+-- everything with its schema.
 
 -- Reaching the role-password check is all that every login may do before SET ROLE.
 GRANT USAGE ON SCHEMA vanto TO PUBLIC;
@@ -32,6 +33,7 @@ BEGIN
 END
 $$;
 REVOKE ALL ON vanto.papel_senha, vanto.clausula_in_sessao, vanto_crm.temp_item_pedido_sessao FROM vanto_user;
+REVOKE ALL ON vanto.sessao_repasse FROM vanto_user;
 REVOKE ALL ON FUNCTION vanto.id_sessao(integer, timestamp with time zone) FROM vanto_user;
 
 -- Writing.
@@ -103,6 +105,12 @@ GRANT SELECT ON vanto_ven.item_pedido, vanto_mat.nota_saida, vanto.empresas_perm
 GRANT EXECUTE ON FUNCTION vanto_ven.pedido_fechado_para_alteracao(vanto_ven.pedido) TO vanto_definer;
 ALTER FUNCTION vanto_ven.descarta_pedido(numeric) OWNER TO vanto_definer;
 ALTER FUNCTION vanto_ven_pkg_pedido.desfaz_pedido_distrib_rede(numeric) OWNER TO vanto_definer;
+-- the handover of an ended session's private rows to the session that replaces it
+GRANT SELECT, INSERT, UPDATE, DELETE ON vanto.sessao_repasse TO vanto_definer;
+GRANT UPDATE (sessao) ON vanto.clausula_in_sessao, vanto_crm.temp_item_pedido_sessao TO vanto_definer;
+GRANT EXECUTE ON FUNCTION public.gen_random_bytes(integer), vanto.carencia_repasse(), vanto.usuario() TO vanto_definer;
+ALTER FUNCTION vanto.abre_repasse_sessao() OWNER TO vanto_definer;
+ALTER FUNCTION vanto.assume_sessao(uuid, text) OWNER TO vanto_definer;
 
 -- registry check
 -- answer pages kept as client attachments: new rows only

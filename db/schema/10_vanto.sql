@@ -37,6 +37,18 @@ CREATE VIEW vanto.clausula_in WITH (security_barrier) AS
    WHERE sessao = vanto.sessao_id()
   WITH CHECK OPTION;
 
+-- Handover of a session's private rows (keyed lists, temporary order items) to the
+-- session of the same login that replaces it after a lost connection. One row per
+-- module session, holding the hash of a secret that only the session was given;
+-- encerrada_em is when the clearing of ended sessions first found it gone, and its
+-- rows are kept for a grace period from then.
+CREATE TABLE vanto.sessao_repasse (
+  sessao        uuid PRIMARY KEY,
+  usuario       text NOT NULL,
+  segredo_hash  text NOT NULL,
+  encerrada_em  timestamp with time zone
+);
+
 -- Role passwords (the ERP's password-protected roles); checked by vanto.habilitar_papel.
 CREATE TABLE vanto.papel_senha (
   papel       varchar(30) PRIMARY KEY,

@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -132,6 +134,42 @@ QObject *hostSink()
     return app ? app->property(HostSinkProperty).value<QObject *>() : nullptr;
 }
 
+// A passing state over the active window, with the wait cursor: painted at once,
+// since the statement that waits holds the event loop.
+void showStatus(const QString &text)
+{
+    static QPointer<QLabel> label;
+    static bool waiting = false;
+    // widgets live on the user-interface thread only
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!qobject_cast<const QApplication *>(app) || QThread::currentThread() != app->thread())
+        return;
+    if (text.isEmpty()) {
+        if (label)
+            label->hide();
+        if (waiting)
+            QApplication::restoreOverrideCursor();
+        waiting = false;
+        return;
+    }
+    if (!label) {
+        label = new QLabel;
+        label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        label->setObjectName(QStringLiteral("lblStatusConexao"));
+        label->setStyleSheet(QStringLiteral("QLabel { background: #FFF4C4; color: black; border: 1px solid #A08000;"
+                                            " padding: 10px 16px; font-size: 10pt; }"));
+    }
+    label->setText(text);
+    label->adjustSize();
+    if (const QWidget *over = QApplication::activeWindow())
+        label->move(over->geometry().center() - label->rect().center());
+    label->show();
+    label->repaint();
+    if (!waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    waiting = true;
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> messageBox(const Message &m, QWidget *parent)
@@ -161,6 +199,7 @@ void install()
     Notices::setSink([](Kind kind, const QString &text, int buttons) {
         return int(ask(kind, text, QMessageBox::StandardButtons(buttons)));
     });
+    Notices::setStatusSink(showStatus);
 }
 
 void setHandler(Handler *h)

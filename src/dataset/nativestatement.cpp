@@ -2,6 +2,8 @@
 #include "dataset/params.h"
 #include "dataset/rowstore.h"
 #include "frame/errors.h"
+#include "frame/pgdriver.h"
+#include "frame/pgparams.h"
 #include "frame/session.h"
 
 #include <QDateTime>
@@ -26,187 +28,6 @@ enum Oid : int {
     XidOid = 28, CidOid = 29, Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042,
     VarcharOid = 1043, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114, TimestamptzOid = 1184,
     TimetzOid = 1266, NumericOid = 1700, BitOid = 1560, VarbitOid = 1562, VoidOid = 2278,
-};
-
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver() || db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    // the name the driver declares, or the one the compiler gives the struct
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(h.constData());
-}
-
-bool isAsciiWord(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-}
-
-// The statement as the driver sends it: every ":name" outside quotes becomes
-// $1, $2... in order, a name used twice taking two numbers. False when the
-// text holds a "?" outside quotes, which the driver would number as well.
-bool toPositional(const QString &sql, QString &out, QStringList &names)
-{
-    const qsizetype n = sql.size();
-    out.reserve(n + 16);
-    QChar closing;
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (!closing.isNull()) {
-            if (c == closing)
-                closing = QChar();
-            out += c;
-            ++i;
-        } else if (c == u':' && (i == 0 || sql[i - 1] != u':') && i + 1 < n && isAsciiWord(sql[i + 1])) {
-            qsizetype end = i + 2;
-            while (end < n && isAsciiWord(sql[end]))
-                ++end;
-            names << sql.mid(i + 1, end - i - 1);
-            out += u'$' + QString::number(names.size());
-            i = end;
-        } else {
-            if (c == u'?')
-                return false;
-            if (c == u'\'' || c == u'"' || c == u'`')
-                closing = c;
-            out += c;
-            ++i;
-        }
-    }
-    return true;
-}
-
-bool isNullParam(const QVariant &v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
-    case QMetaType::QDate: return v.toDate().isNull();
-    case QMetaType::QTime: return v.toTime().isNull();
-    case QMetaType::QDateTime: return !v.toDateTime().isValid();
-    default: return false;
-    }
-}
-
-bool isTextType(int oid)
-{
-    return oid == TextOid || oid == VarcharOid || oid == BpcharOid;
-}
-
-bool isIntegerType(int oid)
-{
-    return oid == Int2Oid || oid == Int4Oid || oid == Int8Oid;
-}
-
-bool isNumberType(int oid)
-{
-    return isIntegerType(oid) || oid == NumericOid || oid == Float4Oid || oid == Float8Oid;
-}
-
-// A parameter's value as text that the server reads, for the parameter's
-// type, as the same value the driver's literal gives. False when there is no
-// such text here.
-class ParamText {
-public:
-    explicit ParamText(PGconn *conn) : m_conn(conn) {}
-
-    bool format(const QVariant &v, int type, QByteArray &out)
-    {
-        switch (v.typeId()) {
-        case QMetaType::QString:
-            out = v.toString().toUtf8();
-            return true;
-        case QMetaType::QDate:
-            out = v.toDate().toString(Qt::ISODate).toLatin1();
-            return true;
-        case QMetaType::QTime:
-            out = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
-            return true;
-        case QMetaType::Bool:
-            if (type != BoolOid && !isTextType(type))
-                return false;
-            out = v.toBool() ? "true" : "false";
-            return true;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            if (!isNumberType(type) && !isTextType(type))
-                return false;
-            out = v.toString().toLatin1();
-            return true;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return formatNumber(v, type, out);
-        case QMetaType::QDateTime:
-            return formatDateTime(v.toDateTime(), type, out);
-        default:
-            return false;
-        }
-    }
-
-private:
-    // The driver writes a number as a literal the server casts to the
-    // parameter's type: to an integer rounding half away from zero.
-    static bool formatNumber(const QVariant &v, int type, QByteArray &out)
-    {
-        const double d = v.toDouble();
-        if (std::isnan(d) || std::isinf(d)) {
-            if (type != NumericOid && type != Float4Oid && type != Float8Oid)
-                return false;
-            out = std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
-            return true;
-        }
-        if (isIntegerType(type)) {
-            if (std::fabs(d) >= 9.2e18)
-                return false;
-            out = QByteArray::number(qint64(std::llround(d)));
-            return true;
-        }
-        out = v.toString().toLatin1();
-        if (isTextType(type))
-            return !out.contains('e');
-        return type == NumericOid || type == Float4Oid || type == Float8Oid;
-    }
-
-    // The driver sends a date-time as a time stamp with time zone that the
-    // server brings to the parameter's type in the session's time zone.
-    bool formatDateTime(const QDateTime &dt, int type, QByteArray &out)
-    {
-        if (type == TimestamptzOid) {
-            out = (QLocale::c().toString(dt.toUTC(), u"yyyy-MM-ddThh:mm:ss.zzz") + u'Z').toLatin1();
-            return true;
-        }
-        if (type != TimestampOid && type != DateOid && type != TimeOid)
-            return false;
-        if (!m_zoneRead) {
-            m_zoneRead = true;
-            const char *name = PQparameterStatus(m_conn, "TimeZone");
-            if (name)
-                m_zone = QTimeZone(QByteArray(name));
-        }
-        if (!m_zone.isValid())
-            return false;
-        const QDateTime local = dt.toTimeZone(m_zone);
-        const QString format = type == DateOid   ? QStringLiteral("yyyy-MM-dd")
-                               : type == TimeOid ? QStringLiteral("hh:mm:ss.zzz")
-                                                 : QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz");
-        out = QLocale::c().toString(local, format).toLatin1();
-        return true;
-    }
-
-    PGconn *m_conn;
-    bool m_zoneRead = false;
-    QTimeZone m_zone;
 };
 
 // How the values of a column become dataset values (those the driver's value
@@ -364,71 +185,35 @@ QVariant readText(const char *p, int len)
 
 } // namespace
 
-NativeStatement::NativeStatement(const QSqlDatabase &db) : m_conn(connectionOf(db)), m_result(nullptr, PQclear)
+NativeStatement::NativeStatement(const QSqlDatabase &db) : m_result(nullptr, PQclear)
 {
+    if (db.isOpen())
+        m_driver = moduleDriver(db);
     // numbers come as doubles only with the module's precision policy
     m_lowPrecision = db.numericalPrecisionPolicy() == QSql::LowPrecisionDouble;
 }
 
 NativeStatement::~NativeStatement() = default;
 
-void NativeStatement::fail(PGresult *result)
-{
-    // the driver's own error: the connection's message and the SQLSTATE
-    QString message = QString::fromUtf8(PQerrorMessage(m_conn));
-    QString code;
-    if (result) {
-        code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
-        message += QStringLiteral("(%1)").arg(code);
-        PQclear(result);
-    }
-    const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), message, QSqlError::StatementError, code);
-    throw TmError(dbErrorMessage(error), code);
-}
-
 bool NativeStatement::exec(const QString &sql, const StatementParams &params)
 {
-    if (!m_conn || !m_lowPrecision || PQstatus(m_conn) != CONNECTION_OK
-        || PQtransactionStatus(m_conn) == PQTRANS_ACTIVE)
+    if (!m_driver || !m_lowPrecision)
         return false;
     QString text;
     QStringList names;
-    if (!toPositional(sql, text, names))
+    int marks = 0;
+    toPositional(sql, text, names, &marks);
+    if (names.isEmpty() && marks > 0)
         return false;
-    const QByteArray statement = text.toUtf8();
-    const int n = int(names.size());
-    PGresult *r = nullptr;
-    if (n == 0) {
-        r = PQexecParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    } else {
-        // the server infers each parameter's type, as it does for the driver's
-        // prepared statement; the values are written for those types
-        PGresult *prepared = PQprepare(m_conn, "", statement.constData(), n, nullptr);
-        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
-            fail(prepared);
-        PQclear(prepared);
-        PGresult *described = PQdescribePrepared(m_conn, "");
-        if (PQresultStatus(described) != PGRES_COMMAND_OK)
-            fail(described);
-        std::vector<QByteArray> texts(static_cast<size_t>(n));
-        std::vector<const char *> values(size_t(n), nullptr);
-        ParamText writer(m_conn);
-        bool ok = PQnparams(described) == n;
-        for (int i = 0; ok && i < n; ++i) {
-            const QVariant v = params.value(names[i]);
-            if (isNullParam(v))
-                continue;
-            ok = writer.format(v, int(PQparamtype(described, i)), texts[size_t(i)]);
-            values[size_t(i)] = texts[size_t(i)].constData();
-        }
-        PQclear(described);
-        if (!ok)
-            return false;
-        r = PQexecPrepared(m_conn, "", n, values.data(), nullptr, nullptr, 0);
-    }
+    QList<QVariant> values;
+    values.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        values << params.value(name);
+    QSqlError error;
+    PGresult *r = m_driver->run(text, &values, &error);
+    if (!r)
+        throw TmError(dbErrorMessage(error), error.nativeErrorCode());
     const ExecStatusType status = PQresultStatus(r);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        fail(r);
     m_result.reset(r);
     m_columns.clear();
     const int cols = status == PGRES_TUPLES_OK ? PQnfields(r) : 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+class PgDriver;
 class RowStore;
 class StatementParams;
 struct pg_conn;
@@ -16,11 +17,11 @@ struct ColumnInfo {
     int size = 0; // declared width, 0 when none
 };
 
-// Runs a dataset's statement on the PostgreSQL connection the Qt driver holds
-// (same session, same transaction): parameters sent out of line, the whole
-// result read at once and each value converted by its column's type straight
-// into the row store. Fields, values, parameter meanings and error messages
-// are those the driver's own path gives.
+// Runs a dataset's statement on the module driver's connection (same session,
+// same transaction, the same reconnection): parameters sent out of line, the
+// whole result read at once and each value converted by its column's type
+// straight into the row store. Fields, values, parameter meanings and error
+// messages are those the driver's own path gives.
 class NativeStatement {
 public:
     explicit NativeStatement(const QSqlDatabase &db);
@@ -29,8 +30,7 @@ public:
     NativeStatement &operator=(const NativeStatement &) = delete;
 
     // False, with nothing run, when the statement must go through the driver:
-    // not a PostgreSQL connection, a command of the driver still in progress, or
-    // a parameter whose value the driver would send with another meaning.
+    // a connection of another driver, or positional "?" values.
     // TmError with the server's message when the statement fails.
     bool exec(const QString &sql, const StatementParams &params);
     const std::vector<ColumnInfo> &columns() const { return m_columns; }
@@ -38,9 +38,7 @@ public:
     void fetch(RowStore &rows);
 
 private:
-    [[noreturn]] void fail(pg_result *result);
-
-    pg_conn *m_conn = nullptr;
+    PgDriver *m_driver = nullptr;
     bool m_lowPrecision = false;
     std::unique_ptr<pg_result, void (*)(pg_result *)> m_result;
     std::vector<ColumnInfo> m_columns;

@@ -5,6 +5,7 @@
 #include "frame/errors.h"
 #include "frame/helpers.h"
 #include "frame/notices.h"
+#include "frame/pgdriver.h"
 #include "frame/session.h"
 #include "frame/sqlres.h"
 #include "frame/transaction.h"
@@ -101,12 +102,23 @@ QDateTime FinishAttendance::propoeDataAgenda()
 
 QString FinishAttendance::F_Valida_Pedido_Fechamento(double pedido)
 {
+    // a lost connection, a deadlock or a serialization failure says nothing of the
+    // order: tried once more (closing again closes once), then reported as it is
     pedidoIncompleto = false;
-    try {
-        pedidoIncompleto = OrderClosing::validaEFecha(pedido, 0, false) == OrderClosing::Result::Incomplete;
-        return {};
-    } catch (const TmError &e) {
-        return e.message();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            pedidoIncompleto = OrderClosing::validaEFecha(pedido, 0, false) == OrderClosing::Result::Incomplete;
+            return {};
+        } catch (const TmError &e) {
+            if (!isTransientFailure(e.code()))
+                return e.message();
+            if (attempt > 0)
+                throw TmError(QStringLiteral("O pedido [ %1 ] não pôde ser validado agora e não foi alterado. "
+                                             "Tente novamente.\r%2")
+                                  .arg(qint64(pedido))
+                                  .arg(e.message()),
+                              e.code());
+        }
     }
 }
 

@@ -40,8 +40,9 @@ public:
     // The next call the ERP proposes for the current type, kept in its DATA.
     QDateTime propoeDataAgenda();
 
-    // Validates and closes the order: the error text, empty when it was closed
-    // or is to stay open (then pedidoIncompleto).
+    // Validates and closes the order: the validation's refusal, empty when it was
+    // closed or is to stay open (then pedidoIncompleto). TmError when the database
+    // could not answer (a lost connection, a deadlock), the order left as it was.
     QString F_Valida_Pedido_Fechamento(double pedido);
     bool pedidoIncompleto = false;
 

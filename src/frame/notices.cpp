@@ -11,7 +11,23 @@ Sink &installed()
     return sink;
 }
 
+StatusSink &statusSink()
+{
+    static StatusSink sink;
+    return sink;
+}
+
 } // namespace
+
+void setStatusSink(StatusSink sink) { statusSink() = std::move(sink); }
+
+void status(const QString &text)
+{
+    if (const StatusSink &sink = statusSink())
+        sink(text);
+    else if (!text.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
 
 void setSink(Sink sink) { installed() = std::move(sink); }
 

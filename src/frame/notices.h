@@ -37,4 +37,11 @@ bool confirm(const QString &text);
 void aviso(const QString &text);
 void erro(const QString &text);
 
+// A state the operator sees while it lasts, without a button (a lost connection
+// being sought); an empty text ends it. The user-interface layer installs the sink;
+// without one the text goes to the error output.
+using StatusSink = std::function<void(const QString &text)>;
+void setStatusSink(StatusSink sink);
+void status(const QString &text);
+
 } // namespace Notices

@@ -2,6 +2,7 @@
 #include "frame/sqlres.h"
 #include "frame/errors.h"
 #include "frame/format.h"
+#include "frame/pgdriver.h"
 #include "frame/settings.h"
 
 #include <QRegularExpression>
@@ -57,25 +58,35 @@ void TGlobal_Library::setConnectionSettings(const QString &serverName, const QSt
 {
     // the driver is a plugin: added once an application object exists
     if (!QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase added = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        QSqlDatabase added = QSqlDatabase::addDatabase(PgDriver::driverName(), m_connectionName);
         added.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     }
     QSqlDatabase db = DBXConnection();
     if (db.isOpen())
         db.close();
     const ServerTarget t = ServerTarget::parse(serverName);
-    db.setHostName(t.host);
-    db.setPort(t.port);
+    db.setHostName(t.hostList());
+    db.setPort(t.hosts.size() > 1 ? -1 : t.port);
     db.setDatabaseName(t.database);
     db.setUserName(userName);
     db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+    m_portList = t.portList.join(QLatin1Char(','));
+    db.setConnectOptions(connectOptions(QStringLiteral("prefer")));
     m_defaultCompany = defaultCompany;
 }
 
 bool TGlobal_Library::isOpen() const
 {
     return DBXConnection().isOpen();
+}
+
+QString TGlobal_Library::connectOptions(const QString &sslMode) const
+{
+    // of several servers, the one that accepts writes: the primary, also after a failover
+    QString options = QStringLiteral("connect_timeout=15;target_session_attrs=read-write;sslmode=") + sslMode;
+    if (!m_portList.isEmpty())
+        options += QStringLiteral(";port=") + m_portList;
+    return options;
 }
 
 void TGlobal_Library::open()
@@ -86,6 +97,11 @@ void TGlobal_Library::open()
         throw TmError(QStringLiteral("Conexão com o banco de dados não configurada"));
     if (db.isOpen())
         db.close();
+    const ModuleSettings settings = ModuleSettings::load();
+    db.setConnectOptions(connectOptions(settings.sslMode));
+    m_company = companyFromText(m_defaultCompany);
+    m_handoverSession.clear();
+    m_handoverSecret.clear();
     if (!db.open()) {
         const QString msg = dbErrorMessage(db.lastError());
         db.close();
@@ -96,6 +112,11 @@ void TGlobal_Library::open()
     } catch (...) {
         db.close();
         throw;
+    }
+    if (PgDriver *driver = moduleDriver(db)) {
+        driver->setReconnectWindow(settings.reconnectSeconds * 1000);
+        // the session as it was: role, language, the company it had switched to
+        driver->setSessionSetup([this] { sessionSetup(true); });
     }
 }
 
@@ -185,14 +206,43 @@ void roleAndLanguage(const QSqlDatabase &db)
 
 } // namespace
 
-void TGlobal_Library::sessionSetup()
+namespace {
+
+// A statement no observer sees: its values are secrets.
+QSqlQuery execUnobserved(const QSqlDatabase &db, const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (auto it = params.constBegin(); ok && it != params.constEnd(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!ok || !q.exec())
+        throw TmError(dbErrorMessage(q.lastError()), q.lastError().nativeErrorCode());
+    return q;
+}
+
+} // namespace
+
+void TGlobal_Library::sessionSetup(bool replacesLost)
 {
     QSqlDatabase db = DBXConnection();
-    // 1. enable the module's role, 2. language settings
     roleAndLanguage(db);
-    // 3. default company
     execSqlOn(db, QStringLiteral("SELECT vanto_pkg_vanto.set_empresa(:empresa)"),
-            {{QStringLiteral("empresa"), companyFromText(m_defaultCompany)}});
+            {{QStringLiteral("empresa"), m_company}});
+    if (replacesLost && !m_handoverSession.isEmpty()) {
+        // the lost session's keyed lists and temporary items come along; a refusal
+        // (its rows already gone) leaves this session as a new one
+        try {
+            execUnobserved(db, QStringLiteral("SELECT vanto.assume_sessao(CAST(:sessao AS uuid), :segredo)"),
+                           {{QStringLiteral("sessao"), m_handoverSession}, {QStringLiteral("segredo"), m_handoverSecret}});
+        } catch (const TmError &e) {
+            if (isConnectionLoss(e.code()))
+                throw;
+        }
+    }
+    QSqlQuery q = execUnobserved(db, QStringLiteral("SELECT id_sessao::text, segredo FROM vanto.abre_repasse_sessao()"), {});
+    m_handoverSession = q.next() ? q.value(0).toString() : QString();
+    m_handoverSecret = m_handoverSession.isEmpty() ? QString() : q.value(1).toString();
 }
 
 QSqlDatabase TGlobal_Library::openSideConnection(const QString &name) const
@@ -211,6 +261,8 @@ QSqlDatabase TGlobal_Library::openSideConnection(const QString &name) const
         db.close();
         throw;
     }
+    if (PgDriver *driver = moduleDriver(db))
+        driver->setSessionSetup([name] { roleAndLanguage(QSqlDatabase::database(name, false)); });
     return db;
 }
 
@@ -218,6 +270,7 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
     execSqlOn(DBXConnection(), QStringLiteral("SELECT vanto_pkg_vanto.set_empresa(:empresa)"),
             {{QStringLiteral("empresa"), codigo_empresa}});
+    m_company = codigo_empresa;
 }
 
 QString dbErrorMessage(const QSqlError &e)

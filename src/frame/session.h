@@ -24,7 +24,8 @@ public:
 
     // Opens the connection and runs the session set-up (role, language settings,
     // default company). On failure the connection stays closed and TmError carries
-    // the database's message.
+    // the database's message. A connection lost later is opened again by itself,
+    // with the same set-up and the company the session had.
     void open();
     void close();
     bool isOpen() const;
@@ -42,11 +43,18 @@ public:
 
 
 private:
-    void sessionSetup();
+    // replacesLost: after a lost connection, taking over that session's rows.
+    void sessionSetup(bool replacesLost = false);
+    QString connectOptions(const QString &sslMode) const;
 
     QString m_connectionName;
     QString m_defaultCompany;
     QString m_usuario;
+    QString m_portList;
+    double m_company = 0; // the session's company, set again after a reconnection
+    // the session whose private rows a reconnection takes over, and its secret
+    QString m_handoverSession;
+    QString m_handoverSecret;
 };
 
 // Module-wide reference to the session component.

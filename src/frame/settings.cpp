@@ -86,18 +86,37 @@ ServerTarget ServerTarget::parse(const QString &serverName)
         return t;
     }
     t.database = s.mid(slash + 1);
-    QString hostPart = s.left(slash);
-    const int colon = hostPart.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && !hostPart.startsWith(QLatin1Char('/'))) {
-        bool ok = false;
-        const int port = hostPart.mid(colon + 1).toInt(&ok);
-        if (ok) {
-            t.port = port;
-            hostPart = hostPart.left(colon);
+    // one address or several, "host:port,host:port"; a port missing is the default
+    bool anyPort = false;
+    for (const QString &address : s.left(slash).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString hostPart = address.trimmed();
+        int port = -1;
+        const int colon = hostPart.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && !hostPart.startsWith(QLatin1Char('/'))) {
+            bool ok = false;
+            const int p = hostPart.mid(colon + 1).toInt(&ok);
+            if (ok) {
+                port = p;
+                hostPart = hostPart.left(colon);
+            }
         }
+        anyPort = anyPort || port >= 0;
+        t.hosts << hostPart;
+        t.ports << port;
     }
-    t.host = hostPart;
+    if (!t.hosts.isEmpty()) {
+        t.host = t.hosts.first();
+        t.port = t.ports.first();
+    }
+    if (t.hosts.size() > 1 && anyPort)
+        for (int p : std::as_const(t.ports))
+            t.portList << (p >= 0 ? QString::number(p) : QString());
     return t;
+}
+
+QString ServerTarget::hostList() const
+{
+    return hosts.join(QLatin1Char(','));
 }
 
 QString ModuleSettings::filePath()
@@ -162,6 +181,15 @@ ModuleSettings ModuleSettings::load()
     m.registryTimeoutMs = ini.value(QStringLiteral("registry/timeout_ms"), 30000).toInt();
     if (m.registryTimeoutMs <= 0)
         m.registryTimeoutMs = 30000;
+    m.reconnectSeconds = ini.value(QStringLiteral("database/reconnect_s"), 30).toInt();
+    if (m.reconnectSeconds <= 0)
+        m.reconnectSeconds = 30;
+    m.sslMode = ini.value(QStringLiteral("database/sslmode"), QStringLiteral("prefer")).toString().trimmed();
+    static const QStringList sslModes = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                         QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    if (!sslModes.contains(m.sslMode))
+        throw TmError(QStringLiteral("Configurações do módulo: %1: [database] sslmode deve ser um de %2")
+                          .arg(path, sslModes.join(QStringLiteral(", "))));
     m.timeZone = ini.value(QStringLiteral("session/time_zone")).toString();
     if (m.timeZone.isEmpty())
         m.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());

@@ -1,5 +1,7 @@
 #pragma once
 #include <QHash>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
 // The connection settings text the host passes: "NAME=value" lines, names
@@ -19,11 +21,16 @@ private:
 };
 
 // Where the session connects: "host:port/database", "host/database", or a
-// database name on the local socket.
+// database name on the local socket. Several addresses, "host1:5432,host2:5432/erp",
+// are tried in turn for the one that accepts writes.
 struct ServerTarget {
-    QString host;
+    QString host; // the first address
     int port = -1;
     QString database;
+    QStringList hosts;
+    QList<int> ports;     // -1 where an address has none
+    QStringList portList; // one per address when there are several and any has a port
+    QString hostList() const;
     static ServerTarget parse(const QString &serverName);
 };
 
@@ -37,6 +44,8 @@ struct ModuleSettings {
     int httpTimeoutMs = 30000;
     int registryTimeoutMs = 30000; // bound of every wait for a state registry page
     QString timeZone;      // session time zone; the system's when empty
+    int reconnectSeconds = 30; // how long a lost connection is sought
+    QString sslMode = QStringLiteral("prefer"); // TLS to the server (libpq's sslmode)
 
     static QString filePath();
     static ModuleSettings load();

@@ -38,7 +38,7 @@ void Transaction::begin()
     if (depth == 0) {
         observeStatement(QStringLiteral("BEGIN"), {});
         if (!m_db.transaction())
-            throw TmError(dbErrorMessage(m_db.lastError()));
+            throw TmError(dbErrorMessage(m_db.lastError()), m_db.lastError().nativeErrorCode());
     } else {
         m_savepoint = QStringLiteral("tm_savepoint_%1").arg(depth);
         execOrThrow(m_db, QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -72,7 +72,7 @@ void Transaction::commit()
     if (!m_db.commit()) {
         const QSqlError e = m_db.lastError();
         m_db.rollback();
-        throw TmError(dbErrorMessage(e));
+        throw TmError(dbErrorMessage(e), e.nativeErrorCode());
     }
 }
 

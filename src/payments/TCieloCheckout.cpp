@@ -1,5 +1,6 @@
 #include "payments/TCieloCheckout.h"
 #include "frame/errors.h"
+#include "frame/pgdriver.h"
 #include "frame/transaction.h"
 #include "payments/TCorvantaCheckoutConn.h"
 #include "payments/jsonwriter.h"
@@ -600,8 +601,9 @@ void TCieloCheckout::storeSurvivingDisconnects(TCorvantaCheckoutConn &conn, cons
         try {
             store();
             return;
-        } catch (const TmError &) {
-            if (!answered || attempt >= 2 || conn.alive())
+        } catch (const TmError &e) {
+            // the connection may already be open again: the failure's code tells a lost one
+            if (!answered || attempt >= 2 || (!isConnectionLoss(e.code()) && conn.alive()))
                 throw;
             conn.reconnect();
         }

@@ -1,7 +1,8 @@
 // Finishing an order with the module's connection ended by the server before
 // each statement in turn: the order is either closed with its store orders or
-// open with every item, never half; the operator is told the database's message;
-// after reconnecting, finishing again completes it once.
+// open with every item, never half. The step completes on the session found
+// again, or the operator is told once that the connection was lost, and
+// finishing again completes it once.
 #include "attendance/finalization.h"
 #include "controls/TReconcileErrorForm.h"
 #include "dataset/dataset.h"
@@ -9,70 +10,16 @@
 #include "desk/finishattendance.h"
 #include "frame/errors.h"
 #include "frame/session.h"
+#include "support/connectionfaults.h"
 #include "support/dialogscript.h"
 #include "support/orderharness.h"
 #include "support/testdb.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
-
-// Ends the module's backend from the superuser connection just before the
-// at-th statement the module sends (0: never), waiting until it is gone.
-class Breaker {
-public:
-    explicit Breaker(int at) : m_at(at)
-    {
-        const qint64 pid = sqlValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-        setStatementObserver([this, pid](const QString &sql, const QVariantMap &) {
-            m_sent << sql.simplified();
-            if (int(m_sent.size()) != m_at)
-                return;
-            if (!adminValue(QStringLiteral("SELECT pg_terminate_backend(:P, 10000)"), {{QStringLiteral("P"), pid}}).toBool())
-                qFatal("the module's backend %lld did not end", pid);
-        });
-    }
-    ~Breaker() { setStatementObserver({}); }
-    const QStringList &sent() const { return m_sent; }
-
-private:
-    int m_at;
-    QStringList m_sent;
-};
-
-// Every message and modal screen the operator would see, answered No / Cancel.
-class Operator : public Dialogs::Handler {
-public:
-    Operator() : m_previous(Dialogs::handler()) { Dialogs::setHandler(this); }
-    ~Operator() override { Dialogs::setHandler(m_previous); }
-
-    QMessageBox::StandardButton message(const Dialogs::Message &m) override
-    {
-        seen << m.text;
-        return m.kind == Dialogs::Kind::Confirmation ? QMessageBox::No : QMessageBox::Ok;
-    }
-    int execModal(QWidget *screen) override
-    {
-        if (auto *form = qobject_cast<TReconcileErrorForm *>(screen))
-            seen << form->ErrorMsg->text();
-        else
-            seen << QStringLiteral("modal %1").arg(screen ? screen->objectName() : QString());
-        return 0;
-    }
-    QStringList seen;
-
-private:
-    Dialogs::Handler *m_previous;
-};
-
-// What the server or the client library says of an ended connection.
-bool tellsConnectionLost(const QString &text)
-{
-    return text.contains(QLatin1String("terminating connection due to administrator command"))
-           || text.contains(QLatin1String("server closed the connection unexpectedly"))
-           || text.contains(QLatin1String("no connection to the server"));
-}
 
 QVariantMap key(int pedido)
 {
@@ -97,12 +44,6 @@ QString orderOutcome(int pedido)
     if (s == QLatin1String("A|0|2|0|0"))
         return QStringLiteral("open");
     return s;
-}
-
-void reconnect()
-{
-    Global_Library->open();
-    QCOMPARE(sqlValue(QStringLiteral("SELECT 1")).toInt(), 1);
 }
 
 } // namespace
@@ -235,14 +176,14 @@ private slots:
         }
         const QString outcome = orderOutcome(r.pedido);
         QVERIFY2(outcome == QLatin1String("closed") || outcome == QLatin1String("open"), qPrintable(outcome));
-        // finished only when closed, and never without the operator being told
+        // finished only when closed
         QVERIFY(!finished || outcome == QLatin1String("closed"));
         QStringList told = op.seen;
         if (!error.isEmpty())
             told << error;
-        QVERIFY2(std::any_of(told.cbegin(), told.cend(), tellsConnectionLost), qPrintable(told.join(QLatin1String(" / "))));
+        checkToldOnce(finished, told);
 
-        reconnect();
+        // the operator's retry, on the session the module found again
         DialogScript script;
         QVERIFY(r.f->finalizarPedido());
         VERIFY_SCRIPT(script);
@@ -283,17 +224,20 @@ private slots:
                 error = e.message();
             }
         }
-        QVERIFY(!done);
         const QString outcome = orderOutcome(id);
         QVERIFY2(outcome == QLatin1String("closed") || outcome == QLatin1String("open"), qPrintable(outcome));
         const QString occurrences = QStringLiteral("SELECT count(*) FROM vanto_crm.historico_ocorrencia WHERE id_atendimento_callcenter = :P");
-        QCOMPARE(adminValue(occurrences, key(id)).toInt(), 0);
+        QCOMPARE(adminValue(occurrences, key(id)).toInt(), done ? 1 : 0);
         QStringList told = op.seen;
         if (!error.isEmpty())
             told << error;
-        QVERIFY2(std::any_of(told.cbegin(), told.cend(), tellsConnectionLost), qPrintable(told.join(QLatin1String(" / "))));
+        checkToldOnce(done, told);
+        if (done) {
+            QCOMPARE(outcome, QStringLiteral("closed"));
+            return;
+        }
 
-        reconnect();
+        // the operator's retry, on the session the module found again
         DialogScript script;
         QVERIFY(f.confirma(sale()));
         VERIFY_SCRIPT(script);
@@ -303,6 +247,47 @@ private slots:
                             key(id))
                      .toInt(),
                  id);
+    }
+
+    // The validation cannot answer, twice (the connection is lost before each
+    // try): that is no refusal of the order, so the operator is not asked to
+    // cancel it; it is told, the order stays open, and the next try closes it.
+    void lostValidationIsNoRefusal()
+    {
+        AttendanceContext context;
+        Run r;
+        const int id = newAttendance(context, r);
+        FinishAttendance f(context, 1);
+        f.finalizar = true;
+        f.sequencial_pedido = id;
+        Operator op;
+        QString error;
+        bool done = false;
+        {
+            setStatementObserver([](const QString &sql, const QVariantMap &) {
+                if (sql.contains(QLatin1String("VALIDAR_PEDIDO")))
+                    adminValue(QStringLiteral("SELECT count(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity"
+                                              " WHERE datname = current_database() AND usename = :U"),
+                               {{QStringLiteral("U"), TestCluster::get().login}});
+            });
+            const auto unobserve = qScopeGuard([] { setStatementObserver({}); });
+            try {
+                done = f.confirma(sale());
+            } catch (const TmError &e) {
+                error = e.message();
+            }
+        }
+        QVERIFY(!done);
+        QVERIFY2(op.seen.isEmpty(), qPrintable(op.seen.join(QLatin1String(" / "))));
+        QVERIFY2(error.startsWith(QStringLiteral("O pedido [ %1 ] não pôde ser validado agora e não foi alterado.").arg(id)),
+                 qPrintable(error));
+        QVERIFY2(tellsConnectionLost(error), qPrintable(error));
+        QCOMPARE(orderOutcome(id), QStringLiteral("open"));
+
+        DialogScript script;
+        QVERIFY(f.confirma(sale()));
+        VERIFY_SCRIPT(script);
+        QCOMPARE(orderOutcome(id), QStringLiteral("closed"));
     }
 };
 

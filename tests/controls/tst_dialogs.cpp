@@ -1,8 +1,14 @@
+// The dialogs service's own message boxes: what the operator reads is plain text
+// of a bounded length, whatever the message holds. Its status line: shown over
+// the window with the wait cursor while a state lasts, then gone.
 #include "controls/dialogs.h"
 #include "frame/errors.h"
+#include "frame/notices.h"
+#include "frame/pgdriver.h"
 #include "support/testdb.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -152,6 +158,34 @@ private slots:
         Dialogs::warning(text);
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(seen, shown);
+    }
+
+    void statusLine()
+    {
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto statusLabel = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("lblStatusConexao"))
+                    return qobject_cast<QLabel *>(w);
+            return static_cast<QLabel *>(nullptr);
+        };
+        const int cursors = QApplication::overrideCursor() ? 1 : 0;
+        // said twice while it lasts (a second attempt), taken back once
+        Notices::status(connectionLostWaitMessage());
+        Notices::status(connectionLostWaitMessage());
+        QLabel *label = statusLabel();
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), connectionLostWaitMessage());
+        QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty())
+            label->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/conexao-perdida.png"));
+        Notices::status(QString());
+        QVERIFY(!label->isVisible());
+        QCOMPARE(QApplication::overrideCursor() ? 1 : 0, cursors);
     }
 };
 

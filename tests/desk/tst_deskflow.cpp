@@ -1,6 +1,7 @@
 // A call from the desk to the end: the attendance started, two items added
 // through the item dialog, the order finalized and the sale registered; the
-// desk then lists the client as sold.
+// desk then lists the client as sold. Also with the operator's database session
+// ended by the server between the two items.
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
 #include "controls/TNumEdit.h"
@@ -37,6 +38,8 @@ class TestDeskFlow : public QObject {
 
     QStringList m_steps; // what the operator got through, in order
     double m_pedido = 0;  // the attendance's order
+    bool m_endSessionBetweenItems = false;
+    int m_tempItems = 0;
 
     // The item dialog: quantity and price typed, "&Grava".
     int itemDialog(QWidget *w, double quantidade, double preco)
@@ -79,12 +82,20 @@ class TestDeskFlow : public QObject {
         DialogScript inner;
         const QList<std::tuple<int, double, double>> produtos = {{1, 6, 10}, {2, 2, 20}};
         for (const auto &[produto, quantidade, preco] : produtos) {
+            if (produto == 2 && m_endSessionBetweenItems) {
+                const qint64 pid = sqlValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+                if (!adminValue(QStringLiteral("SELECT pg_terminate_backend(:P, 10000)"), {{QStringLiteral("P"), pid}}).toBool())
+                    return QDialog::Rejected;
+            }
             if (!a->dm()->CDS_ConsultaPrecos->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto))
                 return QDialog::Rejected;
             inner.onModal([this, quantidade, preco](QWidget *d) { return itemDialog(d, quantidade, preco); });
             Dialogs::guarded([&] { a->adicionaProduto(false); });
         }
         m_pedido = a->dm()->CDS_Pedido->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+        // the order's items as the attendance reads them again from its session
+        a->dm()->CDS_TempItemPedido->refresh();
+        m_tempItems = a->dm()->CDS_TempItemPedido->recordCount();
         inner.onModal([this](QWidget *d) { return finishDialog(d); });
         a->B_FinalizarClick();
         if (!inner.done())
@@ -106,8 +117,19 @@ private slots:
         db.connectModule(QStringLiteral("1"));
     }
 
+    void saleFromTheDesk_data()
+    {
+        QTest::addColumn<bool>("endSession");
+        QTest::newRow("as it goes") << false;
+        QTest::newRow("session ended between the items") << true;
+    }
     void saleFromTheDesk()
     {
+        QFETCH(bool, endSession);
+        m_endSessionBetweenItems = endSession;
+        m_steps.clear();
+        TestDatabase::instance().exec(QStringLiteral("DELETE FROM vanto_crm.historico_ocorrencia;"
+                                                     " DELETE FROM vanto_crm.atendimento_callcenter WHERE codigo_cliente = 12"));
         TF_Telemarketing desk;
         {
             DialogScript quiet;
@@ -123,6 +145,7 @@ private slots:
         desk.B_IniciarClick();
         VERIFY_SCRIPT(script);
         QCOMPARE(m_steps, (QStringList{"attendance", "item", "item", "finish"}));
+        QCOMPARE(m_tempItems, 2);
 
         const double pedido = m_pedido;
         QVERIFY(pedido > 0);
