@@ -1,0 +1,349 @@
+// An operator's day on a demo database: the library is loaded and driven through its
+// four entry points as the shell does, and the day is played through the real
+// windows. Keys go to the widget with the focus, clicks to widgets found by object
+// name or visible text, message boxes are read and answered by their text. Each step
+// waits for what the operator must then see; a crash, a message or window nobody
+// expected, or a step that never shows what it should, ends the day as a failure.
+//
+// TM_WALK_PACE_MS=N pauses N ms before each step (to watch it under a visible
+// display with QT_QPA_PLATFORM=xcb); TM_WALK_TRACE=1 prints every step.
+#include "operator.h"
+#include "support/pageserver.h"
+#include "support/paymentmock.h"
+#include "support/testdb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <dlfcn.h>
+#include <functional>
+#include <unistd.h>
+
+using namespace Operator;
+
+namespace {
+
+using DBSyncXE_t = void (*)(void *, void *, const char *);
+using SetEmpresa_t = void (*)(double);
+using Ex_F_Telemarketing_t = void (*)(void *, bool);
+using LibExit_t = void (*)();
+
+// One thing the operator does, and what the operator then waits to see.
+struct Step {
+    QString name;
+    std::function<void()> act;
+    std::function<bool()> seen;
+};
+
+constexpr int kStepLimitMs = 30000;
+
+} // namespace
+
+class Walkthrough : public QObject {
+    Q_OBJECT
+
+    QString m_db;
+    QSqlDatabase m_admin;
+    PaymentMock m_payments;
+    PageServer m_pages;
+    QList<Step> m_day;
+    int m_at = 0;
+    bool m_acted = false;
+    QElapsedTimer m_stepClock, m_dayClock;
+    QTimer m_tick;
+    int m_pace = 0;
+    bool m_trace = false;
+    QStringList m_done;
+
+    // the day's clients, read from the demo as the operator would pick them
+    QString m_cliente; // a client of the operator's own, outside any network
+
+    QVariant sql(const QString &text, const QVariantMap &params = {})
+    {
+        QSqlQuery q(m_admin);
+        q.prepare(text);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        if (!q.exec())
+            qFatal("%s\n%s", qPrintable(q.lastError().text()), qPrintable(text));
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    // A statement as the demo's operator runs it (the worklist, what the desk lists).
+    QVariant asOperator(const QString &text)
+    {
+        const QString login = m_admin.driver()->escapeIdentifier(TestCluster::get().login, QSqlDriver::TableName);
+        QSqlQuery(m_admin).exec(QStringLiteral("SET SESSION AUTHORIZATION ") + login);
+        QSqlQuery(m_admin).exec(QStringLiteral("SET ROLE vanto_user"));
+        const QVariant v = sql(text);
+        QSqlQuery(m_admin).exec(QStringLiteral("RESET ROLE"));
+        QSqlQuery(m_admin).exec(QStringLiteral("RESET SESSION AUTHORIZATION"));
+        return v;
+    }
+
+    // --- the desk as the operator sees it
+    static QWidget *desk() { return window(QStringLiteral("F_Telemarketing")); }
+    static QWidget *worklist() { return child(desk(), QStringLiteral("cxGrid2")); }
+    static QToolButton *weekButton(const char *name) { return child<QToolButton>(desk(), QLatin1String(name)); }
+    static bool timerIdle(const char *name)
+    {
+        auto *t = desk() ? desk()->findChild<QTimer *>(QLatin1String(name)) : nullptr;
+        return t && !t->isActive();
+    }
+        // the desk is up and nothing over it
+    static bool deskReady()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        return desk() && (!modal || modal == desk()) && rows(worklist()) >= 0;
+    }
+
+    // Chooses the search item as an operator does: opens the list and clicks it.
+    static void chooseSearch(const QString &item)
+    {
+        auto *combo = child<QComboBox>(desk(), QStringLiteral("ComboBoxPesquisa"));
+        if (!combo)
+            return;
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        const int i = combo->findText(item);
+        if (i < 0)
+            return;
+        const QRect r = list->visualRect(list->model()->index(i, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        desk()->activateWindow(); // the list closed, the desk has the keyboard again
+    }
+    static bool everyRowHas(const QString &caption, const QString &text)
+    {
+        const int n = rows(worklist());
+        for (int r = 0; r < n; ++r)
+            if (!cell(worklist(), r, caption).contains(text, Qt::CaseInsensitive))
+                return false;
+        return n > 0;
+    }
+
+    void add(const QString &name, std::function<void()> act, std::function<bool()> seen)
+    {
+        m_day.append({name, std::move(act), std::move(seen)});
+    }
+
+    // A search by one "Pesquisar por" item for a value of the day's client: the
+    // client is listed, and only rows that match.
+    void searchBy(const QString &item, const QString &caption)
+    {
+        QString *value = new QString;
+        add(QStringLiteral("choose \"%1\" in \"Pesquisar por\"").arg(item), [item] { chooseSearch(item); },
+            [] { return QApplication::focusWidget() == child(desk(), QStringLiteral("Edit2")); });
+        add(QStringLiteral("type the client's \"%1\"").arg(caption), [=, this] {
+            *value = cell(worklist(), findRow(worklist(), QStringLiteral("Código"), m_cliente), caption);
+            type(*value);
+        }, [=, this] {
+            return !value->isEmpty() && findRow(worklist(), QStringLiteral("Código"), m_cliente) >= 0
+                   && everyRowHas(caption, *value);
+        });
+    }
+
+    void buildDay()
+    {
+        add(QStringLiteral("the desk opens on today's clients"), [] {}, [] {
+            return deskReady() && rows(worklist()) > 0 && timerIdle("TimerControlaClick");
+        });
+        add(QStringLiteral("the operator clicks into the desk"), [] { desk()->activateWindow(); },
+            [] { return QApplication::activeWindow() == desk(); });
+        add(QStringLiteral("next week"), [] { click(weekButton("btnProximaSemana")); }, [] {
+            return deskReady() && weekButton("btnSemanaAnterior")->isEnabled() && timerIdle("TimerControlaClick");
+        });
+        add(QStringLiteral("back to this week"), [] { click(weekButton("btnSemanaAnterior")); }, [] {
+            return deskReady() && !weekButton("btnSemanaAnterior")->isEnabled() && timerIdle("TimerControlaClick");
+        });
+        auto *before = new int(0);
+        add(QStringLiteral("untick \"Sem Agenda\""), [=] {
+            *before = rows(worklist());
+            click(child(desk(), QStringLiteral("ckbSemAgenda")));
+        }, [=] { return timerIdle("TimerConsulta") && rows(worklist()) < *before; });
+        add(QStringLiteral("tick \"Sem Agenda\" again"), [] { click(child(desk(), QStringLiteral("ckbSemAgenda"))); },
+            [=] { return timerIdle("TimerConsulta") && rows(worklist()) == *before; });
+        add(QStringLiteral("search by \"Data\" shows every client"), [] { chooseSearch(QStringLiteral("Data")); },
+            [] { return findRow(worklist(), QStringLiteral("Código"), QString()) < 0 && rows(worklist()) > 0; });
+        // the whole week is searched: the day's client is listed by each item
+        searchBy(QStringLiteral("Nome Fantasia"), QStringLiteral("Nome Fantasia"));
+        searchBy(QStringLiteral("CNPJ"), QStringLiteral("CNPJ/CPF"));
+        searchBy(QStringLiteral("Cidade"), QStringLiteral("Cidade"));
+        searchBy(QStringLiteral("Agente última Compra"), QStringLiteral("Agente"));
+        searchBy(QStringLiteral("Razão Social"), QStringLiteral("Razão Social"));
+        searchBy(QStringLiteral("Código"), QStringLiteral("Código"));
+        add(QStringLiteral("Enter in the search box: the attendance of the client listed"), [] { key(Qt::Key_Return); },
+            [this] {
+                QWidget *a = window(QStringLiteral("F_TelemarketingAtendimento"));
+                auto *codigo = child<QLabel>(a, QStringLiteral("txtCodigoCliente"));
+                return codigo && codigo->text() == m_cliente;
+            });
+        attendanceSteps();
+        add(QStringLiteral("probe"), [] {}, [] { return false; });
+    }
+
+    // --- the attendance as the operator sees it
+    static QWidget *attendance() { return window(QStringLiteral("F_TelemarketingAtendimento")); }
+    static QWidget *catalogue() { return child(attendance(), QStringLiteral("cxGrid1DBBandedTableView1")); }
+    static QWidget *items() { return child(attendance(), QStringLiteral("gridItens")); }
+    static QWidget *itemDialog() { return window(QStringLiteral("TF_TelemarketingPedidoItem")); }
+    static bool attendanceReady()
+    {
+        return attendance() && QApplication::activeModalWidget() == attendance();
+    }
+    // Clicks the tab of that caption in the window's tab widget of that name.
+    static void clickTab(QWidget *in, const char *tabs, const QString &caption)
+    {
+        auto *t = child<QTabWidget>(in, QLatin1String(tabs));
+        if (!t)
+            return;
+        for (int i = 0; i < t->count(); ++i)
+            if (plain(t->tabText(i)) == plain(caption)) {
+                QTabBar *bar = t->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            }
+    }
+    static bool tabShown(QWidget *in, const char *tabs, const QString &caption)
+    {
+        auto *t = child<QTabWidget>(in, QLatin1String(tabs));
+        return t && plain(t->tabText(t->currentIndex())) == plain(caption);
+    }
+    void showTab(const char *tabs, const QString &caption)
+    {
+        add(QStringLiteral("look at the tab \"%1\"").arg(caption), [=] { clickTab(attendance(), tabs, caption); },
+            [=] { return attendanceReady() && tabShown(attendance(), tabs, caption); });
+    }
+
+    void attendanceSteps()
+    {
+        for (const char *tab : {"Títulos a Receber", "Dados Cadastrais", "Crédito/Bloqueio", "Ocorrências", "Créditos"})
+            showTab("PageControlPerfil", QString::fromUtf8(tab));
+        showTab("PageControlDetalhePerfil", QStringLiteral("Gráficos (Últimos 12 meses)"));
+        showTab("PageControlDetalhePerfil", QStringLiteral("Últimas Compras"));
+        showTab("PageControl1", QStringLiteral("Atendimento"));
+        add(QStringLiteral("the catalogue lists the price table's products"), [] {},
+            [] { return attendanceReady() && rows(catalogue()) > 0; });
+    }
+
+    void tick()
+    {
+        if (m_at >= m_day.size())
+            return;
+        const Step &s = m_day[m_at];
+        if (!m_acted) {
+            if (m_stepClock.elapsed() < m_pace)
+                return;
+            m_acted = true;
+            m_stepClock.restart();
+            if (m_trace)
+                qInfo("step: %s", qPrintable(s.name));
+            QTimer::singleShot(1, this, [act = s.act] { act(); }); // may open a modal window
+            return;
+        }
+        if (s.seen()) {
+            m_done << QStringLiteral("%1 (%2 ms)").arg(s.name).arg(m_stepClock.elapsed());
+            ++m_at;
+            m_acted = false;
+            m_stepClock.restart();
+            return;
+        }
+        if (m_trace && m_stepClock.elapsed() % 2000 < 6)
+            qInfo("waiting %lld ms for: %s", m_stepClock.elapsed(), qPrintable(s.name));
+        if (m_stepClock.elapsed() > kStepLimitMs)
+            giveUp(s.name);
+    }
+
+    // The day cannot go on: say where it stopped and what was on the screen.
+    [[noreturn]] void giveUp(const QString &step)
+    {
+        QStringList shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                shown << QStringLiteral("%1 \"%2\"").arg(w->objectName(), w->windowTitle());
+        QString message = QStringLiteral("FAIL! the day stopped at \"%1\"\n  windows: %2\n  focus: %3")
+                              .arg(step, shown.join(QStringLiteral(", ")),
+                                   QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none"));
+        if (QMessageBox *b = box())
+            message += QStringLiteral("\n  message box: ") + b->text();
+        if (auto *combo = child<QComboBox>(desk(), QStringLiteral("ComboBoxPesquisa")))
+            message += QStringLiteral("\n  desk: \"Pesquisar por\" %1, %2 rows").arg(combo->currentText()).arg(rows(worklist()));
+        for (const QString &d : m_done)
+            message += QStringLiteral("\n  done: ") + d;
+        if (QWidget *w = front(); w && qEnvironmentVariableIsSet("TM_WALK_SHOT"))
+            w->grab().save(qEnvironmentVariable("TM_WALK_SHOT"));
+        fprintf(stderr, "%s\n", qPrintable(message));
+        fflush(stderr);
+        dropClusterDatabase(m_db);
+        ::_exit(1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = QStringLiteral("tm_walk_%1").arg(::getpid());
+        createDemoDatabase(m_db, 1);
+        m_admin = adminConnection(QStringLiteral("tm-walk"), m_db);
+        QVERIFY(m_payments.start());
+        m_payments.setCredentials(sql(QStringLiteral("SELECT usuario FROM vanto_mat.integracao_api WHERE id_integracao_api = 1")).toString(),
+                                  sql(QStringLiteral("SELECT senha FROM vanto_mat.integracao_api WHERE id_integracao_api = 1")).toString());
+        QVERIFY(m_pages.start() > 0);
+        sql(QStringLiteral("UPDATE vanto_mat.integracao_api SET url = :url WHERE id_integracao_api = 1"),
+            {{QStringLiteral("url"), m_payments.baseUrl().toString()}});
+        sql(QStringLiteral("UPDATE vanto_mat.estado SET site_sintegra = :base || lower(uf) || '.html'"),
+            {{QStringLiteral("base"), m_pages.baseUrl() + QStringLiteral("sintegra/")}});
+        // the operator's own client in a state without the registry check, outside any
+        // network, in good standing and not yet attended today
+        m_cliente = asOperator(QStringLiteral(
+            "SELECT w.codigo_cliente FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL) w"
+            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
+            " WHERE w.status = 'NORMAL' AND w.tipo = 'N' AND w.cgc_matriz IS NULL AND c.uf IN ('GO', 'PE', 'RS')"
+            " ORDER BY w.codigo_cliente LIMIT 1")).toString();
+        QVERIFY(!m_cliente.isEmpty());
+        m_pace = qEnvironmentVariableIntValue("TM_WALK_PACE_MS");
+        m_trace = qEnvironmentVariableIntValue("TM_WALK_TRACE") != 0;
+    }
+
+    void cleanupTestCase()
+    {
+        m_admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("tm-walk"));
+        dropClusterDatabase(m_db);
+    }
+
+    void aDayAtTheDesk()
+    {
+        const TestCluster &c = TestCluster::get();
+        void *lib = dlopen(TM_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(lib, dlerror());
+        auto dbSync = reinterpret_cast<DBSyncXE_t>(dlsym(lib, "DBSyncXE"));
+        auto setEmpresa = reinterpret_cast<SetEmpresa_t>(dlsym(lib, "SetEmpresa"));
+        auto exDesk = reinterpret_cast<Ex_F_Telemarketing_t>(dlsym(lib, "Ex_F_Telemarketing"));
+        auto libExit = reinterpret_cast<LibExit_t>(dlsym(lib, "LibExit"));
+        QVERIFY(dbSync && setEmpresa && exDesk && libExit);
+        const QByteArray settings = QStringLiteral("SERVER NAME=127.0.0.1:%1/%2\nUSER NAME=%3\nPASSWORD=%4\nDEFAULT COMPANY=1\n")
+                                        .arg(c.port).arg(m_db, c.login, c.loginPassword).toUtf8();
+        buildDay();
+        connect(&m_tick, &QTimer::timeout, this, &Walkthrough::tick);
+        m_tick.start(5);
+        m_dayClock.start();
+        m_stepClock.start();
+        dbSync(nullptr, nullptr, settings.constData());
+        setEmpresa(1);
+        exDesk(nullptr, true); // the modal desk: returns when the operator closes it
+        m_tick.stop();
+        libExit();
+        if (m_at < m_day.size())
+            giveUp(m_day[m_at].name);
+        qInfo("the day took %lld ms over %lld steps", m_dayClock.elapsed(), qint64(m_day.size()));
+    }
+};
+
+TM_TEST_MAIN(Walkthrough)
+#include "tst_walkthrough.moc"
