@@ -3,6 +3,7 @@
 // they show, press keys where the focus is, click, read and answer message boxes.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
@@ -74,10 +75,22 @@ inline void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     if (QWidget *w = focused())
         QTest::keyClick(w, k, mods);
 }
+// Typed text, accented letters too (as a keyboard layout sends them: the text, no key code).
 inline void type(const QString &text)
 {
-    if (QWidget *w = focused())
-        QTest::keyClicks(w, text);
+    for (const QChar ch : text) {
+        QWidget *w = focused();
+        if (!w)
+            return;
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(w, char(ch.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
 }
 // An "&" shortcut of the front window.
 inline void shortcut(char letter)
@@ -86,10 +99,21 @@ inline void shortcut(char letter)
         QTest::keyClick(w, letter, Qt::AltModifier);
 }
 
+// A click brings its window to the front, as the window manager does.
+inline void activate(QWidget *w)
+{
+    if (!w)
+        return;
+    w->window()->activateWindow();
+    if (w->window() != QApplication::activeWindow())
+        QApplication::setActiveWindow(w->window());
+}
 inline void click(QWidget *w)
 {
-    if (w)
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    if (!w)
+        return;
+    activate(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 // The grid's table as the operator reads it.
@@ -133,6 +157,7 @@ inline void clickCell(QWidget *grid, int row, const QString &caption)
     if (!v || c < 0)
         return;
     const QModelIndex i = v->model()->index(row, c);
+    activate(v);
     v->scrollTo(i);
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
 }

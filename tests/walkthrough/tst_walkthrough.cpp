@@ -118,7 +118,7 @@ class Walkthrough : public QObject {
             return;
         const QRect r = list->visualRect(list->model()->index(i, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-        desk()->activateWindow(); // the list closed, the desk has the keyboard again
+        activate(desk()); // the list closed, the desk has the keyboard again
     }
     static bool everyRowHas(const QString &caption, const QString &text)
     {
@@ -155,7 +155,7 @@ class Walkthrough : public QObject {
         add(QStringLiteral("the desk opens on today's clients"), [] {}, [] {
             return deskReady() && rows(worklist()) > 0 && timerIdle("TimerControlaClick");
         });
-        add(QStringLiteral("the operator clicks into the desk"), [] { desk()->activateWindow(); },
+        add(QStringLiteral("the operator clicks into the desk"), [] { activate(desk()); },
             [] { return QApplication::activeWindow() == desk(); });
         add(QStringLiteral("next week"), [] { click(weekButton("btnProximaSemana")); }, [] {
             return deskReady() && weekButton("btnSemanaAnterior")->isEnabled() && timerIdle("TimerControlaClick");
@@ -221,6 +221,34 @@ class Walkthrough : public QObject {
             [=] { return attendanceReady() && tabShown(attendance(), tabs, caption); });
     }
 
+    static QWidget *finish() { return window(QStringLiteral("F_TelemarketingFinalizar")); }
+    static int salesToday() { auto *l = child<QLabel>(desk(), QStringLiteral("lblVendas")); return l ? l->text().toInt() : -1; }
+
+    // "Finalizar", the occurrence with an observation, OK: the desk again, with one
+    // more sale today and the client's order closed in the database.
+    void finishSale()
+    {
+        auto *vendas = new int(0);
+        add(QStringLiteral("\"Finalizar\": the finish dialog"), [=] {
+            *vendas = salesToday();
+            click(button(attendance(), QStringLiteral("&Finalizar")));
+        }, [] { return finish() && QApplication::activeModalWidget() == finish(); });
+        add(QStringLiteral("an observation, OK: the desk counts the sale"), [] {
+            click(child(finish(), QStringLiteral("Memo1")));
+            type(QStringLiteral("Entregar pela manhã."));
+            click(button(finish(), QStringLiteral("&OK")));
+        }, [=] { return deskReady() && !attendance() && salesToday() == *vendas + 1; });
+        add(QStringLiteral("the order is closed, with its items, in the operator's team"), [] {}, [this] {
+            return sql(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido p WHERE p.codigo_cliente = :c AND p.fechado = 1"
+                                      " AND p.id_equipe_venda IS NOT NULL AND p.data_emissao >= date_trunc('day', now())"
+                                      " AND (SELECT count(*) FROM vanto_ven.item_pedido i WHERE i.sequencial_pedido = p.sequencial_pedido) = 4"),
+                       {{QStringLiteral("c"), m_cliente}}).toInt() == 1;
+        });
+        add(QStringLiteral("the search still lists the client alone"), [] {}, [this] {
+            return rows(worklist()) == 1 && cell(worklist(), 0, QStringLiteral("Código")) == m_cliente;
+        });
+    }
+
     void attendanceSteps()
     {
         for (const char *tab : {"Títulos a Receber", "Dados Cadastrais", "Crédito/Bloqueio", "Ocorrências", "Créditos"})
@@ -230,6 +258,53 @@ class Walkthrough : public QObject {
         showTab("PageControl1", QStringLiteral("Atendimento"));
         add(QStringLiteral("the catalogue lists the price table's products"), [] {},
             [] { return attendanceReady() && rows(catalogue()) > 0; });
+        // product 1001 comes in boxes of 6
+        addItem(0, QStringLiteral("10"), QStringLiteral("deve ser múltipla da embalagem (6)"));
+        addItem(0, QStringLiteral("12"));
+        addItem(1, QStringLiteral("24"));
+        addItem(2, QStringLiteral("12"));
+        addItem(3, QStringLiteral("5"));
+        finishSale();
+        add(QStringLiteral("probe"), [] {}, [] { return false; });
+    }
+
+    // Finds the catalogue's product by typing part of its description, clicks its row,
+    // Enter: the item dialog; the quantity typed and "Grava": the order's new item.
+    void addItem(int catalogueRow, const QString &quantity, const QString &refusal = {})
+    {
+        auto *descricao = new QString;
+        auto *before = new int(0);
+        add(QStringLiteral("type part of a product's description in the catalogue search"), [=] {
+            auto *search = child<QLineEdit>(attendance(), QStringLiteral("EdtPesquisa"));
+            click(search);
+            key(Qt::Key_A, Qt::ControlModifier);
+            key(Qt::Key_Delete); // the whole catalogue again
+            *descricao = cell(catalogue(), catalogueRow, QStringLiteral("Descrição"));
+            *before = rows(items());
+            type(descricao->left(descricao->lastIndexOf(QLatin1Char(' '))));
+        }, [=] {
+            const int n = rows(catalogue());
+            return attendanceReady() && n > 0 && findRow(catalogue(), QStringLiteral("Descrição"), *descricao) >= 0;
+        });
+        add(QStringLiteral("click the product, Enter: the item dialog"), [=] {
+            clickCell(catalogue(), findRow(catalogue(), QStringLiteral("Descrição"), *descricao), QStringLiteral("Descrição"));
+            key(Qt::Key_Return);
+        }, [=] { return itemDialog() && QApplication::activeModalWidget() == itemDialog(); });
+        auto typeQuantity = [](const QString &q) {
+            click(child(itemDialog(), QStringLiteral("edtQuantidade")));
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(q);
+            click(button(itemDialog(), QStringLiteral("&Grava")));
+        };
+        if (!refusal.isEmpty()) {
+            add(QStringLiteral("type a quantity the rules refuse, \"Grava\""), [=] { typeQuantity(quantity); },
+                [=] { return boxSays(refusal); });
+            add(QStringLiteral("OK on the refusal: no new item"), [] { click(button(box(), QStringLiteral("OK"))); },
+                [=] { return attendanceReady() && !itemDialog() && rows(items()) == *before; });
+            return;
+        }
+        add(QStringLiteral("type the quantity, \"Grava\""), [=] { typeQuantity(quantity); },
+            [=] { return attendanceReady() && !itemDialog() && rows(items()) == *before + 1; });
     }
 
     void tick()
