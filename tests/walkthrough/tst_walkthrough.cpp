@@ -105,12 +105,12 @@ class Walkthrough : public QObject {
         return desk() && (!modal || modal == desk()) && rows(worklist()) >= 0;
     }
 
-    // Chooses the search item as an operator does: opens the list and clicks it.
-    static void chooseSearch(const QString &item)
+    // Chooses an item of a combo as an operator does: opens the list and clicks it.
+    static void choose(QComboBox *combo, const QString &item)
     {
-        auto *combo = child<QComboBox>(desk(), QStringLiteral("ComboBoxPesquisa"));
         if (!combo)
             return;
+        activate(combo);
         combo->showPopup();
         QAbstractItemView *list = combo->view();
         const int i = combo->findText(item);
@@ -118,7 +118,11 @@ class Walkthrough : public QObject {
             return;
         const QRect r = list->visualRect(list->model()->index(i, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-        activate(desk()); // the list closed, the desk has the keyboard again
+        activate(combo); // the list closed, its window has the keyboard again
+    }
+    static void chooseSearch(const QString &item)
+    {
+        choose(child<QComboBox>(desk(), QStringLiteral("ComboBoxPesquisa")), item);
     }
     static bool everyRowHas(const QString &caption, const QString &text)
     {
@@ -249,6 +253,34 @@ class Walkthrough : public QObject {
         });
     }
 
+    static QWidget *sales() { return child(desk(), QStringLiteral("View_MinhasVendas")); }
+    // The row of a grid showing the text in any column.
+    static int rowShowing(QWidget *grid, const QString &text)
+    {
+        QTableView *v = gridView(grid);
+        for (int r = 0; v && r < v->model()->rowCount(); ++r)
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                if (!v->isColumnHidden(c) && v->model()->index(r, c).data().toString() == text)
+                    return r;
+        return -1;
+    }
+    QString todaysOrder()
+    {
+        return sql(QStringLiteral("SELECT max(numero_pedido) FROM vanto_ven.pedido WHERE codigo_cliente = :c AND fechado = 1"),
+                   {{QStringLiteral("c"), m_cliente}}).toString();
+    }
+
+    void salesPanelSteps()
+    {
+        add(QStringLiteral("the tab \"Minhas Vendas\""), [] {
+            auto *tabs = child<QTabWidget>(desk(), QStringLiteral("PageControl"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        }, [] { return deskReady() && rows(sales()) >= 0 && sales()->isVisible(); });
+        add(QStringLiteral("\"Hoje\" lists the sale just made"), [] {
+            choose(child<QComboBox>(desk(), QStringLiteral("cmbPeriodo")), QStringLiteral("Hoje"));
+        }, [this] { return deskReady() && rowShowing(sales(), todaysOrder()) >= 0; });
+    }
+
     void attendanceSteps()
     {
         for (const char *tab : {"Títulos a Receber", "Dados Cadastrais", "Crédito/Bloqueio", "Ocorrências", "Créditos"})
@@ -265,6 +297,7 @@ class Walkthrough : public QObject {
         addItem(2, QStringLiteral("12"));
         addItem(3, QStringLiteral("5"));
         finishSale();
+        salesPanelSteps();
         add(QStringLiteral("probe"), [] {}, [] { return false; });
     }
 
