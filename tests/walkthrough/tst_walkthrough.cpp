@@ -15,9 +15,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -65,6 +68,7 @@ class Walkthrough : public QObject {
 
     // the day's clients, read from the demo as the operator would pick them
     QString m_cliente; // a client of the operator's own, outside any network
+    QString m_rede;    // the head office of a network of the operator's
 
     QVariant sql(const QString &text, const QVariantMap &params = {})
     {
@@ -190,7 +194,6 @@ class Walkthrough : public QObject {
                 return codigo && codigo->text() == m_cliente;
             });
         attendanceSteps();
-        add(QStringLiteral("probe"), [] {}, [] { return false; });
     }
 
     // --- the attendance as the operator sees it
@@ -230,7 +233,10 @@ class Walkthrough : public QObject {
 
     // "Finalizar", the occurrence with an observation, OK: the desk again, with one
     // more sale today and the client's order closed in the database.
-    void finishSale()
+    // "Finalizar", the occurrence with an observation, OK: the desk again, with the
+    // day's sales counted and the order closed in the database (for a distribution,
+    // one order per store in its place).
+    void finishSale(const QString *cliente, int itens, int lojas = 0)
     {
         auto *vendas = new int(0);
         add(QStringLiteral("\"Finalizar\": the finish dialog"), [=] {
@@ -241,15 +247,26 @@ class Walkthrough : public QObject {
             click(child(finish(), QStringLiteral("Memo1")));
             type(QStringLiteral("Entregar pela manhã."));
             click(button(finish(), QStringLiteral("&OK")));
-        }, [=] { return deskReady() && !attendance() && salesToday() == *vendas + 1; });
-        add(QStringLiteral("the order is closed, with its items, in the operator's team"), [] {}, [this] {
-            return sql(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido p WHERE p.codigo_cliente = :c AND p.fechado = 1"
-                                      " AND p.id_equipe_venda IS NOT NULL AND p.data_emissao >= date_trunc('day', now())"
-                                      " AND (SELECT count(*) FROM vanto_ven.item_pedido i WHERE i.sequencial_pedido = p.sequencial_pedido) = 4"),
-                       {{QStringLiteral("c"), m_cliente}}).toInt() == 1;
-        });
-        add(QStringLiteral("the search still lists the client alone"), [] {}, [this] {
-            return rows(worklist()) == 1 && cell(worklist(), 0, QStringLiteral("Código")) == m_cliente;
+        // a distribution's count is the stores' orders, checked below
+        }, [=] { return deskReady() && !attendance() && (lojas || salesToday() == *vendas + 1); });
+        if (lojas == 0)
+            add(QStringLiteral("the order is closed, with its items, in the operator's team"), [] {}, [=, this] {
+                return sql(QStringLiteral(
+                           "SELECT count(*) FROM vanto_ven.pedido p WHERE p.codigo_cliente = :c AND p.fechado = 1"
+                           " AND p.situacao <> 'C' AND p.id_equipe_venda IS NOT NULL AND p.data_emissao >= date_trunc('day', now())"
+                           " AND (SELECT count(*) FROM vanto_ven.item_pedido i WHERE i.sequencial_pedido = p.sequencial_pedido) = :n"),
+                           {{QStringLiteral("c"), *cliente}, {QStringLiteral("n"), itens}}).toInt() == 1;
+            });
+        else
+            add(QStringLiteral("the stores' orders replace the network's, in the operator's team"), [] {}, [=, this] {
+                return sql(QStringLiteral(
+                           "SELECT count(*) FROM vanto_ven.pedido p JOIN vanto_ven.pedido o ON o.sequencial_pedido = p.sequencial_pedido_origem"
+                           " WHERE o.codigo_cliente = :c AND o.situacao = 'C' AND p.fechado = 1 AND p.id_equipe_venda IS NOT NULL"
+                           " AND (SELECT count(*) FROM vanto_ven.item_pedido i WHERE i.sequencial_pedido = p.sequencial_pedido) = :n"),
+                           {{QStringLiteral("c"), *cliente}, {QStringLiteral("n"), itens}}).toInt() == lojas;
+            });
+        add(QStringLiteral("the search still lists the client alone"), [] {}, [=] {
+            return rows(worklist()) == 1 && cell(worklist(), 0, QStringLiteral("Código")) == *cliente;
         });
     }
 
@@ -281,6 +298,87 @@ class Walkthrough : public QObject {
         }, [this] { return deskReady() && rowShowing(sales(), todaysOrder()) >= 0; });
     }
 
+    static QWidget *distribution() { return child(attendance(), QStringLiteral("cxGridDistribuicaoRede")); }
+    static QWidget *stores() { return window(QStringLiteral("TF_TelemarketingAtendimentoRede")); }
+    static QWidget *storeGrid() { return child(stores(), QStringLiteral("cxGridRedesLojas")); }
+    // The distribution grid's store columns, as the operator sees them, left to right.
+    static QList<int> storeColumns()
+    {
+        QList<int> out;
+        QTableView *v = gridView(distribution());
+        for (int c = 0; v && c < v->model()->columnCount(); ++c)
+            if (!v->isColumnHidden(c) && v->model()->headerData(c, Qt::Horizontal).toString().contains(QRegularExpression(QStringLiteral("^\\d+[\\r\\n]"))))
+                out << c;
+        return out;
+    }
+    // The item's distributed total, as the grid writes it (Brazilian number format).
+    static double distributed(int row)
+    {
+        QTableView *v = gridView(distribution());
+        for (int c = 0; v && c < v->model()->columnCount(); ++c)
+            if (plain(v->model()->headerData(c, Qt::Horizontal).toString()) == QLatin1String("Total Distribuido"))
+                return QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(v->model()->index(row, c).data().toString());
+        return -1;
+    }
+    // Clicks a store cell of the first item and types into it; Enter.
+    static void typeInStore(int store, const QString &quantity)
+    {
+        QTableView *v = gridView(distribution());
+        const QModelIndex i = v->model()->index(0, storeColumns().value(store));
+        activate(v);
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+        type(quantity);
+        key(Qt::Key_Return);
+    }
+
+    void startAttendance(const QString *cliente)
+    {
+        add(QStringLiteral("the tab \"Clientes\""), [] {
+            auto *tabs = child<QTabWidget>(desk(), QStringLiteral("PageControl"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        }, [] { return deskReady() && worklist()->isVisible(); });
+        add(QStringLiteral("search the client by its code"), [=] {
+            click(child(desk(), QStringLiteral("Edit2")));
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(*cliente);
+        }, [=] { return rows(worklist()) == 1 && cell(worklist(), 0, QStringLiteral("Código")) == *cliente; });
+        add(QStringLiteral("Enter: the attendance"), [] { key(Qt::Key_Return); }, [=] {
+            auto *codigo = child<QLabel>(attendance(), QStringLiteral("txtCodigoCliente"));
+            return attendanceReady() && codigo && codigo->text() == *cliente;
+        });
+        showTab("PageControl1", QStringLiteral("Atendimento"));
+    }
+
+    // A network's order spread over two of its stores: a quantity over the item's is
+    // refused with a message and nothing else, then the item is split between them.
+    void networkSteps()
+    {
+        startAttendance(&m_rede);
+        addItem(0, QStringLiteral("24")); // above the agent's minimum order for the charge kind
+        add(QStringLiteral("tick \"Distribuição Rede\""), [] { click(child(attendance(), QStringLiteral("ckbDistribuicaoRede"))); },
+            [] { return attendanceReady() && child<QCheckBox>(attendance(), QStringLiteral("ckbDistribuicaoRede"))->isChecked(); });
+        showTab("PageControl1", QStringLiteral("Resumo do Pedido"));
+        add(QStringLiteral("the tab \"Distribuição Rede\""), [] {
+            clickTab(attendance(), "pageControlDetalhePedido", QStringLiteral("Distribuição Rede"));
+        }, [] { return attendanceReady() && rows(distribution()) == 1; });
+        add(QStringLiteral("\"Destinos\": the network's stores"), [] { click(button(attendance(), QStringLiteral("Destinos"))); },
+            [] { return stores() && rows(storeGrid()) >= 2; });
+        for (int store : {0, 1})
+            add(QStringLiteral("tick a store"), [store] { clickCell(storeGrid(), store, QString()); }, [] { return stores(); });
+        add(QStringLiteral("\"Confirmar\": a column per store"), [] { click(button(stores(), QStringLiteral("&Confirmar"))); },
+            [] { return attendanceReady() && !stores() && storeColumns().size() == 2; });
+        add(QStringLiteral("a store quantity over the item's, Enter: refused"), [] { typeInStore(0, QStringLiteral("99")); },
+            [] { return boxSays(QStringLiteral("A quantidade total distribuída não pode ultrapassar")); });
+        add(QStringLiteral("OK: the attendance goes on, nothing distributed"), [] { click(button(box(), QStringLiteral("OK"))); },
+            [] { return attendanceReady() && distributed(0) == 0; });
+        add(QStringLiteral("half to the first store"), [] { typeInStore(0, QStringLiteral("12")); },
+            [] { return attendanceReady() && distributed(0) == 12; });
+        add(QStringLiteral("the rest to the second"), [] { typeInStore(1, QStringLiteral("12")); },
+            [] { return attendanceReady() && distributed(0) == 24; });
+        finishSale(&m_rede, 1, 2);
+    }
+
     void attendanceSteps()
     {
         for (const char *tab : {"Títulos a Receber", "Dados Cadastrais", "Crédito/Bloqueio", "Ocorrências", "Créditos"})
@@ -296,9 +394,10 @@ class Walkthrough : public QObject {
         addItem(1, QStringLiteral("24"));
         addItem(2, QStringLiteral("12"));
         addItem(3, QStringLiteral("5"));
-        finishSale();
+        finishSale(&m_cliente, 4);
         salesPanelSteps();
-        add(QStringLiteral("probe"), [] {}, [] { return false; });
+        networkSteps();
+        add(QStringLiteral("the desk closes"), [] { desk()->close(); }, [] { return !desk(); });
     }
 
     // Finds the catalogue's product by typing part of its description, clicks its row,
@@ -381,11 +480,22 @@ class Walkthrough : public QObject {
         if (QMessageBox *b = box())
             message += QStringLiteral("\n  message box: ") + b->text();
         if (auto *combo = child<QComboBox>(desk(), QStringLiteral("ComboBoxPesquisa")))
-            message += QStringLiteral("\n  desk: \"Pesquisar por\" %1, %2 rows").arg(combo->currentText()).arg(rows(worklist()));
+            message += QStringLiteral("\n  desk: \"Pesquisar por\" %1, %2 rows, %3 sales today")
+                           .arg(combo->currentText()).arg(rows(worklist())).arg(salesToday());
         for (const QString &d : m_done)
             message += QStringLiteral("\n  done: ") + d;
         if (QWidget *w = front(); w && qEnvironmentVariableIsSet("TM_WALK_SHOT"))
             w->grab().save(qEnvironmentVariable("TM_WALK_SHOT"));
+        if (qEnvironmentVariableIsSet("TM_WALK_DEBUG_SQL")) {
+            QSqlQuery q(m_admin);
+            q.exec(qEnvironmentVariable("TM_WALK_DEBUG_SQL"));
+            while (q.next()) {
+                QStringList r;
+                for (int i = 0; i < q.record().count(); ++i)
+                    r << q.value(i).toString();
+                message += QStringLiteral("\n  sql: ") + r.join(QStringLiteral(" | "));
+            }
+        }
         fprintf(stderr, "%s\n", qPrintable(message));
         fflush(stderr);
         dropClusterDatabase(m_db);
@@ -414,6 +524,13 @@ private slots:
             " WHERE w.status = 'NORMAL' AND w.tipo = 'N' AND w.cgc_matriz IS NULL AND c.uf IN ('GO', 'PE', 'RS')"
             " ORDER BY w.codigo_cliente LIMIT 1")).toString();
         QVERIFY(!m_cliente.isEmpty());
+        m_rede = asOperator(QStringLiteral(
+            "SELECT w.codigo_cliente FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL) w"
+            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
+            " WHERE w.status = 'NORMAL' AND w.tipo = 'N' AND c.uf IN ('GO', 'PE', 'RS')"
+            "   AND (SELECT count(*) FROM vanto_fin.cliente s WHERE s.cgc_matriz = c.cgc AND s.codigo_cliente <> c.codigo_cliente) >= 2"
+            " ORDER BY w.codigo_cliente LIMIT 1")).toString();
+        QVERIFY(!m_rede.isEmpty());
         m_pace = qEnvironmentVariableIntValue("TM_WALK_PACE_MS");
         m_trace = qEnvironmentVariableIntValue("TM_WALK_TRACE") != 0;
     }
@@ -447,6 +564,8 @@ private slots:
         exDesk(nullptr, true); // the modal desk: returns when the operator closes it
         m_tick.stop();
         libExit();
+        if (m_acted && m_at < m_day.size() && m_day[m_at].seen()) // closing the desk ends the day
+            ++m_at;
         if (m_at < m_day.size())
             giveUp(m_day[m_at].name);
         qInfo("the day took %lld ms over %lld steps", m_dayClock.elapsed(), qint64(m_day.size()));
