@@ -5,8 +5,6 @@
 //   (M, default 3), TM_BENCH_ITEMS (N, default 10), TM_BENCH_THINK_MS (mean pause between
 //   steps, default 1000; 0 for the stress case). Every operator logs in as its own user.
 #include "benchsupport.h"
-#include "attendance/distribution.h"
-#include "attendance/finalization.h"
 #include "dataset/dataset.h"
 #include "desk/attendancestart.h"
 #include "desk/finishattendance.h"
@@ -18,7 +16,7 @@
 #include "followup/cancellation.h"
 #include "followup/salespanel.h"
 #include "support/dialogscript.h"
-#include "support/orderharness.h"
+#include "attendance/attendance.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -26,6 +24,7 @@
 #include <QProcess>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -126,31 +125,59 @@ void step(const char *names, const StepTimer &t)
                     name.constData(), client);
 }
 
-// Adds the product through the order rules; false when they refused it.
-bool addItem(ItemsAttendance &a, const QString &product)
+// Adds a product as the operator does in the attendance: the pick-th row (in a
+// cycle) of the catalogue it shows among those with stock for the quantity and a
+// package size, the
+// item entry with 12 of it at the proposed price, the order rules and the minimum
+// prices; false when the rules refused it.
+// Products the catalogue refuses to add for want of a package size, read once.
+QSet<double> semEmbalagem;
+
+bool addItem(Attendance &a, int pick)
 {
-    const QStringList p = product.split(QLatin1Char('/'));
-    a.items.refused = [](const ItemRules::Refusal &r) {
+    a.items().refused = [](const ItemRules::Refusal &r) {
         std::printf("refused item %s\n", qPrintable(r.message.simplified().left(100)));
     };
+    DataSet *cat = a.dm().CDS_ConsultaPrecos;
+    cat->setFiltered(false);
+    QList<double> produtos;
+    for (cat->first(); !cat->eof(); cat->next())
+        if (cat->number(QStringLiteral("QTDE_DISPONIVEL_PRODUCAO")) >= 100 && cat->number(QStringLiteral("PRECO")) > 0
+            && cat->number(QStringLiteral("QUANTIDADE")) == 0
+            && !semEmbalagem.contains(cat->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble()))
+            produtos << cat->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
+    if (produtos.isEmpty() || !cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produtos[pick % produtos.size()])) {
+        std::printf("refused item none in the catalogue\n");
+        return false;
+    }
+    bool stored = false;
     try {
-        a.items.InsereProdutos(*catalogueRow(p[0].toInt(), p[1], QStringLiteral("P"), 12, p[2].toDouble(), p[3]));
-        return true;
+        a.adicionaProduto(0, false, [&](const std::function<void()> &store) {
+            const double preco = cat->number(QStringLiteral("VALOR_UNITARIO"));
+            cat->setValue(QStringLiteral("QUANTIDADE"), 12);
+            cat->setValue(QStringLiteral("VALOR_TOTAL"), 12 * preco);
+            const bool kg = cat->findField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))
+                            && cat->value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString() == QLatin1String("KG");
+            cat->setValue(QStringLiteral("UNIDADE_MEDIDA_PEDIDO"), kg ? QStringLiteral("KG") : QStringLiteral("UN"));
+            store();
+            stored = true;
+            return true;
+        });
     } catch (const SilentAbort &) {
     } catch (const TmError &e) {
         std::printf("refused error %s\n", qPrintable(QString(e.message()).simplified().left(120)));
-        return false;
     }
-    return false;
+    return stored;
 }
 
-// The stores of a network order: the first two slots filled with a third of each
-// item's quantity, as the store dialog and the distribution grid leave them.
-void distribute(ItemsAttendance &a, double pedido, const QList<double> &lojas)
+// The stores of a network order: the distribution ticked, the order stored as
+// "Destinos" does, the first two slots filled with a third of each item's
+// quantity, as the store dialog and the distribution grid leave them.
+void distribute(Attendance &a, double pedido, const QList<double> &lojas)
 {
-    execSql(QStringLiteral("UPDATE vanto_ven.pedido SET distribuicao_rede = 1 WHERE sequencial_pedido = :P"), {{"P", pedido}});
-    a.dm->CDS_Pedido->refresh();
-    NetworkDistribution(*a.dm).inserePedidoDistribuicao(pedido);
+    a.setDistribuicaoRede(true);
+    a.gravaPedidoParaDestinos();
+    a.distribution().inserePedidoDistribuicao(pedido);
     execSql(QStringLiteral(
                 "UPDATE vanto_ven.pedido_distribuicao_rede d SET codigo_cliente_1 = :L1, quantidade_1 = floor(i.quantidade / 3),"
                 " codigo_cliente_2 = :L2, quantidade_2 = floor(i.quantidade / 3)"
@@ -158,32 +185,35 @@ void distribute(ItemsAttendance &a, double pedido, const QList<double> &lojas)
             {{"P", pedido}, {"L1", lojas[0]}, {"L2", lojas[1]}});
 }
 
-// The attendance's data module on the order of the client, in the mode.
-void openOrder(ItemsAttendance &a, double pedido, double cliente, const QString &mode)
+// The attendance of the client opened as the screen opens it, in the mode.
+void openAttendance(Attendance &a, double pedido, const QString &mode)
 {
-    a.items.cliente = cliente;
-    a.items.modeEdit = mode == QLatin1String("Edit");
-    a.dm->setQueryState(mode);
-    a.dm->CDS_Pedido->close();
-    a.dm->CDS_Pedido->setParamsFrom({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                                     {QStringLiteral("CODIGO_CLIENTE"), cliente},
-                                     {QStringLiteral("CODIGO_EMPRESA"), 1}});
-    a.dm->CDS_Pedido->open();
-    a.dm->CDS_TempItemPedido->open();
-    if (a.items.modeEdit) {
-        a.dm->CDS_ItemPedidoEdicao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
-        a.dm->CDS_ItemPedidoEdicao->open();
+    a.session().empresa = 1;
+    a.setQueryState(mode, pedido);
+    a.start();
+    a.completeStart();
+}
+
+// The client's price table, condition and charge kind chosen in the header.
+void chooseHeader(Attendance &a, const Client &cl)
+{
+    AttendanceSession &s = a.session();
+    if (s.header.tabela.key != cl.tabela)
+        s.tabelaCloseUp(cl.tabela);
+    if (s.header.condicao.key != cl.condicao)
+        s.condicaoCloseUp(cl.condicao);
+    a.aplicaFiltroProdutos();
+    DataSet *p = a.dm().CDS_Pedido;
+    if (p->isEditing()) {
+        p->setValue(QStringLiteral("ID_ESPECIE_COBRANCA"), cl.especie);
+        a.dm().CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), cl.especie);
     }
 }
 
-bool finalize(ItemsAttendance &a)
+bool finalize(Attendance &a)
 {
-    OrderFinalization f(*a.dm);
-    f.empresa = 1;
-    f.descartaPedidoVazio = [] {};
-    f.verificaPrecoMinimo = [] { return false; };
     try {
-        return f.finalizarPedido();
+        return a.finalizarPedido();
     } catch (const TmError &e) {
         std::printf("refused finalize %s\n", qPrintable(QString(e.message()).simplified().left(120)));
     } catch (const SilentAbort &) {
@@ -222,11 +252,14 @@ void alterOrder(double pedido, const Client &cl, Think &think)
         std::printf("refused alter reopen\n");
         return;
     }
-    ItemsAttendance a;
-    openOrder(a, pedido, cl.codigo, QStringLiteral("Edit"));
+    AttendanceContext context;
+    context.codigo_cliente = cl.codigo;
+    context.codigoRepresentante = cl.agente;
+    Attendance a(context);
+    openAttendance(a, pedido, QStringLiteral("Edit"));
     think();
     t.restart();
-    if (addItem(a, cl.produtos.last()))
+    if (addItem(a, int(cl.codigo) * 7919 + int(cl.produtos.size())))
         std::printf("extra %.0f\n", pedido);
     step("item", t);
     think();
@@ -271,6 +304,12 @@ int runOperator(const QStringList &args)
         QSqlQuery q = execSql(QStringLiteral("SELECT pg_backend_pid()"));
         backendPid = q.next() ? q.value(0).toLongLong() : 0;
     }
+    {
+        QSqlQuery q = execSql(QStringLiteral("SELECT sequencial_produto FROM vanto_ven.produto"
+                                             " WHERE COALESCE(codigo_unidade_peso, codigo_unidade_medida) = 'UN' AND COALESCE(quantidade_embalagem, 0) <= 0"));
+        while (q.next())
+            semEmbalagem.insert(q.value(0).toDouble());
+    }
     const int m = args[2].toInt();
     Think think{args[3].toInt(), QRandomGenerator(args[4].toUInt())};
     const QString roles = args[5];
@@ -311,34 +350,28 @@ int runOperator(const QStringList &args)
             std::printf("refused start %.0f\n", cl.codigo);
             continue;
         }
-        const double pedido = ProximoSequencial(QStringLiteral("VANTO_VEN.SQ_PEDIDO"));
-        execSql(QStringLiteral(
-                    "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, codigo_representante,"
-                    " sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, id_especie_cobranca,"
-                    " situacao, fechado, origem, data_emissao, revalidar_pedido, usuario_criacao, usuario_digitacao, id_equipe_venda,"
-                    " sequencial_regiao_venda)"
-                    " SELECT :P, :N, 1, :C, :A, :CAT, :TAB, :COND, :ESP, 'A', 0, 'T', date_trunc('day', now()), 1,"
-                    "        vanto.usuario(), vanto.usuario(), 1, c.sequencial_regiao_venda"
-                    "   FROM vanto_fin.cliente c WHERE c.codigo_cliente = :C"),
-                {{"P", pedido}, {"N", QString::number(qint64(pedido))}, {"C", cl.codigo}, {"A", context.codigoRepresentante},
-                 {"CAT", cl.categoria}, {"TAB", cl.tabela}, {"COND", cl.condicao}, {"ESP", cl.especie}});
+        Attendance a(context);
+        openAttendance(a, 0, QStringLiteral("Insert"));
+        chooseHeader(a, cl);
+        const double pedido = a.pedido();
         step("start", t);
         std::printf("order %.0f %.0f\n", pedido, context.id_atendimento_callcenter);
         orders << pedido;
 
-        ItemsAttendance a;
-        openOrder(a, pedido, cl.codigo, QStringLiteral("Insert"));
         // the last product is kept for an alteration
         for (int n = 0; n + 1 < cl.produtos.size(); ++n) {
             think();
             t.restart();
-            const bool added = addItem(a, cl.produtos[n]);
+            const bool added = addItem(a, int(cl.codigo) * 7919 + n);
             step("item", t);
             if (!added)
                 std::printf("refused product %s\n", qPrintable(cl.produtos[n]));
         }
-        a.dm->CDS_TempItemPedido->refresh();
-        std::printf("seen %.0f %d\n", pedido, a.dm->CDS_TempItemPedido->recordCount());
+        // the order of the operator's sales team, to be revalidated by the ERP
+        execSql(QStringLiteral("UPDATE vanto_ven.pedido SET id_equipe_venda = 1, revalidar_pedido = 1 WHERE sequencial_pedido = :P"),
+                {{"P", pedido}});
+        a.dm().CDS_TempItemPedido->refresh();
+        std::printf("seen %.0f %d\n", pedido, a.dm().CDS_TempItemPedido->recordCount());
         if (cl.lojas.size() >= 2) {
             distribute(a, pedido, cl.lojas);
             std::printf("network %.0f\n", pedido);
@@ -616,8 +649,13 @@ void BM_CallCentre(benchmark::State &state)
         state.counters["cpu_busy_pct"] = cpu1.second > cpu0.second ? 100 * (cpu1.first - cpu0.first) / (cpu1.second - cpu0.second) : 0;
         std::map<QString, int> seenItems;
         for (auto &p : ops) {
+            const QByteArray errors = p->readAllStandardError();
             if (p->exitCode() != 0)
-                ++failed, std::fprintf(stderr, "%s\n", p->readAllStandardError().constData());
+                ++failed, std::fprintf(stderr, "%s\n", errors.constData());
+            // the messages the operator would have seen, counted by text
+            for (const QByteArray &line : errors.split('\n'))
+                if (line.contains("unexpected"))
+                    ++refusals[QString::fromUtf8(line.simplified().left(140))];
             for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
                 const QList<QByteArray> f = line.split(' ');
                 if (f[0] == "t" && f.size() == 3) {
@@ -683,7 +721,8 @@ void BM_CallCentre(benchmark::State &state)
     state.counters["lwlock_wait_pct"] = active > 0 ? 100 * lwlockWaits / active : 0;
     state.counters["io_wait_pct"] = active > 0 ? 100 * ioWaits / active : 0;
     state.counters["v_duplicate_numbers"] =
-        orders.size() - adminNumber(QStringLiteral("SELECT count(DISTINCT numero_pedido) FROM vanto_ven.pedido WHERE sequencial_pedido IN ") + in(orders));
+        adminNumber(QStringLiteral("SELECT count(*) - count(DISTINCT numero_pedido) FROM vanto_ven.pedido WHERE sequencial_pedido IN ")
+                    + in(orders));
     state.counters["v_cross_session_items"] = crossSeen;
     state.counters["v_cross_session_lists"] = keyedBad;
     state.counters["v_closed_without_items"] = adminNumber(QStringLiteral(

@@ -1,13 +1,12 @@
 // Adding one product from the catalogue to an open order of 50 items, on the demo
-// data at scale 10, through the code the attendance runs once the item dialog
-// saves: the packaging and blocked-client checks, the temporary row, its post
-// under the item rules, the item procedure, the item set reopened and the
-// client's financial figures refreshed. The product is deleted again outside
+// data at scale 10, through the attendance as its screen runs it once the item
+// dialog saves: the packaging and blocked-client checks, the temporary row, its
+// post under the item rules, the item procedure, the item set reopened, the
+// client's financial figures and the minimum prices of every item refreshed. The product is deleted again outside
 // the timed part, so every iteration adds the same product to the same order.
 //   TM_BENCH_LIST_STATEMENTS: print the statements of one add
 #include "benchsupport.h"
-#include "attendance/attendancesession.h"
-#include "attendance/catalogue.h"
+#include "attendance/attendance.h"
 #include "dataset/dataset.h"
 #include "desk/attendancestart.h"
 #include "frame/errors.h"
@@ -16,7 +15,6 @@
 #include "orders/TDMTelemarketing.h"
 #include "orders/orderitems.h"
 #include "support/dialogscript.h"
-#include "support/orderharness.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -54,57 +52,47 @@ const QString kProduto = QStringLiteral("SEQUENCIAL_PRODUTO");
 // and charge kind those of its last order), with kItems products stored in an
 // attendance in mode "Insert", and the product that each iteration adds.
 struct Scene {
-    std::unique_ptr<ItemsAttendance> attendance;
     AttendanceContext context;
-    std::unique_ptr<AttendanceSession> session;
-    std::unique_ptr<Catalogue> catalogue;
+    std::unique_ptr<Attendance> attendance;
     double pedido = 0, produto = 0, quantidade = 0;
     QMap<double, double> embalagem; // package quantity of each catalogue product
 };
 Scene *scene = nullptr;
 
-// The item dialog saving the current catalogue row with the quantity: what it
-// writes into the row before the catalogue stores it.
-bool dialogSaves(double quantidade)
-{
-    Scene &s = *scene;
-    OrderItems &items = s.attendance->items;
-    if (items.clienteBloqueado(s.context.codigo_cliente))
-        throw SilentAbort{};
-    DataSet *cat = s.attendance->dm->CDS_ConsultaPrecos;
-    const double preco = cat->value(QStringLiteral("VALOR_UNITARIO")).toDouble();
-    cat->setValue(QStringLiteral("QUANTIDADE"), quantidade);
-    cat->setValue(QStringLiteral("VALOR_TOTAL"), quantidade * preco);
-    cat->post();
-    cat->edit();
-    items.InsereProdutos(*cat);
-    return true;
-}
-
-// Adds the catalogue's product; false when the rules refused it.
+// Adds the catalogue's product as the operator does, the item dialog saving it
+// with the quantity; false when the rules refused it.
 bool addProduct(double produto, double quantidade)
 {
-    DataSet *cat = scene->attendance->dm->CDS_ConsultaPrecos;
+    Attendance &a = *scene->attendance;
+    DataSet *cat = a.dm().CDS_ConsultaPrecos;
     if (!cat->locate(kProduto, produto))
         qFatal("product %.0f is not in the catalogue", produto);
     try {
-        scene->catalogue->incluiProdutoCatalogo(0, [quantidade] { return dialogSaves(quantidade); });
+        a.adicionaProduto(0, false, [cat, quantidade](const std::function<void()> &store) {
+            // what the dialog writes into the row before the catalogue stores it
+            const double preco = cat->value(QStringLiteral("VALOR_UNITARIO")).toDouble();
+            cat->setValue(QStringLiteral("QUANTIDADE"), quantidade);
+            cat->setValue(QStringLiteral("VALOR_TOTAL"), quantidade * preco);
+            cat->post();
+            cat->edit();
+            store();
+            return true;
+        });
         return true;
     } catch (const SilentAbort &) {
     } catch (const TmError &) {
     }
-    scene->catalogue->cancelaEdicoes();
     return false;
 }
 
 // The item grid's delete of the product, and its catalogue row cleared.
 void removeProduct(double produto)
 {
-    TDMTelemarketing &dm = *scene->attendance->dm;
+    TDMTelemarketing &dm = scene->attendance->dm();
     DataSet *temp = dm.CDS_TempItemPedido;
     if (!temp->locate(kProduto, produto))
         qFatal("product %.0f was not stored", produto);
-    scene->attendance->items.excluiItemPedido(temp->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble());
+    scene->attendance->items().excluiItemPedido(temp->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble());
     DataSet *cat = dm.CDS_ConsultaPrecos;
     if (cat->locate(kProduto, produto)) {
         cat->edit();
@@ -152,41 +140,31 @@ void startScene()
         s.context.codigoRepresentante = q.value(1).toDouble();
         s.context.cgc_matriz = q.value(6).toString();
         s.context.empresa_selecionada = 1;
-        s.pedido = ProximoSequencial(QStringLiteral("VANTO_VEN.SQ_PEDIDO"));
-        execSql(QStringLiteral(
-                    "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, codigo_representante,"
-                    " sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, id_especie_cobranca,"
-                    " situacao, fechado, origem, data_emissao)"
-                    " VALUES (:P, :N, 1, :C, :A, :CAT, :TAB, :COND, :ESP, 'A', 0, 'T', date_trunc('day', now()))"),
-                {{"P", s.pedido}, {"N", QString::number(qint64(s.pedido))}, {"C", s.context.codigo_cliente},
-                 {"A", s.context.codigoRepresentante}, {"CAT", q.value(2)}, {"TAB", q.value(3)}, {"COND", q.value(4)},
-                 {"ESP", q.value(5)}});
-
-        s.catalogue.reset();
-        s.session.reset();
-        s.attendance = std::make_unique<ItemsAttendance>();
-        dm = s.attendance->dm;
-        s.attendance->items.cliente = s.context.codigo_cliente;
-        dm->setQueryState(QStringLiteral("Insert"));
-        dm->CDS_Pedido->setParamsFrom({{QStringLiteral("SEQUENCIAL_PEDIDO"), s.pedido},
-                                       {QStringLiteral("CODIGO_CLIENTE"), s.context.codigo_cliente},
-                                       {QStringLiteral("CODIGO_EMPRESA"), 1}});
-        dm->CDS_Pedido->open();
-        dm->CDS_TempItemPedido->open();
-        s.session = std::make_unique<AttendanceSession>(*dm, s.context);
-        s.session->empresa = 1;
-        s.catalogue = std::make_unique<Catalogue>(*dm, *s.session);
-        dm->CDS_ConsultaPrecos->setParamsFrom({{QStringLiteral("codigo_representante"), s.context.codigoRepresentante},
-                                               {QStringLiteral("codigo_cliente"), s.context.codigo_cliente},
-                                               {QStringLiteral("codigo_empresa"), 1},
-                                               {QStringLiteral("sequencial_condicao_pagamento"), q.value(4)},
-                                               {QStringLiteral("sequencial_tabela_preco"), q.value(3)},
-                                               {QStringLiteral("condicao_desconto_valor"), 0},
-                                               {QStringLiteral("condicao_desconto_acrescer"), 0},
-                                               {QStringLiteral("cond_desconto_acrescer_fifo"), 0},
-                                               {QStringLiteral("id_campanha_fifo"), 0}});
-        dm->CDS_ConsultaPrecos->open();
-        s.session->abreDadosCliente(true, true);
+        // the attendance as its screen opens it, with the header of the last order
+        s.attendance = std::make_unique<Attendance>(s.context);
+        Attendance &a = *s.attendance;
+        a.session().empresa = 1;
+        a.setQueryState(QStringLiteral("Insert"), 0);
+        try {
+            a.start(true, true);
+            a.completeStart();
+            AttendanceSession &h = a.session();
+            if (h.header.tabela.key != q.value(3).toDouble())
+                h.tabelaCloseUp(q.value(3));
+            if (h.header.condicao.key != q.value(4).toDouble())
+                h.condicaoCloseUp(q.value(4));
+            a.aplicaFiltroProdutos();
+        } catch (const SilentAbort &) {
+            continue;
+        } catch (const TmError &) {
+            continue;
+        }
+        dm = &a.dm();
+        if (!dm->CDS_Pedido->isEditing() || !dm->CDS_ConsultaPrecos->isActive())
+            continue;
+        dm->CDS_Pedido->setValue(QStringLiteral("ID_ESPECIE_COBRANCA"), q.value(5));
+        dm->CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), q.value(5));
+        s.pedido = a.pedido();
 
         // the catalogue's products in order, each at its package quantity
         QList<double> produtos;
@@ -279,7 +257,7 @@ void BM_ItemAdd(benchmark::State &state)
     if (!scene)
         startScene();
     Scene &s = *scene;
-    DataSet *temp = s.attendance->dm->CDS_TempItemPedido;
+    DataSet *temp = s.attendance->dm().CDS_TempItemPedido;
 
     // one add recorded: the statements and the wire messages; the transaction
     // bounds are left out (the replay runs in a transaction of its own)
@@ -322,8 +300,8 @@ void BM_ItemAdd(benchmark::State &state)
         setStatementObserver([&minimumStatements](const QString &, const QVariantMap &) { ++minimumStatements; });
         QElapsedTimer t;
         t.start();
-        s.attendance->items.ItemPreenchePrecoMinimo(
-            s.attendance->dm->CDS_Pedido->value(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).toDouble(), 0);
+        s.attendance->items().ItemPreenchePrecoMinimo(
+            s.attendance->dm().CDS_Pedido->value(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).toDouble(), 0);
         minimumMs = msSince(t);
         setStatementObserver({});
         removeProduct(s.produto);

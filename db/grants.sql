@@ -89,6 +89,8 @@ GRANT UPDATE (token, validade_token) ON vanto_mat.integracao_api TO vanto_user;
 GRANT UPDATE (ponteiro_integracao, ultima_mensagem) ON vanto_mat.integracao_recurso TO vanto_user;
 GRANT INSERT ON vanto_ven.historico_transacao_cartao TO vanto_user;
 GRANT USAGE ON SEQUENCE vanto_ven.sq_historico_transacao_cartao TO vanto_user;
+-- the marks of card operations sent and not yet stored
+GRANT SELECT, INSERT, DELETE, UPDATE (data) ON vanto_ven.operacao_cartao_pendente TO vanto_user;
 -- client screens
 -- a client's main and billing addresses, written column by column; never its credit
 GRANT UPDATE (cep, endereco, numero, bairro, cidade, uf, ponto_referencia, fone, fax, e_mail, caixa_postal,

@@ -696,6 +696,16 @@ CREATE TABLE vanto_ven.historico_transacao_cartao (
 );
 CREATE SEQUENCE vanto_ven.sq_historico_transacao_cartao;
 CREATE INDEX historico_transacao_cartao_ped ON vanto_ven.historico_transacao_cartao (sequencial_pedido);
+-- Card operations sent to the payment service whose outcome the order does not
+-- record yet: 'L' link creation, 'V' capture, 'C' void. Written before the
+-- request, removed with the stored outcome; a retry of a marked capture or void
+-- asks the service first.
+CREATE TABLE vanto_ven.operacao_cartao_pendente (
+  sequencial_pedido  integer NOT NULL REFERENCES vanto_ven.pedido ON DELETE CASCADE,
+  operacao           varchar(1) NOT NULL CHECK (operacao IN ('L', 'V', 'C')),
+  data               timestamp(0) without time zone NOT NULL,
+  PRIMARY KEY (sequencial_pedido, operacao)
+);
 
 -- Return bulletins. OPERACAO 'R' = redelivery.
 CREATE TABLE vanto_ven.boletim_ocorrencia_dev (

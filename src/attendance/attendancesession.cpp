@@ -15,24 +15,7 @@ using namespace AttendanceRules;
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("attendance/") + QLatin1String(name));
-}
-
-void reopen(DataSet *ds, const QVariantMap &params)
-{
-    ds->close();
-    ds->setParamsFrom(params);
-    ds->open();
-}
-
-double num(const DataSet *ds, const char *field)
-{
-    if (!ds->isActive() || ds->isEmpty())
-        return 0;
-    return ds->value(QLatin1String(field)).toDouble();
-}
+const SqlFolder stmt("attendance");
 
 const QString kCliente = QStringLiteral("CODIGO_CLIENTE");
 const QString kEmpresa = QStringLiteral("CODIGO_EMPRESA");
@@ -72,15 +55,15 @@ void AttendanceSession::lePermissoes()
 void AttendanceSession::abreDadosCliente(bool liquidados, bool abertos)
 {
     const double cliente = context.codigo_cliente;
-    reopen(dm.CDS_UltimasCompras, {{kCliente, cliente},
+    dm.CDS_UltimasCompras->reopen({{kCliente, cliente},
                                    {QStringLiteral("QTD"), 10},
                                    {QStringLiteral("SEQUENCIAL_PEDIDO"), SequencialPedidoEdicao}});
     if (SequencialPedidoEdicao > 0)
         dm.CDS_UltimasCompras->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), SequencialPedidoEdicao);
-    reopen(dm.CDS_Financeiro, {{kCliente, cliente}, {kEmpresa, empresa}});
-    reopen(dm.CDS_logoTipoAnaliseCredito, {{QStringLiteral("codigo_cliente"), cliente}});
-    reopen(dm.CDS_FinanceiroRede, {{kCliente, cliente}, {kEmpresa, empresa}});
-    reopen(dm.CDS_TitulosReceber, {{kCliente, cliente},
+    dm.CDS_Financeiro->reopen({{kCliente, cliente}, {kEmpresa, empresa}});
+    dm.CDS_logoTipoAnaliseCredito->reopen({{QStringLiteral("codigo_cliente"), cliente}});
+    dm.CDS_FinanceiroRede->reopen({{kCliente, cliente}, {kEmpresa, empresa}});
+    dm.CDS_TitulosReceber->reopen({{kCliente, cliente},
                                    {kEmpresa, empresa},
                                    {QStringLiteral("LIQUIDADOS"), liquidados ? 1 : 0},
                                    {QStringLiteral("ABERTOS"), abertos ? 1 : 0}});
@@ -93,7 +76,7 @@ void AttendanceSession::abreDadosCliente(bool liquidados, bool abertos)
     if (redeMode()) {
         // the network of the attendance's own client, whatever row the desk shows
         const QVariant cgc = BuscaValor(QStringLiteral("VANTO_FIN.CLIENTE"), QStringLiteral("CGC"), kCliente, cliente);
-        reopen(dm.Q_MatrizFilial, {{QStringLiteral("CGC"), cgc.toString()},
+        dm.Q_MatrizFilial->reopen({{QStringLiteral("CGC"), cgc.toString()},
                                    {QStringLiteral("CGC_MATRIZ"), context.cgc_matriz.trimmed()}});
         QList<double> rede;
         for (dm.Q_MatrizFilial->first(); !dm.Q_MatrizFilial->eof(); dm.Q_MatrizFilial->next())
@@ -104,10 +87,10 @@ void AttendanceSession::abreDadosCliente(bool liquidados, bool abertos)
     }
     dm.CDS_DadosCredito->open();
 
-    reopen(dm.CDS_Bloqueio, {{kCliente, cliente}});
-    reopen(dm.CDS_Ocorrencias, {{QStringLiteral("codigo_cliente"), cliente}});
-    reopen(dm.CDS_BO, {{kCliente, cliente}});
-    reopen(dm.CDS_Cliente, {{kCliente, cliente}, {kEmpresa, empresa}});
+    dm.CDS_Bloqueio->reopen({{kCliente, cliente}});
+    dm.CDS_Ocorrencias->reopen({{QStringLiteral("codigo_cliente"), cliente}});
+    dm.CDS_BO->reopen({{kCliente, cliente}});
+    dm.CDS_Cliente->reopen({{kCliente, cliente}, {kEmpresa, empresa}});
 }
 
 bool AttendanceSession::redeMode() const
@@ -118,7 +101,7 @@ bool AttendanceSession::redeMode() const
 void AttendanceSession::configuraPainelLimite()
 {
     if (!dm.CDS_Cliente->isActive())
-        reopen(dm.CDS_Cliente, {{kCliente, context.codigo_cliente}, {kEmpresa, empresa}});
+        dm.CDS_Cliente->reopen({{kCliente, context.codigo_cliente}, {kEmpresa, empresa}});
     IgnorarLimiteCreditoMatriz =
         dm.CDS_Cliente->isEmpty() ? 0 : dm.CDS_Cliente->value(QStringLiteral("IGNORAR_LIMITE_CREDITO_MATRIZ")).toInt();
 }
@@ -126,13 +109,13 @@ void AttendanceSession::configuraPainelLimite()
 void AttendanceSession::atualizaLimiteCredito()
 {
     configuraPainelLimite();
-    reopen(dm.CDS_Financeiro, {{kCliente, context.codigo_cliente}, {kEmpresa, empresa}});
-    reopen(dm.CDS_FinanceiroRede, {{kCliente, context.codigo_cliente}, {kEmpresa, empresa}});
+    dm.CDS_Financeiro->reopen({{kCliente, context.codigo_cliente}, {kEmpresa, empresa}});
+    dm.CDS_FinanceiroRede->reopen({{kCliente, context.codigo_cliente}, {kEmpresa, empresa}});
 }
 
 void AttendanceSession::listarTodasAsCompras()
 {
-    reopen(dm.CDS_UltimasCompras, {{kCliente, context.codigo_cliente},
+    dm.CDS_UltimasCompras->reopen({{kCliente, context.codigo_cliente},
                                    {QStringLiteral("QTD"), 0},
                                    {QStringLiteral("SEQUENCIAL_PEDIDO"), 0}});
     dm.CDS_UltimasCompras->first();
@@ -163,7 +146,7 @@ QList<AttendanceSession::Bar> AttendanceSession::chartBars(Chart chart)
         ds = dm.Q_GraficoProdutos;
         break;
     }
-    reopen(ds, empresaAtual);
+    ds->reopen(empresaAtual);
     bool anyValue = false;
     for (ds->first(); !ds->eof(); ds->next()) {
         if (chart == Chart::Produtos) {
@@ -187,7 +170,7 @@ QList<AttendanceSession::Bar> AttendanceSession::chartBars(Chart chart)
 
 double AttendanceSession::numeroTabelaAtual() const
 {
-    return num(dm.cds_tabelapreco, "NUMERO_TABELA");
+    return dm.cds_tabelapreco->number(QStringLiteral("NUMERO_TABELA"));
 }
 
 double AttendanceSession::selectedCondicao() const
@@ -197,7 +180,7 @@ double AttendanceSession::selectedCondicao() const
 
 double AttendanceSession::agenteAtendimento() const
 {
-    return num(dm.CDS_Agente, "CODIGO_REPRESENTANTE");
+    return dm.CDS_Agente->number(QStringLiteral("CODIGO_REPRESENTANTE"));
 }
 
 void AttendanceSession::preparaCabecalhoAtendimento()
@@ -209,10 +192,10 @@ void AttendanceSession::preparaCabecalhoAtendimento()
         ultimaCondicaoPagamentoSelecionada = ultimaCampanhaSelecionada = 0;
         header = {};
 
-        reopen(dm.cds_parametro, {{QStringLiteral("Codigo_Empresa"), empresa}});
-        reopen(dm.Q_ParametrosVendas, {{kEmpresa, empresa}});
+        dm.cds_parametro->reopen({{QStringLiteral("Codigo_Empresa"), empresa}});
+        dm.Q_ParametrosVendas->reopen({{kEmpresa, empresa}});
 
-        reopen(dm.CDS_Agente, {{kCliente, cliente}});
+        dm.CDS_Agente->reopen({{kCliente, cliente}});
         if (dm.CDS_Agente->isEmpty()) {
             Notices::error(QStringLiteral("O usuário que está operando o Sistema necessita ser um Agente de Vendas! "));
             throw SilentAbort{};
@@ -230,7 +213,7 @@ void AttendanceSession::preparaCabecalhoAtendimento()
                 ultimaTabelaSelecionada = context.tab_preco;
         }
 
-        const double descentralizada = num(dm.Q_ParametrosVendas, "TABELA_PRECO_DESCENTRALIZADA");
+        const double descentralizada = dm.Q_ParametrosVendas->number(QStringLiteral("TABELA_PRECO_DESCENTRALIZADA"));
         dm.ConsultaTabelaPreco(ultimaTabelaSelecionada, empresa, descentralizada, context.codigoRepresentante,
                                cliente);
 
@@ -238,14 +221,14 @@ void AttendanceSession::preparaCabecalhoAtendimento()
         for (tabelas->first(); !tabelas->eof(); tabelas->next()) {
             if (!edit && tabelas->value(QStringLiteral("SITUACAO")).toString() != QLatin1String("L"))
                 continue;
-            reopen(dm.CDS_CondicaoPagamento, {{QStringLiteral("codigo_empresa"), empresa},
+            dm.CDS_CondicaoPagamento->reopen({{QStringLiteral("codigo_empresa"), empresa},
                                               {QStringLiteral("codigo_cliente"), cliente},
                                               {QStringLiteral("numero_tabela"), numeroTabelaAtual()}});
             if (dm.CDS_CondicaoPagamento->isEmpty())
                 continue;
             if (!edit) {
                 dm.CDS_CondicaoPagamento->first();
-                header.condicao = {num(dm.CDS_CondicaoPagamento, "SEQUENCIAL_CONDICAO_PAGAMENTO"), true};
+                header.condicao = {dm.CDS_CondicaoPagamento->number(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")), true};
             } else {
                 double c = ultima("SEQUENCIAL_CONDICAO_PAGAMENTO");
                 if (c == 0)
@@ -262,7 +245,7 @@ void AttendanceSession::preparaCabecalhoAtendimento()
             if (tabelas->eof() && !tabelas->isEmpty() && header.condicao.key == 0)
                 tabelas->first();
             if (!edit) {
-                header.tabela = {num(tabelas, "SEQUENCIAL_TABELA_PRECO"), true};
+                header.tabela = {tabelas->number(QStringLiteral("SEQUENCIAL_TABELA_PRECO")), true};
             } else {
                 double t = ultima("SEQUENCIAL_TABELA_PRECO");
                 if (t == 0 || !tabelas->locate(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), t))
@@ -289,9 +272,11 @@ void AttendanceSession::preparaCabecalhoAtendimento()
         negotiation = disponivel ? negotiationOf(tabelas->value(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")),
                                                  tabelas->value(QStringLiteral("TIPO_QTDE_NEGOCIADA")))
                                  : Negotiation{};
+        // before the order is read: an altered order keeps its open flag
+        configuraQuantidadePretendida();
 
-        reopen(dm.Q_ParametroVenda, {{kEmpresa, empresa}});
-        reopen(dm.CDS_ClientePedido, {{kCliente, cliente},
+        dm.Q_ParametroVenda->reopen({{kEmpresa, empresa}});
+        dm.CDS_ClientePedido->reopen({{kCliente, cliente},
                                       {QStringLiteral("PEDIDO"), QStringLiteral("N")},
                                       {QStringLiteral("ATENDIMENTO"), QStringLiteral("S")}});
         header.campanha.enabled = header.campanha.enabled && !edit;
@@ -301,15 +286,14 @@ void AttendanceSession::preparaCabecalhoAtendimento()
             if (!dm.CDS_Pedido->isEmpty())
                 dm.CDS_Pedido->edit();
             dm.setQueryState(QStringLiteral("Edit"));
-            header.cobranca = num(dm.CDS_Pedido, "ID_ESPECIE_COBRANCA");
+            header.cobranca = dm.CDS_Pedido->number(QStringLiteral("ID_ESPECIE_COBRANCA"));
             configuraFrete();
         } else {
             dm.setQueryState(QStringLiteral("Insert"));
             dm.CDS_Pedido->append();
         }
-        configuraQuantidadePretendida();
-        reopen(dm.CDS_ItemPedidoEdicao,
-               {{QStringLiteral("SEQUENCIAL_PEDIDO"), num(dm.CDS_Pedido, "SEQUENCIAL_PEDIDO")}});
+        dm.CDS_ItemPedidoEdicao->reopen(
+               {{QStringLiteral("SEQUENCIAL_PEDIDO"), dm.CDS_Pedido->number(QStringLiteral("SEQUENCIAL_PEDIDO"))}});
         ultimaCategoriaSelecionada = header.categoria.key;
         ultimaCampanhaSelecionada = header.campanha.key;
         ultimaCondicaoPagamentoSelecionada = header.condicao.key;
@@ -323,7 +307,7 @@ void AttendanceSession::preparaCabecalhoAtendimento()
 void AttendanceSession::abreQuerys()
 {
     const bool edit = mode() == Mode::Edit;
-    const double cliente = num(dm.CDS_ClientePedido, "CODIGO_CLIENTE");
+    const double cliente = dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"));
     double pedido = 0;
     if (edit) {
         DataSet *u = dm.CDS_UltimasCompras;
@@ -331,29 +315,29 @@ void AttendanceSession::abreQuerys()
         if (pedido == 0)
             pedido = SequencialPedidoEdicao;
     }
-    reopen(dm.CDS_Pedido, {{kEmpresa, empresa}, {kCliente, cliente}, {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
-    reopen(dm.Q_UltimoPedido, {{kEmpresa, empresa}, {kCliente, cliente}});
-    reopen(dm.Q_ParametrosVendas, {{kEmpresa, empresa}});
-    reopen(dm.Q_Parametros, {{kEmpresa, empresa}});
-    reopen(dm.CDS_LocalEntrega, {{kCliente, cliente}});
-    const bool buscaEspecie = num(dm.Q_ParametrosVendas, "BUSCA_ESPECIE_COBRANCA_VENDA") != 0;
+    dm.CDS_Pedido->reopen({{kEmpresa, empresa}, {kCliente, cliente}, {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+    dm.Q_UltimoPedido->reopen({{kEmpresa, empresa}, {kCliente, cliente}});
+    dm.Q_ParametrosVendas->reopen({{kEmpresa, empresa}});
+    dm.Q_Parametros->reopen({{kEmpresa, empresa}});
+    dm.CDS_LocalEntrega->reopen({{kCliente, cliente}});
+    const bool buscaEspecie = dm.Q_ParametrosVendas->number(QStringLiteral("BUSCA_ESPECIE_COBRANCA_VENDA")) != 0;
     const double especie = buscaEspecie ? dm.buscaEspecieCobrancaPadrao(selectedCondicao(), header.categoria.key,
                                                                          cliente, empresa)
                                         : 0;
-    reopen(dm.CDS_Cobranca, {{QStringLiteral("codigo_cliente"), cliente},
+    dm.CDS_Cobranca->reopen({{QStringLiteral("codigo_cliente"), cliente},
                              {QStringLiteral("codigo_representante"), agenteAtendimento()},
                              {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), selectedCondicao()},
                              {QStringLiteral("ID_ESPECIE_COBRANCA"), especie}});
-    reopen(dm.CDS_LocalEntrega, {{kCliente, cliente}});
-    reopen(dm.CDS_Cliente, {{kCliente, cliente}, {kEmpresa, empresa}});
-    reopen(dm.Q_ParametrosCallCenter, {{kEmpresa, empresa}});
-    reopen(dm.Q_TabelaCliente, {{kCliente, cliente}});
-    header.cobrancaEnabled = num(dm.Q_ParametrosVendas, "BUSCA_ESPECIE_COBRANCA_VENDA") != 1;
+    dm.CDS_LocalEntrega->reopen({{kCliente, cliente}});
+    dm.CDS_Cliente->reopen({{kCliente, cliente}, {kEmpresa, empresa}});
+    dm.Q_ParametrosCallCenter->reopen({{kEmpresa, empresa}});
+    dm.Q_TabelaCliente->reopen({{kCliente, cliente}});
+    header.cobrancaEnabled = dm.Q_ParametrosVendas->number(QStringLiteral("BUSCA_ESPECIE_COBRANCA_VENDA")) != 1;
 }
 
 void AttendanceSession::carregaCampanhas()
 {
-    reopen(dm.CDS_Campanha, {{QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"), context.codigoRepresentante},
+    dm.CDS_Campanha->reopen({{QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"), context.codigoRepresentante},
                              {QStringLiteral("NUMERO_TABELA"), numeroTabelaAtual()},
                              {kEmpresa, empresa}});
     dm.CDS_Campanha->first();
@@ -363,7 +347,7 @@ void AttendanceSession::carregaCampanhas()
         return;
     }
     header.campanhaVisible = true;
-    header.campanha = {num(dm.CDS_Campanha, "ID_CAMPANHA_FIFO"), mode() != Mode::Edit};
+    header.campanha = {dm.CDS_Campanha->number(QStringLiteral("ID_CAMPANHA_FIFO")), mode() != Mode::Edit};
 }
 
 bool AttendanceSession::carregaConsultaPrecos()
@@ -375,16 +359,16 @@ bool AttendanceSession::carregaConsultaPrecos()
             "condição de pagamento deve ter pelo menos uma parcelada cadastrada"));
         return false;
     }
-    const double cobranca = num(dm.CDS_Cobranca, "ID_ESPECIE_COBRANCA");
-    reopen(dm.CDS_AcordoComercial, {{kEmpresa, empresa},
+    const double cobranca = dm.CDS_Cobranca->number(QStringLiteral("ID_ESPECIE_COBRANCA"));
+    dm.CDS_AcordoComercial->reopen({{kEmpresa, empresa},
                                     {kCliente, context.codigo_cliente},
                                     {QStringLiteral("CODIGO_REPRESENTANTE"), context.codigoRepresentante},
                                     {QStringLiteral("SEQ_ESPECIE_COBRANCA"), cobranca},
                                     {QStringLiteral("SEQ_CONDICAO_PAGAMENTO"), selectedCondicao()},
                                     {QStringLiteral("ID_SECAO_COMERCIAL"), 0}});
-    vCondicaoDescontoValor = num(dm.CDS_AcordoComercial, "CONDICAO_DESCONTO_VALOR");
-    vCondicaoDescontoAcrescer = num(dm.CDS_AcordoComercial, "CONDICAO_DESCONTO_ACRESCER");
-    vCondicaoDescontoAcrescerFifo = num(dm.CDS_AcordoComercial, "DESCONTO_ACRESCIDO_FIFO");
+    vCondicaoDescontoValor = dm.CDS_AcordoComercial->number(QStringLiteral("CONDICAO_DESCONTO_VALOR"));
+    vCondicaoDescontoAcrescer = dm.CDS_AcordoComercial->number(QStringLiteral("CONDICAO_DESCONTO_ACRESCER"));
+    vCondicaoDescontoAcrescerFifo = dm.CDS_AcordoComercial->number(QStringLiteral("DESCONTO_ACRESCIDO_FIFO"));
 
     if (mode() == Mode::Insert) {
         const double c = dm.buscaCategoriasPedido(context.codigo_cliente, agenteAtendimento(), empresa);
@@ -400,11 +384,11 @@ bool AttendanceSession::carregaConsultaPrecos()
     const Filter filtro = cat->filter();
     const bool filtrado = cat->isFiltered();
     cat->clearFilter();
-    reopen(cat, {{QStringLiteral("codigo_representante"), context.codigoRepresentante},
+    cat->reopen({{QStringLiteral("codigo_representante"), context.codigoRepresentante},
                  {QStringLiteral("codigo_cliente"), context.codigo_cliente},
                  {QStringLiteral("codigo_empresa"), empresa},
                  {QStringLiteral("sequencial_condicao_pagamento"), selectedCondicao()},
-                 {QStringLiteral("sequencial_tabela_preco"), num(dm.cds_tabelapreco, "SEQUENCIAL_TABELA_PRECO")},
+                 {QStringLiteral("sequencial_tabela_preco"), dm.cds_tabelapreco->number(QStringLiteral("SEQUENCIAL_TABELA_PRECO"))},
                  {QStringLiteral("condicao_desconto_valor"), vCondicaoDescontoValor},
                  {QStringLiteral("condicao_desconto_acrescer"), vCondicaoDescontoAcrescer},
                  {QStringLiteral("cond_desconto_acrescer_fifo"), vCondicaoDescontoAcrescerFifo},
@@ -450,8 +434,8 @@ void AttendanceSession::configuraQuantidadePretendida()
 
 void AttendanceSession::carregaItensPedidoEdicao()
 {
-    reopen(dm.CDS_ItemPedidoEdicao,
-           {{QStringLiteral("SEQUENCIAL_PEDIDO"), num(dm.CDS_Pedido, "SEQUENCIAL_PEDIDO")}});
+    dm.CDS_ItemPedidoEdicao->reopen(
+           {{QStringLiteral("SEQUENCIAL_PEDIDO"), dm.CDS_Pedido->number(QStringLiteral("SEQUENCIAL_PEDIDO"))}});
     DataSet *cat = dm.CDS_ConsultaPrecos;
     if (!cat->isActive())
         return;
@@ -459,7 +443,7 @@ void AttendanceSession::carregaItensPedidoEdicao()
     const bool filtrado = cat->isFiltered();
     cat->clearFilter();
     DataSet *itens = dm.CDS_ItemPedidoEdicao;
-    static const char *campos[][2] = {{"UNIDADE_MEDIDA_PEDIDO", "TIPO_UNIDADE_MEDIDA"},
+    static const char *campos[][2] = {{"UNIDADE_MEDIDA_PEDIDO", "UNIDADE_MEDIDA_PEDIDO"},
                                       {"VALOR_UNITARIO", "VALOR_UNITARIO"},
                                       {"VALOR_TOTAL", "VALOR_TOTAL"},
                                       {"QUANTIDADE", "QUANTIDADE"},
@@ -481,7 +465,7 @@ void AttendanceSession::carregaItensPedidoEdicao()
 std::optional<bool> AttendanceSession::configuraColunasTabelaPreco(double numeroTabela, double emp, double agente,
                                                                     double cliente)
 {
-    const double descentralizada = num(dm.Q_ParametrosVendas, "TABELA_PRECO_DESCENTRALIZADA");
+    const double descentralizada = dm.Q_ParametrosVendas->number(QStringLiteral("TABELA_PRECO_DESCENTRALIZADA"));
     QSqlQuery q = execSql(stmt("tabela_preco_colunas"), {{QStringLiteral("NUMERO_TABELA"), numeroTabela},
                                                          {QStringLiteral("REPRESENTANTE"), agente},
                                                          {kCliente, cliente},
@@ -494,10 +478,10 @@ std::optional<bool> AttendanceSession::configuraColunasTabelaPreco(double numero
 
 void AttendanceSession::novoPedido(DataSet &p)
 {
-    const double cliente = num(dm.CDS_ClientePedido, "CODIGO_CLIENTE");
+    const double cliente = dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"));
     p.setValue(QStringLiteral("CODIGO_REPRESENTANTE"), context.codigoRepresentante);
     p.setValue(kCliente, cliente);
-    reopen(dm.CDS_Cliente, {{kCliente, cliente}, {kEmpresa, empresa}});
+    dm.CDS_Cliente->reopen({{kCliente, cliente}, {kEmpresa, empresa}});
     const double seq = ProximoSequencial(QStringLiteral("VANTO_VEN.SQ_PEDIDO"));
     p.setValue(QStringLiteral("SEQUENCIAL_PEDIDO"), seq);
     p.setValue(kEmpresa, empresa);
@@ -537,13 +521,13 @@ void AttendanceSession::novoPedido(DataSet &p)
     }
     p.setValue(QStringLiteral("USUARIO_CRIACAO"), usuario);
     if (dm.cds_tabelapreco->isActive() && !dm.cds_tabelapreco->isEmpty())
-        p.setValue(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), num(dm.cds_tabelapreco, "SEQUENCIAL_TABELA_PRECO"));
+        p.setValue(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), dm.cds_tabelapreco->number(QStringLiteral("SEQUENCIAL_TABELA_PRECO")));
     const QVariantMap credito = {{kCliente, cliente}, {kEmpresa, empresa}, {QStringLiteral("SEQUENCIAL_PEDIDO"), seq}};
-    reopen(dm.CDS_Credito_Cliente, credito);
-    reopen(dm.CDS_Credito_Rede, credito);
+    dm.CDS_Credito_Cliente->reopen(credito);
+    dm.CDS_Credito_Rede->reopen(credito);
     if (dm.CDS_CondicaoPagamento->isActive() && !dm.CDS_CondicaoPagamento->isEmpty())
         p.setValue(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"),
-                   num(dm.CDS_CondicaoPagamento, "SEQUENCIAL_CONDICAO_PAGAMENTO"));
+                   dm.CDS_CondicaoPagamento->number(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")));
     // the texts the three combos show
     auto texto = [](DataSet *list, const char *key, double value) {
         return list->isActive() && list->locate(QLatin1String(key), value)
@@ -577,19 +561,19 @@ QString AttendanceSession::verificaEncerramento(bool remessaTabVisible)
     if (!p->isEditing())
         p->edit();
     FinishCheck c;
-    c.layoutExportacaoDados = int(num(dm.Q_ParametrosVendas, "LAYOUT_EXPORTACAO_DADOS"));
+    c.layoutExportacaoDados = int(dm.Q_ParametrosVendas->number(QStringLiteral("LAYOUT_EXPORTACAO_DADOS")));
     c.dataEntrega = p->value(QStringLiteral("DATA_ENTREGA"));
     c.dataEmissao = p->value(QStringLiteral("DATA_EMISSAO")).toDateTime();
     c.remessaTabVisible = remessaTabVisible;
     c.codigoClienteRemessa = p->value(QStringLiteral("CODIGO_CLIENTE_REMESSA")).toDouble();
-    c.diasMaximoEntrega = int(num(dm.Q_ParametrosVendas, "DIAS_MAXIMO_ENTREGA"));
+    c.diasMaximoEntrega = int(dm.Q_ParametrosVendas->number(QStringLiteral("DIAS_MAXIMO_ENTREGA")));
     return finishRefusal(c);
 }
 
 void AttendanceSession::descartaPedidoVazio()
 {
     DataSet *p = dm.CDS_Pedido;
-    const double pedido = num(p, "SEQUENCIAL_PEDIDO");
+    const double pedido = p->number(QStringLiteral("SEQUENCIAL_PEDIDO"));
     for (DataSet *itens : {dm.CDS_Item, dm.CDS_ItemPedidoEdicao}) {
         if (itens && itens->isActive() && itens->isEditing())
             itens->cancel();
@@ -612,6 +596,18 @@ void AttendanceSession::descartaPedidoVazio()
     if (dm.CDS_UltimasCompras->isActive())
         dm.CDS_UltimasCompras->refresh();
     LimpaClausulaIn(91);
+    if (mode() == Mode::Insert)
+        abreNovoPedido();
+}
+
+// The attendance goes on after a discarded order (the finish dialog cancelled):
+// the next product starts a new order, as at the opening.
+void AttendanceSession::abreNovoPedido()
+{
+    dm.CDS_Pedido->reopen({{kEmpresa, empresa},
+                           {kCliente, dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"))},
+                           {QStringLiteral("SEQUENCIAL_PEDIDO"), 0}});
+    dm.CDS_Pedido->append();
 }
 
 void AttendanceSession::gravaFinalAtendimento()

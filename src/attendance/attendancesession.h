@@ -114,8 +114,9 @@ public:
     // the first refusal, empty when the order may be finished.
     QString verificaEncerramento(bool remessaTabVisible);
     // Removes the order, its items and their distribution in one transaction and
-    // clears the session's temporary items.
+    // clears the session's temporary items; a new attendance gets a new order.
     void descartaPedidoVazio();
+    void abreNovoPedido();
     // The attendance record ends now.
     void gravaFinalAtendimento();
 
@@ -158,6 +159,13 @@ public:
     QByteArray vHTMLStream;
 
 private:
+    // The steps of pedidoBeforePost.
+    void preencheEspecieCobranca(DataSet &p, double cliente);
+    void consultaRegistro(DataSet &p, double cliente, double agente);
+    void verificaCobranca(DataSet &p);
+    void gravaAcordoEReferencia(DataSet &p);
+    void verificaEntidadesAtivas(double cliente, double agente);
+    void ajustaDataEmbarque(DataSet &p);
     bool pedidoEditando() const;
     // Copies a key and its description into the order row while it is edited.
     void copiaParaPedido(const char *field, double key, const char *descricaoField, const QString &descricao);

@@ -125,10 +125,7 @@ using namespace CatalogueRules;
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("attendance/") + QLatin1String(name));
-}
+const SqlFolder stmt("attendance");
 
 const QString kProduto = QStringLiteral("SEQUENCIAL_PRODUTO");
 

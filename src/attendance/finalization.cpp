@@ -19,18 +19,7 @@ using namespace AttendanceRules;
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("attendance/") + QLatin1String(name));
-}
-
-double num(const DataSet *ds, const char *field)
-{
-    const QString name = QLatin1String(field);
-    if (!ds || !ds->isActive() || ds->isEmpty() || !ds->findField(name))
-        return 0;
-    return ds->value(name).toDouble();
-}
+const SqlFolder stmt("attendance");
 
 void postIfEditing(DataSet *ds)
 {
@@ -48,65 +37,113 @@ OrderFinalization::OrderFinalization(TDMTelemarketing &module) : dm(module) {}
 
 bool OrderFinalization::finalizarPedido()
 {
-    DataSet *p = dm.CDS_Pedido;
-    DataSet *itens = dm.CDS_Item;
-    const bool edit = modeOf(dm.Query_State) == Mode::Edit;
-    const bool mix = negotiation.mix;
-
-    // 1. nothing to finish
-    if (!itens || !itens->isActive() || itens->isEmpty()) {
+    if (semItens()) {
         if (descartaPedidoVazio)
             descartaPedidoVazio();
         return true;
     }
-    // 2. a card order was sent for pre-authorisation
-    if (edit && p->value(QStringLiteral("TIPO")).toString() == QLatin1String("CT")) {
-        Notices::aviso(QStringLiteral("Operação não permitida! Não é permitido Reabrir eou Alterar um Pedido que possui "
-                                      "Pagamento por meio de Cartão de Crédito, porque já foi enviado Requisição de "
-                                      "Pré-Autorização para a Operadora do Cartão! "));
+    if (cartaoImpedeAlteracao())
+        return false;
+    const double totalItens = quantidadeDosItens();
+    gravaCabecalhoAberto();
+    if (!saldoCortesCobreItens())
+        return false;
+    verificaQuantidadePrevista();
+    verificaLimitePedido();
+    if (negotiation.mix)
+        dm.CDS_Pedido->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), totalItens);
+    if (!itensGravados()) {
+        if (descartaPedidoVazio)
+            descartaPedidoVazio();
         return false;
     }
-    // 3. item count
-    DataSet *contagem = edit ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
-    const double totalItens = num(contagem, "TOTAL_QUANTIDADE_ITEM");
+    ajustaQuantidadePrevista(totalItens);
+    criaLinkPagamentoPedido();
+    marcaFechado(validaEFecha());
+    gravaPendentes();
+    geraPedidosLojas();
+    verificaItensAtingemPrevista();
+    releUltimasCompras();
+    registraResgateCortes();
+    return true;
+}
 
-    // 4. the header, stored open
+bool OrderFinalization::emEdicao() const
+{
+    return modeOf(dm.Query_State) == Mode::Edit;
+}
+
+bool OrderFinalization::semItens() const
+{
+    const DataSet *itens = dm.CDS_Item;
+    return !itens || !itens->isActive() || itens->isEmpty();
+}
+
+bool OrderFinalization::cartaoImpedeAlteracao() const
+{
+    if (!emEdicao() || dm.CDS_Pedido->value(QStringLiteral("TIPO")).toString() != QLatin1String("CT"))
+        return false;
+    Notices::aviso(QStringLiteral("Operação não permitida! Não é permitido Reabrir eou Alterar um Pedido que possui "
+                                  "Pagamento por meio de Cartão de Crédito, porque já foi enviado Requisição de "
+                                  "Pré-Autorização para a Operadora do Cartão! "));
+    return true;
+}
+
+double OrderFinalization::quantidadeDosItens() const
+{
+    const DataSet *contagem = emEdicao() ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
+    return contagem->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM"));
+}
+
+void OrderFinalization::gravaCabecalhoAberto()
+{
+    DataSet *p = dm.CDS_Pedido;
     if (!p->isEditing())
         p->edit();
     p->setValue(QStringLiteral("FECHADO"), 0);
     p->post();
     sequencial_pedido = p->value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
     p->edit();
+}
 
-    // 5. stock of automatically cut orders
-    if ((negotiation.mix || negotiation.porItem) && num(dm.Q_ParametrosVendas, "CORTE_AUTOMATICO_PEDIDO") > 0) {
-        DataSet *rows = dm.CDS_TempItemPedido->isActive() && !dm.CDS_TempItemPedido->isEmpty() ? dm.CDS_TempItemPedido
-                                                                                               : dm.CDS_ItemPedidoEdicao;
-        for (rows->first(); !rows->eof(); rows->next()) {
-            const QString texto = rows->value(QStringLiteral("CODIGO_PRODUTO")).toString() + QStringLiteral("-")
-                                  + rows->value(QStringLiteral("DESCRICAO")).toString();
-            if (!verificaSaldoCorte(texto, sequencial_pedido, rows->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble(),
-                                    rows->value(QStringLiteral("QTDE_UN")).toDouble())) {
-                if (distribuicaoRede) {
-                    Notices::aviso(QStringLiteral("Pedido não possui saldo, para seguir desmarque a opção \"Distribuição de Rede\"! "));
-                    throw SilentAbort{};
-                }
-                return false;
+bool OrderFinalization::saldoCortesCobreItens()
+{
+    if (!(negotiation.mix || negotiation.porItem) || dm.Q_ParametrosVendas->number(QStringLiteral("CORTE_AUTOMATICO_PEDIDO")) <= 0)
+        return true;
+    DataSet *rows = dm.CDS_TempItemPedido->isActive() && !dm.CDS_TempItemPedido->isEmpty() ? dm.CDS_TempItemPedido
+                                                                                           : dm.CDS_ItemPedidoEdicao;
+    for (rows->first(); !rows->eof(); rows->next()) {
+        const QString texto = rows->value(QStringLiteral("CODIGO_PRODUTO")).toString() + QStringLiteral("-")
+                              + rows->value(QStringLiteral("DESCRICAO")).toString();
+        if (!verificaSaldoCorte(texto, sequencial_pedido, rows->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble(),
+                                rows->value(QStringLiteral("QTDE_UN")).toDouble())) {
+            if (distribuicaoRede) {
+                Notices::aviso(QStringLiteral("Pedido não possui saldo, para seguir desmarque a opção \"Distribuição de Rede\"! "));
+                throw SilentAbort{};
             }
+            return false;
         }
     }
-    // 6. expected mix quantity
-    if (mix) {
-        DataSet *s = edit ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
-        if (s->isActive() && !s->isEmpty()
-            && p->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > num(s, "TOTAL_QUANTIDADE_ITEM")) {
-            Notices::aviso(kMixShort);
-            throw SilentAbort{};
-        }
+    return true;
+}
+
+void OrderFinalization::verificaQuantidadePrevista()
+{
+    if (!negotiation.mix)
+        return;
+    DataSet *s = emEdicao() ? dm.CDS_ItemPedidoEdicao : dm.CDS_TempItemPedido;
+    if (s->isActive() && !s->isEmpty()
+        && dm.CDS_Pedido->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > s->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM"))) {
+        Notices::aviso(kMixShort);
+        throw SilentAbort{};
     }
-    // 7. per-order limit
-    const double limite = num(dm.CDS_Credito_Cliente, "LIMITE_PEDIDO") != 0 ? num(dm.CDS_Credito_Cliente, "LIMITE_PEDIDO")
-                                                                            : num(dm.CDS_Credito_Rede, "LIMITE_PEDIDO");
+}
+
+void OrderFinalization::verificaLimitePedido()
+{
+    DataSet *p = dm.CDS_Pedido;
+    const double limite = dm.CDS_Credito_Cliente->number(QStringLiteral("LIMITE_PEDIDO")) != 0 ? dm.CDS_Credito_Cliente->number(QStringLiteral("LIMITE_PEDIDO"))
+                                                                            : dm.CDS_Credito_Rede->number(QStringLiteral("LIMITE_PEDIDO"));
     if (!dm.Q_Categoria_Limite->isActive()) {
         dm.Q_Categoria_Limite->setParam(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), p->value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")));
         dm.Q_Categoria_Limite->open();
@@ -121,72 +158,84 @@ bool OrderFinalization::finalizarPedido()
         dm.Q_LimiteCliente->open();
     }
     const QString tipoAtual = tipoCobranca ? tipoCobranca() : p->value(QStringLiteral("TIPO")).toString();
-    if (num(dm.Q_Categoria_Limite, "BLOQUEIO_POR_LIMITE") == 1 && num(dm.Q_LimiteCliente, "BLOQUEIO_LIMITE") == 1
-        && tipoAtual != QLatin1String("CT") && limite > 0 && num(dm.DTS_Item, "VALOR_TOTAL_PEDIDO") > limite) {
+    if (dm.Q_Categoria_Limite->number(QStringLiteral("BLOQUEIO_POR_LIMITE")) == 1 && dm.Q_LimiteCliente->number(QStringLiteral("BLOQUEIO_LIMITE")) == 1
+        && tipoAtual != QLatin1String("CT") && limite > 0 && dm.DTS_Item->number(QStringLiteral("VALOR_TOTAL_PEDIDO")) > limite) {
         Notices::aviso(QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
         throw SilentAbort{};
     }
-    // 8. expected quantity of a mix order
-    if (mix)
-        p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), totalItens);
-    // 9. the order has its items stored
+}
+
+bool OrderFinalization::itensGravados()
+{
     dm.Q_ItemPedido->close();
     dm.Q_ItemPedido->setParam(QStringLiteral("p_sequencial_pedido"), sequencial_pedido);
     dm.Q_ItemPedido->open();
-    if (dm.Q_ItemPedido->isEmpty()) {
-        if (descartaPedidoVazio)
-            descartaPedidoVazio();
-        return false;
-    }
-    // 10.
-    if (mix)
+    return !dm.Q_ItemPedido->isEmpty();
+}
+
+void OrderFinalization::ajustaQuantidadePrevista(double totalItens)
+{
+    DataSet *p = dm.CDS_Pedido;
+    if (negotiation.mix)
         p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), totalItens);
     else
         p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), QVariant());
     if (!p->isEditing())
         p->edit();
+}
 
-    // 11. card payment link, on its own connection
-    criaLinkPagamentoPedido();
+bool OrderFinalization::validaEFecha()
+{
+    // all or nothing
+    return permiteFinalizarVendaSemFecharPedido == 0
+           && OrderClosing::validaEFecha(sequencial_pedido, QVariant(), true) == OrderClosing::Result::Incomplete;
+}
 
-    // 12. the ERP's validation and closing: all or nothing
-    bool incompleto = false;
-    if (permiteFinalizarVendaSemFecharPedido == 0)
-        incompleto = OrderClosing::validaEFecha(sequencial_pedido, QVariant(), true) == OrderClosing::Result::Incomplete;
-
-    // 13. closed flag of the held record
-    if (!edit)
+// The closed flag of the held record.
+void OrderFinalization::marcaFechado(bool incompleto)
+{
+    DataSet *p = dm.CDS_Pedido;
+    if (!emEdicao())
         p->setValue(QStringLiteral("FECHADO"), 0);
     else
         p->setValue(QStringLiteral("FECHADO"), incompleto || (verificaPrecoMinimo && verificaPrecoMinimo()) ? 0 : 1);
+}
 
-    // 14. pending writes, changed columns only
-    postIfEditing(p);
-    postIfEditing(itens);
+// The pending writes, changed columns only.
+void OrderFinalization::gravaPendentes()
+{
+    postIfEditing(dm.CDS_Pedido);
+    postIfEditing(dm.CDS_Item);
     postIfEditing(dm.CDS_ItemPedidoEdicao);
+}
 
-    // 15. store orders of an altered order
-    if (edit && p->value(QStringLiteral("DISTRIBUICAO_REDE")).toInt() == 1)
+// The store orders of an altered order.
+void OrderFinalization::geraPedidosLojas()
+{
+    if (emEdicao() && dm.CDS_Pedido->value(QStringLiteral("DISTRIBUICAO_REDE")).toInt() == 1)
         OrderClosing::geraDistribuicaoRede(sequencial_pedido);
+}
 
-    // 16.
-    if (mix && p->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > num(itens, "TOTAL_QUANTIDADE_ITEM")) {
+void OrderFinalization::verificaItensAtingemPrevista()
+{
+    if (negotiation.mix && dm.CDS_Pedido->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble() > dm.CDS_Item->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM"))) {
         Notices::aviso(kMixShort);
         throw SilentAbort{};
     }
-    // 17.
+}
+
+void OrderFinalization::releUltimasCompras()
+{
     if (dm.CDS_UltimasCompras->isActive()) {
         dm.CDS_UltimasCompras->close();
         dm.CDS_UltimasCompras->open();
     }
-    registraResgateCortes();
-    return true;
 }
 
 bool OrderFinalization::verificaSaldoCorte(const QString &item, double pedido, double produto, double quantidade)
 {
     QSqlQuery q = execSql(stmt("saldo_corte"), {{QStringLiteral("CODIGO_EMPRESA"), empresa},
-                                                {QStringLiteral("CODIGO_ALMOXARIFADO"), num(dm.Q_ParametrosVendas, "ALMOXARIFADO_PADRAO")},
+                                                {QStringLiteral("CODIGO_ALMOXARIFADO"), dm.Q_ParametrosVendas->number(QStringLiteral("ALMOXARIFADO_PADRAO"))},
                                                 {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
                                                 {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
     // no stock row: nothing available

@@ -32,4 +32,27 @@ public:
     bool verificaSaldoCorte(const QString &item, double pedido, double produto, double quantidade);
     bool criaLinkPagamentoPedido();
     void registraResgateCortes();
+
+private:
+    bool emEdicao() const;
+    bool semItens() const;
+    // A card order already sent for pre-authorisation may not be altered.
+    bool cartaoImpedeAlteracao() const;
+    double quantidadeDosItens() const;
+    void gravaCabecalhoAberto();
+    // False when an item's stock of cut orders does not cover it; a network
+    // distribution stops with its warning.
+    bool saldoCortesCobreItens();
+    // The items reach the expected mix quantity, else its warning and a silent abort.
+    void verificaQuantidadePrevista();
+    void verificaLimitePedido();
+    bool itensGravados();
+    void ajustaQuantidadePrevista(double totalItens);
+    // The ERP's validation and closing; true when the order is incomplete.
+    bool validaEFecha();
+    void marcaFechado(bool incompleto);
+    void gravaPendentes();
+    void geraPedidosLojas();
+    void verificaItensAtingemPrevista();
+    void releUltimasCompras();
 };

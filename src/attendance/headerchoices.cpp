@@ -15,24 +15,7 @@ using namespace AttendanceRules;
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("attendance/") + QLatin1String(name));
-}
-
-void reopen(DataSet *ds, const QVariantMap &params)
-{
-    ds->close();
-    ds->setParamsFrom(params);
-    ds->open();
-}
-
-double num(const DataSet *ds, const char *field)
-{
-    if (!ds->isActive() || ds->isEmpty())
-        return 0;
-    return ds->value(QLatin1String(field)).toDouble();
-}
+const SqlFolder stmt("attendance");
 
 bool hasKey(const QVariant &key)
 {
@@ -73,14 +56,14 @@ void AttendanceSession::copiaParaPedido(const char *field, double key, const cha
 
 void AttendanceSession::carregaEspeciesCobranca()
 {
-    const double cliente = num(dm.CDS_ClientePedido, "CODIGO_CLIENTE");
-    const bool busca = num(dm.Q_ParametrosVendas, "BUSCA_ESPECIE_COBRANCA_VENDA") != 0;
+    const double cliente = dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"));
+    const bool busca = dm.Q_ParametrosVendas->number(QStringLiteral("BUSCA_ESPECIE_COBRANCA_VENDA")) != 0;
     double categoria = header.categoria.key;
     if (categoria == 0)
-        categoria = num(dm.CDS_Categoria, "SEQUENCIAL_CATEGORIA_PEDIDO");
+        categoria = dm.CDS_Categoria->number(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"));
     const double calculada =
         busca ? dm.buscaEspecieCobrancaPadrao(selectedCondicao(), categoria, cliente, empresa) : 0;
-    reopen(dm.CDS_Cobranca, {{QStringLiteral("codigo_cliente"), cliente},
+    dm.CDS_Cobranca->reopen({{QStringLiteral("codigo_cliente"), cliente},
                              {QStringLiteral("codigo_representante"), agenteAtendimento()},
                              {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), selectedCondicao()},
                              {QStringLiteral("ID_ESPECIE_COBRANCA"), calculada}});
@@ -89,7 +72,7 @@ void AttendanceSession::carregaEspeciesCobranca()
         QSqlQuery q = execSql(stmt("q_especie_cobranca_cliente_padrao"),
                               {{QStringLiteral("CLIENTE"), cliente},
                                {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), selectedCondicao()}});
-        escolhida = q.next() ? q.value(0).toDouble() : num(dm.CDS_Cobranca, "ID_ESPECIE_COBRANCA");
+        escolhida = q.next() ? q.value(0).toDouble() : dm.CDS_Cobranca->number(QStringLiteral("ID_ESPECIE_COBRANCA"));
     }
     header.cobranca = escolhida;
     if (escolhida != 0)
@@ -104,13 +87,13 @@ void AttendanceSession::configuraFrete()
 {
     DataSet *p = dm.CDS_Pedido;
     const double cliente = p->isActive() && !p->isEmpty() ? p->value(kCliente).toDouble()
-                                                          : num(dm.CDS_ClientePedido, "CODIGO_CLIENTE");
-    reopen(dm.CDS_ModalidadePadrao, {{kEmpresa, empresa}, {QStringLiteral("codigo_cliente"), cliente}});
+                                                          : dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"));
+    dm.CDS_ModalidadePadrao->reopen({{kEmpresa, empresa}, {QStringLiteral("codigo_cliente"), cliente}});
     dm.CDS_ModalidadePadrao->first();
     if (mode() == Mode::Insert && !dm.CDS_ModalidadePadrao->isEmpty() && pedidoEditando())
         p->setValue(QStringLiteral("CODIGO_MODALIDADE_FRETE"),
                     dm.CDS_ModalidadePadrao->value(QStringLiteral("CODIGO_MODALIDADE_FRETE")));
-    header.freteVisible = num(dm.Q_ParametrosVendas, "UTILIZA_FRETE_PEDIDO") == 1;
+    header.freteVisible = dm.Q_ParametrosVendas->number(QStringLiteral("UTILIZA_FRETE_PEDIDO")) == 1;
     modalidadeFreteCloseUp(p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("CODIGO_MODALIDADE_FRETE"))
                                                           : QVariant());
 }
@@ -154,10 +137,10 @@ void AttendanceSession::categoriaCloseUp(const QVariant &key)
     header.categoria.key = categoria;
     copiaParaPedido("SEQUENCIAL_CATEGORIA_PEDIDO", categoria, "PED_DESCRICAO_CATEGORIA",
                     listText(dm.CDS_Categoria, "SEQUENCIAL_CATEGORIA_PEDIDO", categoria));
-    if (num(dm.Q_ParametrosVendas, "BUSCA_ESPECIE_COBRANCA_VENDA") == 1) {
-        const double cliente = num(dm.CDS_ClientePedido, "CODIGO_CLIENTE");
+    if (dm.Q_ParametrosVendas->number(QStringLiteral("BUSCA_ESPECIE_COBRANCA_VENDA")) == 1) {
+        const double cliente = dm.CDS_ClientePedido->number(QStringLiteral("CODIGO_CLIENTE"));
         const double k = dm.buscaEspecieCobrancaPadrao(selectedCondicao(), categoria, cliente, empresa);
-        reopen(dm.CDS_Cobranca, {{QStringLiteral("codigo_cliente"), cliente},
+        dm.CDS_Cobranca->reopen({{QStringLiteral("codigo_cliente"), cliente},
                                  {QStringLiteral("codigo_representante"), agenteAtendimento()},
                                  {QStringLiteral("ID_ESPECIE_COBRANCA"), k},
                                  {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), selectedCondicao()}});
@@ -203,15 +186,15 @@ void AttendanceSession::tabelaCloseUp(const QVariant &key)
     }
     header.tabela.key = tabela;
 
-    reopen(condicoes, {{QStringLiteral("codigo_empresa"), empresa},
+    condicoes->reopen({{QStringLiteral("codigo_empresa"), empresa},
                        {QStringLiteral("codigo_cliente"), context.codigo_cliente},
                        {QStringLiteral("numero_tabela"), tabela != 0 ? numeroTabelaAtual() : 0.0}});
     condicoes->first();
     if (!condicoes->isEmpty()) {
         if (mode() == Mode::Insert) {
-            header.condicao = {num(condicoes, "SEQUENCIAL_CONDICAO_PAGAMENTO"), true};
+            header.condicao = {condicoes->number(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")), true};
         } else {
-            header.condicao = {num(dm.CDS_UltimasCompras, "SEQUENCIAL_CONDICAO_PAGAMENTO"), false};
+            header.condicao = {dm.CDS_UltimasCompras->number(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")), false};
             condicoes->locate(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), header.condicao.key);
         }
         copiaParaPedido("SEQUENCIAL_CONDICAO_PAGAMENTO", header.condicao.key, "PED_DESCRICAO_COND_PGTO",
@@ -316,20 +299,22 @@ void AttendanceSession::sincronizaItensCatalogo()
     const bool filtrado = cat->isFiltered();
     cat->clearFilter();
     const auto atual = itens->bookmark();
-    const QString produto = QStringLiteral("CODIGO_PRODUTO");
+    // Products match by key (a code need not be a number); a missing campaign is "Nenhuma" (0).
+    const QString produto = QStringLiteral("SEQUENCIAL_PRODUTO");
     const QString campanha = QStringLiteral("ID_CAMPANHA_FIFO");
     for (itens->first(); !itens->eof(); itens->next()) {
         if (!cat->locate(produto, itens->value(produto)))
             continue;
-        const QVariant daLinha = cat->value(campanha);
-        const QVariant doItem = itens->findField(campanha) ? itens->value(campanha) : QVariant();
-        if (daLinha.toDouble() != doItem.toDouble() || daLinha.isNull() != doItem.isNull()) {
+        const double daLinha = cat->value(campanha).toDouble();
+        const double doItem = itens->findField(campanha) ? itens->value(campanha).toDouble() : 0;
+        if (daLinha != doItem) {
             cat->remove();
             continue;
         }
         cat->edit();
+        // the catalogue keeps its own code: it reads the product's code as a number
         for (const auto &f : itens->fields()) {
-            if (cat->findField(f->name()))
+            if (cat->findField(f->name()) && f->name().compare(QLatin1String("CODIGO_PRODUTO"), Qt::CaseInsensitive) != 0)
                 cat->setValue(f->name(), f->value());
         }
         cat->post();
@@ -343,33 +328,44 @@ void AttendanceSession::sincronizaItensCatalogo()
 
 void AttendanceSession::pedidoBeforePost(DataSet &p)
 {
-    using namespace OrderHeader;
     const double cliente = p.value(kCliente).toDouble();
     const double agente = p.value(QStringLiteral("CODIGO_REPRESENTANTE")).toDouble();
-    const double categoria = p.value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toDouble();
-    const double condicao = p.value(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).toDouble();
+    preencheEspecieCobranca(p, cliente);
+    consultaRegistro(p, cliente, agente);
+    verificaCobranca(p);
+    gravaAcordoEReferencia(p);
+    verificaEntidadesAtivas(cliente, agente);
+    ajustaDataEmbarque(p);
+}
 
-    // 1. the charge kind filled in
+// The charge kind filled in.
+void AttendanceSession::preencheEspecieCobranca(DataSet &p, double cliente)
+{
+    using namespace OrderHeader;
+    const double categoria = p.value(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).toDouble();
     if (!hasKey(p.value(QStringLiteral("ID_ESPECIE_COBRANCA")))) {
-        if (num(dm.Q_ParametrosVendas, "BUSCA_ESPECIE_COBRANCA_VENDA") != 0) {
+        if (dm.Q_ParametrosVendas->number(QStringLiteral("BUSCA_ESPECIE_COBRANCA_VENDA")) != 0) {
             header.cobranca = dm.buscaEspecieCobrancaPadrao(selectedCondicao(), categoria, cliente, empresa);
         } else if (header.cobranca == 0) {
-            header.cobranca = num(dm.CDS_Cobranca, "ID_ESPECIE_COBRANCA");
+            header.cobranca = dm.CDS_Cobranca->number(QStringLiteral("ID_ESPECIE_COBRANCA"));
         }
         p.setValue(QStringLiteral("ID_ESPECIE_COBRANCA"), header.cobranca != 0 ? QVariant(header.cobranca) : QVariant());
         if (dm.CDS_Cobranca->isActive() && header.cobranca != 0)
             dm.CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), header.cobranca);
     }
+}
 
-    // 2. the registry check
+void AttendanceSession::consultaRegistro(DataSet &p, double cliente, double agente)
+{
+    using namespace OrderHeader;
     DataSet *pv = dm.Q_ParametrosVendas;
-    if (num(pv, "CONSULTA_SINTEGRA") == 1) {
-        reopen(dm.Q_Representante, {{QStringLiteral("codigo_representante"), agente}});
-        reopen(dm.Q_ClienteSintegra, {{kCliente, cliente}});
+    if (pv->number(QStringLiteral("CONSULTA_SINTEGRA")) == 1) {
+        dm.Q_Representante->reopen({{QStringLiteral("codigo_representante"), agente}});
+        dm.Q_ClienteSintegra->reopen({{kCliente, cliente}});
         auto composicao = [](DataSet *ds) {
             return ds->isEmpty() ? QString() : ds->value(QStringLiteral("COMPOSICAO")).toString();
         };
-        const Registry route = registryRoute(num(pv, "CONSULTA_SINTEGRA"), num(pv, "CONSULTA_SINTEGRA_ZORODIDU"),
+        const Registry route = registryRoute(pv->number(QStringLiteral("CONSULTA_SINTEGRA")), pv->number(QStringLiteral("CONSULTA_SINTEGRA_ZORODIDU")),
                                              composicao(dm.Q_Representante), composicao(dm.Q_ClienteSintegra));
         if (route == Registry::Individual) {
             DataSet *rede = dm.CDS_Credito_Rede;
@@ -397,8 +393,13 @@ void AttendanceSession::pedidoBeforePost(DataSet &p)
             }
         }
     }
+}
 
-    // 3, 4. charge kind and instalments
+// The charge kind and the condition's instalments.
+void AttendanceSession::verificaCobranca(DataSet &p)
+{
+    using namespace OrderHeader;
+    const double condicao = p.value(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).toDouble();
     HeaderCheck c;
     c.idEspecieCobranca = p.value(QStringLiteral("ID_ESPECIE_COBRANCA"));
     c.condicao = condicao;
@@ -409,14 +410,22 @@ void AttendanceSession::pedidoBeforePost(DataSet &p)
         Notices::aviso(r->message);
         throw SilentAbort{};
     }
+}
 
-    // 5, 6. agreement and client reference
+// The condition's agreement and the client's order reference.
+void AttendanceSession::gravaAcordoEReferencia(DataSet &p)
+{
+    using namespace OrderHeader;
     const DescontoCondicao d = descontoCondicao(vCondicaoDescontoValor, vCondicaoDescontoAcrescer);
     p.setValue(QStringLiteral("CONDICAO_DESCONTO_VALOR"), d.valor);
     p.setValue(QStringLiteral("CONDICAO_DESCONTO_ACRESCER"), d.acrescer);
     p.setValue(QStringLiteral("PEDIDO_CLIENTE"), pedidoCliente(p.value(QStringLiteral("PEDIDO_CLIENTE"))));
+}
 
-    // 7. client and agent active
+void AttendanceSession::verificaEntidadesAtivas(double cliente, double agente)
+{
+    using namespace OrderHeader;
+    HeaderCheck c;
     c.cliente = cliente;
     c.agente = agente;
     if (cliente != 0)
@@ -427,8 +436,12 @@ void AttendanceSession::pedidoBeforePost(DataSet &p)
                                                  QStringLiteral("CODIGO_REPRESENTANTE"), agente).toDouble()) == 1;
     if (const auto r = entidadeRefusal(c))
         throw TmError(r->message);
+}
 
-    // 8. the shipping date follows a changed delivery date
+// The shipping date follows a changed delivery date.
+void AttendanceSession::ajustaDataEmbarque(DataSet &p)
+{
+    using namespace OrderHeader;
     Field *entrega = p.fieldByName(QStringLiteral("DATA_ENTREGA"));
     const QVariant embarque = dataEmbarque(entrega->changedInEdit(), entrega->value(),
                                            p.value(QStringLiteral("DATA_EMBARQUE")));

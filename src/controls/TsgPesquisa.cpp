@@ -56,7 +56,7 @@ TsgPesquisa::TsgPesquisa(QWidget *parent)
     setToolTip(QStringLiteral("Pesquisar (F3)"));
     setFocusPolicy(Qt::NoFocus);
     connect(m_options, &TCorvanta::returnChanged, this, &TsgPesquisa::watchReturn);
-    connect(this, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { pesquisar(); }); });
+    Dialogs::connectGuarded(this, &QToolButton::clicked, this, [this] { pesquisar(); });
 }
 
 void TsgPesquisa::watchReturn()

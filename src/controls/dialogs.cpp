@@ -23,6 +23,8 @@ QString captionOf(Kind k)
     return {};
 }
 
+constexpr qsizetype MaxShownText = 4000;
+
 class RealHandler : public Handler {
 public:
     QMessageBox::StandardButton message(const Message &m) override
@@ -35,7 +37,13 @@ public:
         case Kind::Confirmation: icon = QMessageBox::Question; break;
         default: break;
         }
-        QMessageBox box(icon, m.caption, m.text, m.buttons, QApplication::activeWindow());
+        // a message is text, whatever it holds (a server's HTML page, markup), and a
+        // bounded part of it: the box stays readable and quick to lay out
+        QString text = m.text;
+        if (text.size() > MaxShownText)
+            text = text.left(MaxShownText) + QStringLiteral("...");
+        QMessageBox box(icon, m.caption, text, m.buttons, QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
         if (m.kind == Kind::Aviso || m.kind == Kind::Erro)
             box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         return QMessageBox::StandardButton(box.exec());

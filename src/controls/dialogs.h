@@ -60,4 +60,11 @@ int execModal(QWidget *screen);
 // its message. Returns false when the action did not complete.
 bool guarded(const std::function<void()> &action);
 
+// Connects the signal to an action run as guarded() runs it, while `context` lives.
+template <typename Sender, typename Signal, typename Action>
+QMetaObject::Connection connectGuarded(const Sender *sender, Signal signal, const QObject *context, Action action)
+{
+    return QObject::connect(sender, signal, context, [action]() mutable { guarded(action); });
+}
+
 } // namespace Dialogs

@@ -1,10 +1,7 @@
 #include "controls/uiservices.h"
-#include "controls/TReconcileErrorForm.h"
 #include "controls/dialogs.h"
-#include "orders/TDMTelemarketing.h"
 
 void installUserInterfaceServices()
 {
     Dialogs::install();
-    TDMTelemarketing::setReconcileHandler(TrataErroReconciliacao);
 }

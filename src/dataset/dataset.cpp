@@ -890,3 +890,21 @@ int DataSet::applyUpdates()
     }
     return out.refused;
 }
+
+void DataSet::reopen(const QVariantMap &params)
+{
+    close();
+    setParamsFrom(params);
+    open();
+}
+
+double DataSet::number(const QString &name, double fallback) const
+{
+    if (!isActive() || isEmpty())
+        return fallback;
+    const Field *f = findField(name);
+    if (!f)
+        return fallback;
+    const QVariant v = f->value();
+    return v.isNull() ? fallback : v.toDouble();
+}

@@ -116,6 +116,8 @@ public:
     QStringList readOrder() const { return m_readOrder; }
     void open();
     void close();
+    // Closes, takes the parameters and opens again.
+    void reopen(const QVariantMap &params);
     bool isActive() const { return m_state != DataSetState::Inactive; }
     // Reads the rows again with the same parameters, keeping filter and (by key
     // or position) the current row. Pending changes must be applied first.
@@ -128,6 +130,9 @@ public:
     Field *fieldByName(const QString &name) const; // TmError when missing
     const std::vector<std::unique_ptr<Field>> &fields() const { return m_fields; }
     QVariant value(const QString &name) const { return fieldByName(name)->value(); }
+    // The current row's field as a number; `fallback` when the set is closed or
+    // empty, the field is missing or null.
+    double number(const QString &name, double fallback = 0) const;
     void setValue(const QString &name, const QVariant &v) { fieldByName(name)->setValue(v); }
 
     // --- states and editing

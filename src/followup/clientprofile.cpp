@@ -12,13 +12,6 @@ namespace {
 const QString kCliente = QStringLiteral("CODIGO_CLIENTE");
 const QString kEmpresa = QStringLiteral("CODIGO_EMPRESA");
 
-void reopen(DataSet *ds, const QVariantMap &params)
-{
-    ds->close();
-    ds->setParamsFrom(params);
-    ds->open();
-}
-
 } // namespace
 
 ClientProfile::ClientProfile(QObject *parent) : QObject(parent), m_dm(std::make_unique<TDMTelemarketing>()) {}
@@ -33,8 +26,8 @@ void ClientProfile::carrega(double codigoCliente, int quantidade, double codigoE
     m_cnpjMatriz = cnpjMatriz;
     TDMTelemarketing &dm = *m_dm;
     abreUltimasCompras(quantidade);
-    reopen(dm.CDS_Financeiro, {{kCliente, codigoCliente}, {kEmpresa, codigoEmpresa}});
-    reopen(dm.CDS_FinanceiroRede, {{kCliente, codigoCliente}, {kEmpresa, codigoEmpresa}});
+    dm.CDS_Financeiro->reopen({{kCliente, codigoCliente}, {kEmpresa, codigoEmpresa}});
+    dm.CDS_FinanceiroRede->reopen({{kCliente, codigoCliente}, {kEmpresa, codigoEmpresa}});
     reabreTitulos(liquidados, abertos);
 
     dm.CDS_DadosCredito->close();
@@ -42,7 +35,7 @@ void ClientProfile::carrega(double codigoCliente, int quantidade, double codigoE
     InsereClausulaIn(1, codigoCliente);
     LimpaClausulaIn(19);
     if (rede()) {
-        reopen(dm.Q_MatrizFilial, {{QStringLiteral("CGC"), cnpj}, {QStringLiteral("CGC_MATRIZ"), cnpjMatriz.trimmed()}});
+        dm.Q_MatrizFilial->reopen({{QStringLiteral("CGC"), cnpj}, {QStringLiteral("CGC_MATRIZ"), cnpjMatriz.trimmed()}});
         QList<double> clientes;
         for (dm.Q_MatrizFilial->first(); !dm.Q_MatrizFilial->eof(); dm.Q_MatrizFilial->next())
             clientes << dm.Q_MatrizFilial->value(kCliente).toDouble();
@@ -52,9 +45,9 @@ void ClientProfile::carrega(double codigoCliente, int quantidade, double codigoE
     }
     dm.CDS_DadosCredito->open();
 
-    reopen(dm.CDS_Bloqueio, {{kCliente, codigoCliente}});
-    reopen(dm.CDS_Ocorrencias, {{QStringLiteral("codigo_cliente"), codigoCliente}});
-    reopen(dm.CDS_Cliente, {{kCliente, codigoCliente}, {kEmpresa, codigoEmpresa}});
+    dm.CDS_Bloqueio->reopen({{kCliente, codigoCliente}});
+    dm.CDS_Ocorrencias->reopen({{QStringLiteral("codigo_cliente"), codigoCliente}});
+    dm.CDS_Cliente->reopen({{kCliente, codigoCliente}, {kEmpresa, codigoEmpresa}});
 }
 
 QString ClientProfile::tituloLimite() const
@@ -66,14 +59,14 @@ void ClientProfile::abreUltimasCompras(int qtd)
 {
     m_qtd = qtd;
     m_dm->CDS_UltimasCompras->clearFilter();
-    reopen(m_dm->CDS_UltimasCompras,
+    m_dm->CDS_UltimasCompras->reopen(
            {{kCliente, m_cliente}, {QStringLiteral("QTD"), qtd}, {QStringLiteral("SEQUENCIAL_PEDIDO"), 0}});
     m_dm->CDS_UltimasCompras->first();
 }
 
 void ClientProfile::reabreTitulos(bool liquidados, bool abertos)
 {
-    reopen(m_dm->CDS_TitulosReceber, {{kCliente, m_cliente},
+    m_dm->CDS_TitulosReceber->reopen({{kCliente, m_cliente},
                                       {kEmpresa, m_empresa},
                                       {QStringLiteral("LIQUIDADOS"), liquidados ? 1 : 0},
                                       {QStringLiteral("ABERTOS"), abertos ? 1 : 0}});
@@ -82,7 +75,7 @@ void ClientProfile::reabreTitulos(bool liquidados, bool abertos)
 bool ClientProfile::corteAutomatico() const
 {
     DataSet *p = m_dm->Q_ParametrosVendas;
-    reopen(p, {{kEmpresa, RetornaEmpresa()}});
+    p->reopen({{kEmpresa, RetornaEmpresa()}});
     return !p->isEmpty() && p->value(QStringLiteral("CORTE_AUTOMATICO_PEDIDO")).toInt() == 1;
 }
 
@@ -185,7 +178,7 @@ QList<QPair<QString, double>> ClientProfile::chartBars(Chart chart)
         ds = m_dm->Q_GraficoProdutos;
         break;
     }
-    reopen(ds, {{QStringLiteral("codigo_empresa"), RetornaEmpresa()}});
+    ds->reopen({{QStringLiteral("codigo_empresa"), RetornaEmpresa()}});
     QList<QPair<QString, double>> bars;
     bool algumValor = false;
     for (ds->first(); !ds->eof(); ds->next()) {

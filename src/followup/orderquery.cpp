@@ -17,13 +17,6 @@ DataSet *makeSet(QObject *parent, const char *name, const char *statement)
     return ds;
 }
 
-void reopen(DataSet *ds, const QVariantMap &params)
-{
-    ds->close();
-    ds->setParamsFrom(params);
-    ds->open();
-}
-
 void formats(DataSet &ds, const QStringList &fields, const QString &format)
 {
     for (const QString &f : fields)
@@ -77,7 +70,7 @@ OrderQuery::OrderQuery(QObject *parent) : QObject(parent)
 
 void OrderQuery::abreCabecalho(double sequencialPedido, double codigoEmpresa)
 {
-    reopen(Q_DetalhesPedido, {{QStringLiteral("SEQUENCIAL_PEDIDO"), sequencialPedido},
+    Q_DetalhesPedido->reopen({{QStringLiteral("SEQUENCIAL_PEDIDO"), sequencialPedido},
                               {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}});
 }
 
@@ -167,20 +160,41 @@ OrderQuery::Descontos OrderQuery::regraDescontos(const DataSet &d, bool suframaV
 OrderQuery::View OrderQuery::prepara()
 {
     View v;
+    leParametrosDigitacao(v);
+    v.devolucaoVisible = !header("NOTA_DEVOLUCAO").isNull();
+    const bool pais5860 = leIndiceMoeda(v);
+    const bool cliente = abreCliente(v);
+    const bool mix = abreItens(v, pais5860);
+    abreModalidade();
+    if (cliente)
+        leLimitesCliente(v);
+    v.situacaoCor = corSituacao(header("SITUACAO_PED").toString());
+    leDescontos(v);
+    leEntrega(v);
+    leCategoria(v);
+    leDistribuicao(v);
+    v.situacaoPagamentoVisible = header("TIPO_ESPECIE_COBRANCA").toString() == QLatin1String("CT");
+    v.mixVisible = header("SEQUENCIAL_PEDIDO_ORIGEM").isNull() && mix && !Q_DetalhesPedido->isEmpty();
+    if (pais5860 && !Q_Categoria->isEmpty())
+        v.reservadoVisible = num(Q_Categoria->value(QStringLiteral("UTILIZA_NUMERACAO_NF_RESERVADA"))) == 1;
+    return v;
+}
+
+// The company's typing filter and the user's price release.
+void OrderQuery::leParametrosDigitacao(View &v)
+{
     const double empresa = num(header("CODIGO_EMPRESA"));
-    const QVariant pedido = header("SEQUENCIAL_PEDIDO");
-    // 1. typing filter of the company and the user's price release
     v.equipeVisible = BuscaValor(QStringLiteral("VANTO_VEN.PARAMETROS"), QStringLiteral("FILTRO_DIGITACAO_PEDIDO"),
                                  QStringLiteral("CODIGO_EMPRESA"), empresa).toString() == QLatin1String("E");
     {
         QSqlQuery q = execSql(sqlStatement(QStringLiteral("followup/q_permite_liberar_preco")));
         v.permiteLiberarPreco = q.next() && q.value(0).toInt() == 1;
     }
-    // 2.
-    v.devolucaoVisible = !header("NOTA_DEVOLUCAO").isNull();
-    // 3.
-    reopen(Q_Empresas, {{QStringLiteral("codigo_empresa"), header("CODIGO_EMPRESA")}});
-    // 4. the price index of a 5860 company
+}
+
+bool OrderQuery::leIndiceMoeda(View &v)
+{
+    Q_Empresas->reopen({{QStringLiteral("codigo_empresa"), header("CODIGO_EMPRESA")}});
     const bool pais5860 = BuscaConfigVanto(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
     if (pais5860 && !Q_Empresas->isEmpty()) {
         QSqlQuery q = execSql(sqlStatement(QStringLiteral("followup/q_indice_tabela")),
@@ -189,26 +203,33 @@ OrderQuery::View OrderQuery::prepara()
         if (q.next())
             v.indiceMoeda = q.value(1).toDouble();
     }
-    // 5.
-    reopen(Q_Cliente, {{QStringLiteral("CODIGO_ENTIDADE"), header("CODIGO_ENTIDADE_CLIENTE")}});
+    return pais5860;
+}
+
+bool OrderQuery::abreCliente(View &v)
+{
+    Q_Cliente->reopen({{QStringLiteral("CODIGO_ENTIDADE"), header("CODIGO_ENTIDADE_CLIENTE")}});
     const bool cliente = Q_Cliente->isActive() && !Q_Cliente->isEmpty();
     v.secaoVisible = cliente && num(Q_Cliente->value(QStringLiteral("TEM_SECAO"))) > 0;
-    // 6.
-    reopen(Q_Credito_Cliente, {{QStringLiteral("CODIGO_CLIENTE"), cliente ? Q_Cliente->value(QStringLiteral("CODIGO_CLIENTE")) : QVariant()},
+    Q_Credito_Cliente->reopen({{QStringLiteral("CODIGO_CLIENTE"), cliente ? Q_Cliente->value(QStringLiteral("CODIGO_CLIENTE")) : QVariant()},
                                {QStringLiteral("DATA_ENTREGA"), header("DATA_ENTREGA")},
                                {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), header("SEQUENCIAL_CONDICAO_PAGAMENTO")},
                                {QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
                                {QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), header("SEQUENCIAL_CATEGORIA_PEDIDO")}});
     v.saldoVermelho = !Q_Credito_Cliente->isEmpty() && num(Q_Credito_Cliente->value(QStringLiteral("VALOR_DISPONIVEL"))) <= 0;
-    // 7.
-    reopen(Q_Observacoes, {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
-    // 8.
+    return cliente;
+}
+
+bool OrderQuery::abreItens(View &v, bool pais5860)
+{
+    const QVariant pedido = header("SEQUENCIAL_PEDIDO");
+    Q_Observacoes->reopen({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
     QVariant indice;
     if (pais5860)
         indice = v.indiceMoeda;
     else
         v.indiceMoeda = 0;
-    reopen(Q_Item_Pedido, {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}, {QStringLiteral("V_INDICE_DOLAR"), indice}});
+    Q_Item_Pedido->reopen({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}, {QStringLiteral("V_INDICE_DOLAR"), indice}});
     v.moedaEstrangeira = pais5860 && v.indiceMoeda != 0
                          && v.indiceMoeda == BuscaConfigVanto(QStringLiteral("MOEDA_ESTRANGEIRA1")).toDouble();
     {
@@ -224,23 +245,30 @@ OrderQuery::View OrderQuery::prepara()
     }
     const bool mix = header("TIPO_QTDE_NEGOCIADA").toString() == QLatin1String("P") && num(header("VARIACAO_UNIDADE_VENDIDA")) == 1;
     preencheMinimos(mix);
-    // 9.
+    return mix;
+}
+
+void OrderQuery::abreModalidade()
+{
     // the list of every modality would show without an order: it opens only with one
     Q_ModalidadePadrao->close();
     if (!Q_DetalhesPedido->isEmpty())
-        reopen(Q_ModalidadePadrao, {{QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
+        Q_ModalidadePadrao->reopen({{QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
                                     {QStringLiteral("codigo_cliente"), header("CODIGO_CLIENTE")}});
-    // 10. and 11.
-    if (cliente) {
-        if (Q_Cliente->value(QStringLiteral("TIPO_LIMITE_PEDIDO")).toString() == QLatin1String("D"))
-            v.limiteCaption = QStringLiteral("Limite p/ Dia");
-        v.rede = !Q_Cliente->value(QStringLiteral("CGC_MATRIZ")).isNull()
-                 && num(Q_Cliente->value(QStringLiteral("IGNORAR_LIMITE_CREDITO_MATRIZ"))) != 1;
-    }
-    // 12.
-    v.situacaoCor = corSituacao(header("SITUACAO_PED").toString());
-    // 13. discounts
-    reopen(Q_Descontos, {{QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
+}
+
+// The limit's caption and whether the credit figures are the network's.
+void OrderQuery::leLimitesCliente(View &v)
+{
+    if (Q_Cliente->value(QStringLiteral("TIPO_LIMITE_PEDIDO")).toString() == QLatin1String("D"))
+        v.limiteCaption = QStringLiteral("Limite p/ Dia");
+    v.rede = !Q_Cliente->value(QStringLiteral("CGC_MATRIZ")).isNull()
+             && num(Q_Cliente->value(QStringLiteral("IGNORAR_LIMITE_CREDITO_MATRIZ"))) != 1;
+}
+
+void OrderQuery::leDescontos(View &v)
+{
+    Q_Descontos->reopen({{QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
                          {QStringLiteral("CODIGO_REPRESENTANTE"), header("CODIGO_REPRESENTANTE")},
                          {QStringLiteral("CODIGO_CLIENTE"), header("CODIGO_CLIENTE")},
                          {QStringLiteral("ID_ESPECIE_COBRANCA"), header("ID_ESPECIE_COBRANCA")},
@@ -252,9 +280,13 @@ OrderQuery::View OrderQuery::prepara()
                              && (validade.isNull() || header("DATA_EMISSAO").toDateTime() <= validade.toDateTime());
         v.descontos = regraDescontos(*Q_Descontos, suframa);
     }
-    // 14. delivery
+}
+
+void OrderQuery::leEntrega(View &v)
+{
+    const QVariant pedido = header("SEQUENCIAL_PEDIDO");
     v.enderecoPrincipal = header("SEQUENCIAL_LOCAL_ENTREGA").isNull();
-    reopen(Q_LocalEntrega, {{QStringLiteral("CODIGO_CLIENTE"), header("CODIGO_CLIENTE")},
+    Q_LocalEntrega->reopen({{QStringLiteral("CODIGO_CLIENTE"), header("CODIGO_CLIENTE")},
                             {QStringLiteral("LOCAL_ENTREGA"), v.enderecoPrincipal ? 0 : 1},
                             {QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), 0}});
     if (!Q_LocalEntrega->isEmpty()) {
@@ -268,31 +300,30 @@ OrderQuery::View OrderQuery::prepara()
     }
     Q_HistoricoReentrega->close();
     if (num(header("REENTREGA")) == 1) {
-        reopen(Q_HistoricoReentrega, {{QStringLiteral("sequencial_pedido"), pedido}});
+        Q_HistoricoReentrega->reopen({{QStringLiteral("sequencial_pedido"), pedido}});
         v.historicoVisible = !Q_HistoricoReentrega->isEmpty();
     }
-    // 15.
-    reopen(Q_Categoria, {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), header("SEQUENCIAL_CATEGORIA_PEDIDO")}});
+}
+
+void OrderQuery::leCategoria(View &v)
+{
+    Q_Categoria->reopen({{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), header("SEQUENCIAL_CATEGORIA_PEDIDO")}});
     if (!Q_Categoria->isEmpty()) {
         v.exportacaoVisible = Q_Categoria->value(QStringLiteral("SUB_OPERACAO")).toString() == QLatin1String("EXP");
         v.remessaVisible = num(Q_Categoria->value(QStringLiteral("GERAR_NOTA_REMESSA"))) == 1;
     }
-    // 16.
+}
+
+void OrderQuery::leDistribuicao(View &v)
+{
+    const QVariant pedido = header("SEQUENCIAL_PEDIDO");
     v.distribuicao = num(header("DISTRIBUICAO_REDE")) == 1;
     Q_ItemDistribuicaoRede->close();
     if (v.distribuicao) {
-        reopen(Q_ItemDistribuicaoRede, {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+        Q_ItemDistribuicaoRede->reopen({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
         Q_ItemDistribuicaoRede->first();
         v.lojas = slotsDistribuicao(*Q_ItemDistribuicaoRede);
     }
-    // 17.
-    v.situacaoPagamentoVisible = header("TIPO_ESPECIE_COBRANCA").toString() == QLatin1String("CT");
-    // 19.
-    v.mixVisible = header("SEQUENCIAL_PEDIDO_ORIGEM").isNull() && mix && !Q_DetalhesPedido->isEmpty();
-    // 20.
-    if (pais5860 && !Q_Categoria->isEmpty())
-        v.reservadoVisible = num(Q_Categoria->value(QStringLiteral("UTILIZA_NUMERACAO_NF_RESERVADA"))) == 1;
-    return v;
 }
 
 void OrderQuery::preencheMinimos(bool mix)
@@ -309,7 +340,7 @@ void OrderQuery::preencheMinimos(bool mix)
         QVariant tabela = itens->value(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
         if (tabela.isNull())
             tabela = header("SEQUENCIAL_TABELA_PRECO");
-        reopen(Q_PPL_TABELA_PRECO, {{QStringLiteral("SEQ_TABELA_PRECO"), tabela},
+        Q_PPL_TABELA_PRECO->reopen({{QStringLiteral("SEQ_TABELA_PRECO"), tabela},
                                     {QStringLiteral("SEQ_PRODUTO"), itens->value(QStringLiteral("SEQUENCIAL_PRODUTO"))},
                                     {QStringLiteral("CODIGO_EMPRESA"), header("CODIGO_EMPRESA")},
                                     {QStringLiteral("CODIGO_CLIENTE"), header("CODIGO_CLIENTE")},

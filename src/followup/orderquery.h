@@ -75,4 +75,18 @@ public:
 private:
     QVariant header(const char *field) const;
     void preencheMinimos(bool mix);
+    // The steps of prepara; each fills its part of the view.
+    void leParametrosDigitacao(View &v);
+    // The company and, in a 5860 company, its price index; true for such a company.
+    bool leIndiceMoeda(View &v);
+    // The client and its credit; true when the client is found.
+    bool abreCliente(View &v);
+    // Notes and items with their formats and minimum prices; true for a mix order.
+    bool abreItens(View &v, bool pais5860);
+    void abreModalidade();
+    void leLimitesCliente(View &v);
+    void leDescontos(View &v);
+    void leEntrega(View &v);
+    void leCategoria(View &v);
+    void leDistribuicao(View &v);
 };

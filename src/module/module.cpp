@@ -1,6 +1,9 @@
 #include "module/module.h"
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
+#include "controls/TReconcileErrorForm.h"
 #include "controls/uiservices.h"
 #include "desk/screens/TF_Telemarketing.h"
+#include "orders/TDMTelemarketing.h"
 #include "controls/dialogs.h"
 #include "frame/errors.h"
 #include "frame/helpers.h"
@@ -41,9 +44,16 @@ void releaseDesk()
 }
 } // namespace
 
+void compose()
+{
+    TDMTelemarketing::setReconcileHandler(TrataErroReconciliacao);
+    TF_Telemarketing::setAttendanceOpener(&TF_TelemarketingAtendimento::openFromDesk);
+}
+
 void load()
 {
     installUserInterfaceServices();
+    compose();
     if (!Global_Library)
         Global_Library = new TGlobal_Library();
 }

@@ -5,6 +5,9 @@
 namespace Module {
 
 void load();
+// Wires the features together: the reconcile dialog of the order data module's
+// refused writes, and the attendance window the desk opens.
+void compose();
 void dbSync(const char *settingsText);
 void setEmpresa(double codigo);
 void exTelemarketing(bool modal);

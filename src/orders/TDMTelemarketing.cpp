@@ -9,7 +9,6 @@ TDMTelemarketing *DMTelemarketing = nullptr;
 
 namespace {
 
-AttendanceEvents *g_openAttendance = nullptr;
 // Live modules, oldest first: the reference falls back to the newest survivor.
 QList<TDMTelemarketing *> g_modules;
 
@@ -19,7 +18,8 @@ QList<TDMTelemarketing *> g_modules;
 
 QString dm::sql(const char *name)
 {
-    return sqlStatement(QStringLiteral("orders/") + QLatin1String(name));
+    static const SqlFolder orders("orders");
+    return orders(name);
 }
 
 void dm::applyFormats(DataSet &ds, const Formats &formats)
@@ -50,21 +50,7 @@ void dm::createSets(TDMTelemarketing &dm, const std::vector<SetSpec> &group)
 
 // --- AttendanceEvents
 
-AttendanceEvents::~AttendanceEvents()
-{
-    if (g_openAttendance == this)
-        g_openAttendance = nullptr;
-}
-
-AttendanceEvents *AttendanceEvents::open()
-{
-    return g_openAttendance;
-}
-
-void AttendanceEvents::setOpen(AttendanceEvents *attendance)
-{
-    g_openAttendance = attendance;
-}
+AttendanceEvents::~AttendanceEvents() = default;
 
 // --- TDMTelemarketing
 
@@ -95,7 +81,7 @@ TDMTelemarketing::~TDMTelemarketing()
     }
 }
 
-// A handler that passes the event on to the open attendance, when it owns this module.
+// A handler that passes the event on to the owning attendance while it listens.
 DataSetEvent TDMTelemarketing::forward(void (AttendanceEvents::*handler)(DataSet &)) const
 {
     return [this, handler](DataSet &d) {
@@ -106,7 +92,7 @@ DataSetEvent TDMTelemarketing::forward(void (AttendanceEvents::*handler)(DataSet
 
 AttendanceEvents *TDMTelemarketing::receiver() const
 {
-    return m_attendance && m_attendance == AttendanceEvents::open() ? m_attendance : nullptr;
+    return m_attendance && m_attendance->listening() ? m_attendance : nullptr;
 }
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QString>
 #include <functional>
 
-// Handlers of the attendance screen for the datasets of its order data module.
-// The attendance screen implements them and registers itself with setOpen while
-// it runs; the module calls them only while its owner is that open screen.
+// Handlers of an attendance for the datasets of its order data module. The
+// attendance that owns the module implements them; the module calls them while
+// its owner listens (from the attendance's start to its end).
 // A handler may throw SilentAbort (or TmError) to stop a post or a delete.
 class AttendanceEvents {
 public:
@@ -26,18 +26,20 @@ public:
     virtual void CDS_ItemDistribuicaoRedeBeforePost(DataSet &) {}
     virtual void CDS_ConsultaPrecosAfterOpen(DataSet &) {}
 
-    // The attendance screen that is open, nullptr when none.
-    static AttendanceEvents *open();
-    static void setOpen(AttendanceEvents *attendance);
+    bool listening() const { return m_listening; }
+    void setListening(bool listening) { m_listening = listening; }
+
+private:
+    bool m_listening = false;
 };
 
 // The data module of the order being built in an attendance, with the client,
 // credit and distribution datasets the attendance and the client profile show.
 //
 // Ownership: the owner is the QObject parent and releases the module. An
-// attendance screen (an object that is an AttendanceEvents, creating the module
-// from its own constructor) gets the dataset events forwarded while it is the
-// open attendance, and its module empties the session's temporary items when it
+// attendance (an object that is an AttendanceEvents, creating the module from
+// its own constructor) gets the dataset events forwarded while it listens, and
+// its module empties the session's temporary items when it
 // is created and when it is destroyed. A module created with no owner belongs to
 // the application: its creator deletes it, and it never touches the temporary
 // items.
@@ -59,9 +61,9 @@ public:
     static void setReconcileHandler(ReconcileHandler handler);
     static const ReconcileHandler &reconcileHandler();
 
-    // The attendance screen that owns the module, nullptr for the application.
+    // The attendance that owns the module, nullptr for the application.
     AttendanceEvents *attendance() const { return m_attendance; }
-    // The attendance whose handlers run now: the owner while it is the open one.
+    // The attendance whose handlers run now: the owner while it listens.
     AttendanceEvents *receiver() const;
     DataSetEvent forward(void (AttendanceEvents::*handler)(DataSet &)) const;
 

@@ -11,10 +11,7 @@ namespace OrderClosing {
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("orders/") + QLatin1String(name));
-}
+const SqlFolder stmt("orders");
 
 const QString kIncompleto = QStringLiteral("SETAR_INCOMPLETO");
 // cancellation motive of an order split into its store orders

@@ -17,26 +17,7 @@ using namespace ItemRules;
 
 namespace {
 
-QString stmt(const char *name)
-{
-    return sqlStatement(QStringLiteral("orders/") + QLatin1String(name));
-}
-
-void reopen(DataSet *ds, const QVariantMap &params)
-{
-    ds->close();
-    ds->setParamsFrom(params);
-    ds->open();
-}
-
-double num(const DataSet &ds, const QString &field)
-{
-    if (!ds.isActive() || ds.isEmpty() || !ds.findField(field))
-        return 0;
-    return ds.value(field).toDouble();
-}
-
-double num(const DataSet *ds, const char *field) { return num(*ds, QLatin1String(field)); }
+const SqlFolder stmt("orders");
 
 QVariant val(const DataSet &ds, const char *field)
 {
@@ -111,14 +92,14 @@ void OrderItems::refuse(const Refusal &r)
 
 bool OrderItems::fifoCampaignSelected() const
 {
-    return num(dm.CDS_Campanha, "ID_CAMPANHA_FIFO") != 0;
+    return dm.CDS_Campanha->number(QStringLiteral("ID_CAMPANHA_FIFO")) != 0;
 }
 
 double OrderItems::itemPedidoAbaixoTabela()
 {
     if (!dm.Q_ParametrosVendas->isActive())
-        reopen(dm.Q_ParametrosVendas, {{QStringLiteral("CODIGO_EMPRESA"), empresa}});
-    return num(dm.Q_ParametrosVendas, "ITEM_PEDIDO_ABAIXO_TABELA");
+        dm.Q_ParametrosVendas->reopen({{QStringLiteral("CODIGO_EMPRESA"), empresa}});
+    return dm.Q_ParametrosVendas->number(QStringLiteral("ITEM_PEDIDO_ABAIXO_TABELA"));
 }
 
 void OrderItems::reopenTemp()
@@ -149,7 +130,7 @@ DataSet &OrderItems::openPriceRow(double tabela, double produto, double condicao
 {
     const DataSet &p = *dm.CDS_Pedido;
     DataSet *row = dm.Q_PPL_TABELA_PRECO;
-    reopen(row, {
+    row->reopen({
         {QStringLiteral("SEQ_TABELA_PRECO"), tabela},
         {QStringLiteral("SEQ_PRODUTO"), produto},
         {QStringLiteral("CODIGO_EMPRESA"), empresa},
@@ -174,17 +155,17 @@ namespace {
 PriceRow priceRowOf(const DataSet &r)
 {
     PriceRow row;
-    row.vendaLiberada = num(r, QStringLiteral("VENDA_LIBERADA"));
-    row.precoFifo = num(r, QStringLiteral("PRECO_FIFO"));
-    row.precoAcordo = num(r, QStringLiteral("PRECO_ACORDO"));
-    row.precoLiberado = num(r, QStringLiteral("PRECO_LIBERADO"));
-    row.precoMinimo = num(r, QStringLiteral("PRECO_MINIMO"));
-    row.precoMinimoTabela = num(r, QStringLiteral("PRECO_MINIMO_TABELA"));
-    row.precoBase = num(r, QStringLiteral("PRECO_BASE"));
-    row.precoPromocao = num(r, QStringLiteral("PRECO_PROMOCAO"));
+    row.vendaLiberada = r.number(QStringLiteral("VENDA_LIBERADA"));
+    row.precoFifo = r.number(QStringLiteral("PRECO_FIFO"));
+    row.precoAcordo = r.number(QStringLiteral("PRECO_ACORDO"));
+    row.precoLiberado = r.number(QStringLiteral("PRECO_LIBERADO"));
+    row.precoMinimo = r.number(QStringLiteral("PRECO_MINIMO"));
+    row.precoMinimoTabela = r.number(QStringLiteral("PRECO_MINIMO_TABELA"));
+    row.precoBase = r.number(QStringLiteral("PRECO_BASE"));
+    row.precoPromocao = r.number(QStringLiteral("PRECO_PROMOCAO"));
     row.precoMaximo = val(r, "PRECO_MAXIMO");
-    row.precoTabela = num(r, QStringLiteral("PRECO_TABELA"));
-    row.tabelaPrecoBase = num(r, QStringLiteral("TABELA_PRECO_BASE"));
+    row.precoTabela = r.number(QStringLiteral("PRECO_TABELA"));
+    row.tabelaPrecoBase = r.number(QStringLiteral("TABELA_PRECO_BASE"));
     row.sequencialProdutoBase = val(r, "SEQUENCIAL_PRODUTO_BASE");
     row.numeroTabelaBase = val(r, "NUMERO_TABELA_BASE").toString();
     row.pesoMinimoNegociado = val(r, "PESO_MINIMO_NEGOCIADO");
@@ -196,7 +177,7 @@ PriceRow priceRowOf(const DataSet &r)
 void OrderItems::beforePost(DataSet &it, bool temporary)
 {
     const DataSet &p = *dm.CDS_Pedido;
-    const double pedido = num(p, QStringLiteral("SEQUENCIAL_PEDIDO"));
+    const double pedido = p.number(QStringLiteral("SEQUENCIAL_PEDIDO"));
 
     // discount kind follows its text
     if (it.findField(QStringLiteral("DESC_TIPO_ACRESCIMO_DESCONTO")) && it.findField(QStringLiteral("TIPO_ACRESCIMO_DESCONTO")))
@@ -259,28 +240,28 @@ void OrderItems::beforePost(DataSet &it, bool temporary)
 
     // prices
     if (quantidade > 0) {
-        const double tabela = num(p, QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
+        const double tabela = p.number(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
         double peso = 0;
         double prevista = 0;
         if (mix) {
-            prevista = temporary ? num(p, QStringLiteral("QUANTIDADE_PREVISTA"))
-                                 : num(it, QStringLiteral("TOTAL_QUANTIDADE_ITEM"));
+            prevista = temporary ? p.number(QStringLiteral("QUANTIDADE_PREVISTA"))
+                                 : it.number(QStringLiteral("TOTAL_QUANTIDADE_ITEM"));
         } else {
             peso = tipoUnidade == QLatin1String("P") ? quantidade : quantidade * xPeso;
         }
         const DataSet &row = openPriceRow(tabela, produto.toDouble(),
                                           cashCondition(col("TIPO_PRECO").toString(), col("CONDICAO_PAGAMENTO_VISTA")),
                                           it.value(QStringLiteral("SEQUENCIAL_LINHA")).toDouble(), peso, prevista,
-                                          num(it, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")),
-                                          num(it, QStringLiteral("ID_CAMPANHA_FIFO")));
+                                          it.number(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")),
+                                          it.number(QStringLiteral("ID_CAMPANHA_FIFO")));
         PriceCheck check;
         check.codigoProduto = codigo;
         check.descricao = it.findField(QStringLiteral("DESCRICAO")) ? it.value(QStringLiteral("DESCRICAO")).toString() : QString();
         check.valorUnitario = valorUnitario;
-        check.idCampanhaFifo = num(it, QStringLiteral("ID_CAMPANHA_FIFO"));
+        check.idCampanhaFifo = it.number(QStringLiteral("ID_CAMPANHA_FIFO"));
         check.fifoCampaignSelected = fifoCampaignSelected();
         check.abaixoTabela = itemPedidoAbaixoTabela() != 0;
-        check.condicaoDescontoAcrescer = num(p, QStringLiteral("CONDICAO_DESCONTO_ACRESCER")) == 1;
+        check.condicaoDescontoAcrescer = p.number(QStringLiteral("CONDICAO_DESCONTO_ACRESCER")) == 1;
         check.validaTabelaPreco = utilizaTabela;
         const PriceVerdict v = checkPrices(check, priceRowOf(row));
         if (v.effects.valorUnitarioTabela && it.findField(QStringLiteral("VALOR_UNITARIO_TABELA")))
@@ -303,7 +284,7 @@ void OrderItems::beforePost(DataSet &it, bool temporary)
     }
 
     // a distributed order keeps one distribution row per item
-    if (!temporary && num(p, QStringLiteral("DISTRIBUICAO_REDE")) == 1 && !blank(it.value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")))) {
+    if (!temporary && p.number(QStringLiteral("DISTRIBUICAO_REDE")) == 1 && !blank(it.value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")))) {
         execSql(stmt("garante_distribuicao_item"),
                 {{QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), it.value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"))},
                  {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
@@ -312,7 +293,7 @@ void OrderItems::beforePost(DataSet &it, bool temporary)
 
 void OrderItems::CDS_ItemPedidoEdicaoBeforeDelete(DataSet &item)
 {
-    if (auto r = checkDelete(modeEdit, num(item, QStringLiteral("QUANTIDADE_CORTE")), num(item, QStringLiteral("QUANTIDADE"))))
+    if (auto r = checkDelete(modeEdit, item.number(QStringLiteral("QUANTIDADE_CORTE")), item.number(QStringLiteral("QUANTIDADE"))))
         refuse(*r);
 }
 
@@ -321,7 +302,7 @@ void OrderItems::CDS_ItemPedidoEdicaoBeforeDelete(DataSet &item)
 void OrderItems::InsereProdutos(DataSet &cat)
 {
     const double produto = cat.value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
-    const double pedido = num(dm.CDS_Pedido, "SEQUENCIAL_PEDIDO");
+    const double pedido = dm.CDS_Pedido->number(QStringLiteral("SEQUENCIAL_PEDIDO"));
     execSql(stmt("grava_temp_item"), {
         {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
         {QStringLiteral("QUANTIDADE"), cat.value(QStringLiteral("QUANTIDADE"))},
@@ -377,14 +358,14 @@ void OrderItems::P_Incluir_item_Pedido()
     if (!temp->isActive() || temp->isEmpty())
         return;
     const DataSet &p = *dm.CDS_Pedido;
-    const double pedido = num(p, QStringLiteral("SEQUENCIAL_PEDIDO"));
+    const double pedido = p.number(QStringLiteral("SEQUENCIAL_PEDIDO"));
     const double produto = temp->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
     try {
         Transaction t;
-        if (num(*temp, QStringLiteral("QUANTIDADE")) > 0 && num(*temp, QStringLiteral("VALOR_UNITARIO_TABELA")) > 0) {
+        if (temp->number(QStringLiteral("QUANTIDADE")) > 0 && temp->number(QStringLiteral("VALOR_UNITARIO_TABELA")) > 0) {
             execSql(stmt("exclui_itens_produto"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
                                                    {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
-            incluirItemPedido(p, *temp, pedido, produto, QVariant(num(dm.CDS_Campanha, "ID_CAMPANHA_FIFO")));
+            incluirItemPedido(p, *temp, pedido, produto, QVariant(dm.CDS_Campanha->number(QStringLiteral("ID_CAMPANHA_FIFO"))));
         }
         localizaItemPedido(produto, pedido);
         t.commit();
@@ -412,7 +393,7 @@ void OrderItems::InsereItemPedido()
     DataSet *temp = dm.CDS_TempItemPedido;
     if (!temp->isActive() || temp->isEmpty())
         return;
-    const double pedido = num(dm.CDS_Pedido, "SEQUENCIAL_PEDIDO");
+    const double pedido = dm.CDS_Pedido->number(QStringLiteral("SEQUENCIAL_PEDIDO"));
     for (temp->first(); !temp->eof(); temp->next()) {
         temp->edit();
         temp->post();
@@ -422,7 +403,7 @@ void OrderItems::InsereItemPedido()
         Transaction t;
         for (temp->first(); !temp->eof(); temp->next()) {
             produto = temp->value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
-            if (num(*temp, QStringLiteral("QUANTIDADE")) <= 0 || num(*temp, QStringLiteral("VALOR_UNITARIO_TABELA")) <= 0)
+            if (temp->number(QStringLiteral("QUANTIDADE")) <= 0 || temp->number(QStringLiteral("VALOR_UNITARIO_TABELA")) <= 0)
                 continue;
             QSqlQuery q = execSql(stmt("atualiza_item_pedido"), {
                 {QStringLiteral("QUANTIDADE"), val(*temp, "QUANTIDADE")},
@@ -528,18 +509,18 @@ void OrderItems::ItemPreenchePrecoMinimo(double tabelaSelecionada, double campan
         return;
     const DataSet::Bookmark here = items->bookmark();
     for (items->first(); !items->eof(); items->next()) {
-        const double tabela = modeEdit ? num(p, QStringLiteral("SEQUENCIAL_TABELA_PRECO")) : tabelaSelecionada;
-        const double campanha = modeEdit ? num(*items, QStringLiteral("ID_CAMPANHA_FIFO")) : campanhaSelecionada;
-        const double quantidade = minimumPriceQuantity(mix, num(p, QStringLiteral("QUANTIDADE_PREVISTA")),
-                                                       num(*items, QStringLiteral("TOTAL_QUANTIDADE_ITEM")),
-                                                       num(*items, QStringLiteral("QUANTIDADE_ITEM_FATOR")));
+        const double tabela = modeEdit ? p.number(QStringLiteral("SEQUENCIAL_TABELA_PRECO")) : tabelaSelecionada;
+        const double campanha = modeEdit ? items->number(QStringLiteral("ID_CAMPANHA_FIFO")) : campanhaSelecionada;
+        const double quantidade = minimumPriceQuantity(mix, p.number(QStringLiteral("QUANTIDADE_PREVISTA")),
+                                                       items->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM")),
+                                                       items->number(QStringLiteral("QUANTIDADE_ITEM_FATOR")));
         bool ok = false;
         const double item = items->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble(&ok);
-        const DataSet &row = openPriceRow(tabela, num(*items, QStringLiteral("SEQUENCIAL_PRODUTO")),
-                                          num(p, QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")),
-                                          num(*items, QStringLiteral("SEQUENCIAL_LINHA")), 0, quantidade, ok ? item : 0,
+        const DataSet &row = openPriceRow(tabela, items->number(QStringLiteral("SEQUENCIAL_PRODUTO")),
+                                          p.number(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")),
+                                          items->number(QStringLiteral("SEQUENCIAL_LINHA")), 0, quantidade, ok ? item : 0,
                                           campanha);
-        const double minimo = num(row, QStringLiteral("PRECO_MINIMO"));
+        const double minimo = row.number(QStringLiteral("PRECO_MINIMO"));
         if (minimo > 0) {
             items->edit();
             items->setValue(QStringLiteral("PRECO_MINIMO"), Fmt::formatFloat(QStringLiteral("###,##0.0000"), minimo));
@@ -579,8 +560,8 @@ void OrderItems::atualizaRestanteMix()
     const bool hasItems = items->isActive() && !items->isEmpty();
     if (hasItems && !p->isEditing())
         return;
-    const double restante = restanteMix(hasItems, num(*p, QStringLiteral("QUANTIDADE_PREVISTA")),
-                                        hasItems ? num(*items, QStringLiteral("TOTAL_QUANTIDADE_ITEM")) : 0);
+    const double restante = restanteMix(hasItems, p->number(QStringLiteral("QUANTIDADE_PREVISTA")),
+                                        hasItems ? items->number(QStringLiteral("TOTAL_QUANTIDADE_ITEM")) : 0);
     const bool editing = p->isEditing();
     if (!editing)
         p->edit();
@@ -592,20 +573,20 @@ void OrderItems::atualizaRestanteMix()
 void OrderItems::recalculaPrecosMix(DataSet &s, DataSet *catalogue)
 {
     const DataSet &p = *dm.CDS_Pedido;
-    const double pedido = num(p, QStringLiteral("SEQUENCIAL_PEDIDO"));
-    const double tabela = num(p, QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
+    const double pedido = p.number(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    const double tabela = p.number(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
     const double condicao = cashCondition(tabela);
     ControlsFreezer freeze(&s);
     for (s.first(); !s.eof(); s.next()) {
-        const DataSet &row = openPriceRow(tabela, num(s, QStringLiteral("SEQUENCIAL_PRODUTO")), condicao,
-                                          num(s, QStringLiteral("SEQUENCIAL_LINHA")), 0,
-                                          num(p, QStringLiteral("QUANTIDADE_PREVISTA")),
-                                          num(s, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")),
-                                          num(s, QStringLiteral("ID_CAMPANHA_FIFO")));
-        const double minimo = num(row, QStringLiteral("PRECO_MINIMO"));
+        const DataSet &row = openPriceRow(tabela, s.number(QStringLiteral("SEQUENCIAL_PRODUTO")), condicao,
+                                          s.number(QStringLiteral("SEQUENCIAL_LINHA")), 0,
+                                          p.number(QStringLiteral("QUANTIDADE_PREVISTA")),
+                                          s.number(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")),
+                                          s.number(QStringLiteral("ID_CAMPANHA_FIFO")));
+        const double minimo = row.number(QStringLiteral("PRECO_MINIMO"));
         if (minimo > 0) {
             const QVariant peso = val(row, "PESO_MINIMO_NEGOCIADO");
-            const double minimoTabela = num(row, QStringLiteral("PRECO_MINIMO_TABELA"));
+            const double minimoTabela = row.number(QStringLiteral("PRECO_MINIMO_TABELA"));
             DataSet *item = dm.CDS_Item;
             // the direct update and the post stand or fall together
             Transaction t;
@@ -645,15 +626,15 @@ void OrderItems::recalculaPrecosMix(DataSet &s, DataSet *catalogue)
 double OrderItems::calculaPrecoMinimoItem(DataSet &r, double quantidade, double pesoMedio, double campanhaSelecionada)
 {
     const DataSet &p = *dm.CDS_Pedido;
-    const double item = r.findField(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")) ? num(r, QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")) : 0;
-    const double campanha = r.findField(QStringLiteral("ID_CAMPANHA_FIFO")) ? num(r, QStringLiteral("ID_CAMPANHA_FIFO"))
+    const double item = r.findField(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")) ? r.number(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")) : 0;
+    const double campanha = r.findField(QStringLiteral("ID_CAMPANHA_FIFO")) ? r.number(QStringLiteral("ID_CAMPANHA_FIFO"))
                                                                           : campanhaSelecionada;
-    const double tabela = num(p, QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
-    const QString codigo = r.value(QStringLiteral("CODIGO_PRODUTO")).toString().trimmed();
+    const double tabela = p.number(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
+    // The row's product by its key: a code need not be a number ("01001", "P-0010").
     double produto = 0;
     double linha = 0;
     {
-        QSqlQuery q = execSql(stmt("produto_item"), {{QStringLiteral("CODIGO_PRODUTO"), codigo}});
+        QSqlQuery q = execSql(stmt("produto_item"), {{QStringLiteral("SEQUENCIAL_PRODUTO"), r.number(QStringLiteral("SEQUENCIAL_PRODUTO"))}});
         if (q.next()) {
             produto = q.value(0).toDouble();
             linha = q.value(3).toDouble();
@@ -661,7 +642,7 @@ double OrderItems::calculaPrecoMinimoItem(DataSet &r, double quantidade, double 
     }
     const bool porPeso = r.value(QStringLiteral("UNIDADE_MEDIDA_PEDIDO")).toString() == QLatin1String("KG");
     const double peso = mix ? 0 : (porPeso ? quantidade : quantidade * pesoMedio);
-    const double prevista = mix ? num(p, QStringLiteral("QUANTIDADE_PREVISTA")) : 0;
+    const double prevista = mix ? p.number(QStringLiteral("QUANTIDADE_PREVISTA")) : 0;
     const DataSet &row = openPriceRow(tabela, produto, cashCondition(tabela), linha, peso, prevista, item, campanha);
     const double price = precoProposto(priceRowOf(row));
     execSql(stmt("grava_preco_minimo_temp"), {{QStringLiteral("VALOR_UNITARIO_MINIMO"), price},

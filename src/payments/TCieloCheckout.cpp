@@ -5,10 +5,13 @@
 #include "payments/jsonwriter.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,7 +66,7 @@ qint64 integer(const QJsonValue &v, const QString &name)
 {
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d == double(qint64(d)))
+        if (std::abs(d) < 9.0e15 && d == std::trunc(d))
             return qint64(d);
     } else if (v.isString()) {
         bool ok = false;
@@ -74,17 +77,29 @@ qint64 integer(const QJsonValue &v, const QString &name)
     throw TmError(QStringLiteral("Retorno da API: \"%1\" não é um valor inteiro válido (%2).").arg(text(v), name));
 }
 
-// An ISO 8601 date-time of the service, taken as UTC when it names no zone, as
-// text the database reads with its zone.
-QString isoDate(const QJsonValue &v, const QString &name)
+// An ISO 8601 date-time of the service as the UTC wall-clock time the database
+// stores: a time without zone is UTC already, one with an offset is brought to
+// UTC. Null and empty text give no date.
+QVariant isoDate(const QJsonValue &v, const QString &name)
 {
+    if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty()))
+        return {};
     const QString s = text(v).trimmed();
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid())
         throw TmError(QStringLiteral("Retorno da API: \"%1\" não é uma data válida (%2).").arg(s, name));
-    if (dt.timeSpec() == Qt::LocalTime)
-        dt.setTimeZone(QTimeZone::utc());
-    return dt.toUTC().toString(Qt::ISODateWithMs);
+    if (dt.timeSpec() != Qt::LocalTime)
+        dt = dt.toUTC();
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+// A text member that must name something: present, not null, not empty.
+QString required(const QJsonObject &o, const QString &name)
+{
+    const QString t = text(member(o, name)).trimmed();
+    if (t.isEmpty())
+        throw TmError(QStringLiteral("Retorno da API com o campo \"%1\" vazio.").arg(name));
+    return t;
 }
 
 // One path segment from an id the service gave: percent-encoded whole.
@@ -290,6 +305,8 @@ struct TCieloCheckout::Pedido {
     QString numeroPedido, idLink, orderNumberLink, situacao, cartaoSituacao, idIntegracaoApi;
     int tipoIntegracaoApi = 0;
     QString valorTotal, peso, valorEnviado, valorTotalNota, descricaoProdutos, descricaoSomenteProduto;
+    QString pendentes; // letters of the operations marked as sent and not yet stored
+    bool capturado = false; // a capture is in the history
 };
 
 struct TCieloCheckout::Operation {
@@ -303,6 +320,9 @@ struct TCieloCheckout::Operation {
     std::function<QString(const Pedido &)> parametro;
     std::function<OrderedJsonObject(const Pedido &)> body;
     std::function<void(TCorvantaCheckoutConn &, const Pedido &, const QString &)> store;
+    // Letter of the mark left on the order while a request that changes money or
+    // links at the service is unanswered or unstored; empty: no mark.
+    QString pendente;
 };
 
 namespace {
@@ -315,6 +335,17 @@ void insertHistorico(TCorvantaCheckoutConn &conn, QVariantMap values)
         if (!values.contains(QLatin1String(c)))
             values.insert(QLatin1String(c), QVariant());
     conn.exec(QStringLiteral("ins_historico_transacao"), values);
+}
+
+// Takes the order's mark of an operation inside the store step's transaction;
+// false when the mark is gone: an earlier attempt stored the outcome already.
+bool claimPending(TCorvantaCheckoutConn &conn, double pedido, const QString &pendente)
+{
+    if (pendente.isEmpty())
+        return true;
+    return conn.exec(QStringLiteral("del_operacao_pendente"),
+                     {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}, {QStringLiteral("OPERACAO"), pendente}})
+        .next();
 }
 
 QString cents(const QString &amount)
@@ -398,8 +429,11 @@ void TCieloCheckout::AtualizaToken(TCorvantaCheckoutConn &conn, const QString &i
             throw TmError(QStringLiteral("Falha ao gerar o Token de Autenticação."));
         const QJsonObject o = parseObject(answer);
         const QString token = member(o, QStringLiteral("access_token")).toString();
-        const qint64 expiresIn = integer(member(o, QStringLiteral("expires_in")), QStringLiteral("expires_in"));
-        if (token.isEmpty())
+        // a lifetime out of any sane range is brought into it, never sent as it came
+        const qint64 expiresIn = std::clamp<qint64>(
+            integer(member(o, QStringLiteral("expires_in")), QStringLiteral("expires_in")), 0, MaxTokenLifetime);
+        // a token the column cannot hold never reaches a statement that would fail with it
+        if (token.isEmpty() || token.size() > MaxTokenLength)
             throw TmError(QStringLiteral("Falha ao gerar o Token de Autenticação."));
         conn.exec(QStringLiteral("upd_token"), {{QStringLiteral("ID_INTEGRACAO_API"), idApi},
                                                 {QStringLiteral("TOKEN"), token},
@@ -418,6 +452,13 @@ bool TCieloCheckout::TransacaoCancelada(const QString &AIdPedido)
     return q.next() && q.value(QStringLiteral("CARTAO_SITUACAO")).toString() == QLatin1String("C");
 }
 
+// What the service says of an order number: the payment's status code, or the
+// failure of the lookup as the operation's result.
+struct TCieloCheckout::Situacao {
+    QString result;
+    int code = 0;
+};
+
 QString TCieloCheckout::run(const QString &AIdPedido, QString &AJsonRetorno, const Operation &op)
 {
     AJsonRetorno.clear();
@@ -433,28 +474,7 @@ QString TCieloCheckout::run(const QString &AIdPedido, QString &AJsonRetorno, con
         if (op.recurso == QLatin1String("CriarLinkPagamento") && numeric && key != 0)
             conn->exec(QStringLiteral("atualiza_pre_autorizacao"), {{QStringLiteral("p_sequencial_pedido"), key}});
 
-        QSqlQuery q = conn->exec(QStringLiteral("q_pedido_pagamento"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), key}});
-        if (!q.next())
-            throw TmError(QStringLiteral("Pedido não foi encontrado, Verifique."));
-        Pedido p;
-        p.sequencial = q.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
-        p.numeroPedido = q.value(QStringLiteral("NUMERO_PEDIDO")).toString();
-        p.idLink = q.value(QStringLiteral("ID_LINK")).toString();
-        p.orderNumberLink = q.value(QStringLiteral("ORDER_NUMBER_LINK")).toString();
-        p.situacao = q.value(QStringLiteral("SITUACAO")).toString();
-        p.cartaoSituacao = q.value(QStringLiteral("CARTAO_SITUACAO")).toString();
-        p.tipoIntegracaoApi = q.value(QStringLiteral("TIPO_INTEGRACAO_API")).toInt();
-        p.idIntegracaoApi = q.value(QStringLiteral("ID_INTEGRACAO_API")).isNull()
-                                ? QString()
-                                : QString::number(q.value(QStringLiteral("ID_INTEGRACAO_API")).toLongLong());
-        p.valorTotal = cents(q.value(QStringLiteral("VALOR_TOTAL")).toString());
-        p.peso = cents(q.value(QStringLiteral("PESO")).toString());
-        p.valorEnviado = cents(q.value(QStringLiteral("VALOR_ENVIADO")).toString());
-        p.valorTotalNota = cents(q.value(QStringLiteral("VALOR_TOTAL_NOTA")).toString());
-        p.descricaoProdutos = q.value(QStringLiteral("DESCRICAO_PRODUTOS")).toString();
-        p.descricaoSomenteProduto = q.value(QStringLiteral("DESCRICAO_SOMENTE_PRODUTO")).toString();
-        q.finish();
-
+        const Pedido p = lePedido(*conn, key);
         if (p.tipoIntegracaoApi != 1)
             throw TmError(QStringLiteral("Espécie de Cobrança não configurada para Checkout Cielo, Verifique."));
         using R = Operation::Requires;
@@ -474,21 +494,39 @@ QString TCieloCheckout::run(const QString &AIdPedido, QString &AJsonRetorno, con
 
         result = QStringLiteral("OK");
         const QString chave = QString::number(qint64(p.sequencial));
+        bool answered = false;
         if (conn->RecursoHabilitado(p.idIntegracaoApi, op.recurso)) {
             AtualizaToken(*conn, p.idIntegracaoApi, chave);
-            const QString servico = conn->RetornaNomeServico(p.idIntegracaoApi, op.recurso);
-            const OrderedJsonObject body = op.body ? op.body(p) : OrderedJsonObject();
-            const QString parametro = op.parametro ? op.parametro(p) : QString();
-            const bool vigente = op.verificaVigencia ? AutorizacaoVigente(*conn, p.sequencial) : true;
-            int status = 0;
-            result = conn->RequestJson(p.idIntegracaoApi, op.letra, servico, op.recurso, chave, body, parametro,
-                                       status, AJsonRetorno, op.letra, TCorvantaCheckoutConn::OAUTH2,
-                                       op.verificaVigencia, vigente);
+            if (op.need == R::Amounts && p.pendentes.contains(op.pendente)) {
+                // an earlier request may have been carried out: ask before sending it again
+                const Situacao s = situacaoNoServico(*conn, p, chave);
+                if (s.result != QLatin1String("OK")) {
+                    m_statements = conn->statementCount();
+                    return s.result;
+                }
+                if (s.code == (op.cancelamento ? 5 : 2)) {
+                    AJsonRetorno = QStringLiteral("{\"status\":%1}").arg(s.code);
+                    answered = true;
+                }
+            }
+            if (!answered) {
+                const QString servico = conn->RetornaNomeServico(p.idIntegracaoApi, op.recurso);
+                const OrderedJsonObject body = op.body ? op.body(p) : OrderedJsonObject();
+                const QString parametro = op.parametro ? op.parametro(p) : QString();
+                const bool vigente = op.verificaVigencia ? AutorizacaoVigente(*conn, p.sequencial) : true;
+                if (!op.pendente.isEmpty())
+                    conn->setBeforeSend([&conn, &p, &op] { marcaPendente(*conn, p.sequencial, op.pendente); });
+                int status = 0;
+                result = conn->RequestJson(p.idIntegracaoApi, op.letra, servico, op.recurso, chave, body, parametro,
+                                           status, AJsonRetorno, op.letra, TCorvantaCheckoutConn::OAUTH2,
+                                           op.verificaVigencia, vigente);
+                answered = true;
+            }
         }
         if (result == QLatin1String("OK")) {
             if (AJsonRetorno.isEmpty() && !op.storeWithoutAnswer)
                 throw TmError(VazioMsg);
-            op.store(*conn, p, AJsonRetorno);
+            storeSurvivingDisconnects(*conn, [&] { op.store(*conn, p, AJsonRetorno); }, answered);
         }
     } catch (const TmError &e) {
         result = e.message();
@@ -501,9 +539,90 @@ QString TCieloCheckout::run(const QString &AIdPedido, QString &AJsonRetorno, con
     return result;
 }
 
+TCieloCheckout::Pedido TCieloCheckout::lePedido(TCorvantaCheckoutConn &conn, double key)
+{
+    QSqlQuery q = conn.exec(QStringLiteral("q_pedido_pagamento"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), key}});
+    if (!q.next())
+        throw TmError(QStringLiteral("Pedido não foi encontrado, Verifique."));
+    Pedido p;
+    p.sequencial = q.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+    p.numeroPedido = q.value(QStringLiteral("NUMERO_PEDIDO")).toString();
+    p.idLink = q.value(QStringLiteral("ID_LINK")).toString();
+    p.orderNumberLink = q.value(QStringLiteral("ORDER_NUMBER_LINK")).toString();
+    p.situacao = q.value(QStringLiteral("SITUACAO")).toString();
+    p.cartaoSituacao = q.value(QStringLiteral("CARTAO_SITUACAO")).toString();
+    p.tipoIntegracaoApi = q.value(QStringLiteral("TIPO_INTEGRACAO_API")).toInt();
+    p.idIntegracaoApi = q.value(QStringLiteral("ID_INTEGRACAO_API")).isNull()
+                            ? QString()
+                            : QString::number(q.value(QStringLiteral("ID_INTEGRACAO_API")).toLongLong());
+    p.valorTotal = cents(q.value(QStringLiteral("VALOR_TOTAL")).toString());
+    p.peso = cents(q.value(QStringLiteral("PESO")).toString());
+    p.valorEnviado = cents(q.value(QStringLiteral("VALOR_ENVIADO")).toString());
+    p.valorTotalNota = cents(q.value(QStringLiteral("VALOR_TOTAL_NOTA")).toString());
+    p.descricaoProdutos = q.value(QStringLiteral("DESCRICAO_PRODUTOS")).toString();
+    p.descricaoSomenteProduto = q.value(QStringLiteral("DESCRICAO_SOMENTE_PRODUTO")).toString();
+    p.pendentes = q.value(QStringLiteral("PENDENTES")).toString();
+    p.capturado = q.value(QStringLiteral("CAPTURADO")).toBool();
+    return p;
+}
+
+void TCieloCheckout::marcaPendente(TCorvantaCheckoutConn &conn, double pedido, const QString &operacao)
+{
+    conn.exec(QStringLiteral("ins_operacao_pendente"),
+              {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}, {QStringLiteral("OPERACAO"), operacao}});
+}
+
+TCieloCheckout::Situacao TCieloCheckout::situacaoNoServico(TCorvantaCheckoutConn &conn, const Pedido &p,
+                                                          const QString &chave)
+{
+    const QString recurso = QStringLiteral("ConsultarPagamentoCheckoutOrderNumber");
+    if (!conn.RecursoHabilitado(p.idIntegracaoApi, recurso))
+        return {QStringLiteral("Resultado da operação anterior desconhecido e a consulta do pedido no serviço não está "
+                               "configurada (recurso %1), Verifique.").arg(recurso)};
+    const QString servico = conn.RetornaNomeServico(p.idIntegracaoApi, recurso);
+    int status = 0;
+    QString answer;
+    const QString result = conn.RequestJson(p.idIntegracaoApi, QStringLiteral("G"), servico, recurso, chave,
+                                            OrderedJsonObject(), segment(p.orderNumberLink), status, answer,
+                                            QStringLiteral("G"), TCorvantaCheckoutConn::OAUTH2, false, true);
+    if (result != QLatin1String("OK"))
+        return {result};
+    const QJsonObject payment = object(parseObject(answer), QStringLiteral("payment"));
+    return {result, StatusPagamento(text(member(payment, QStringLiteral("status"))))};
+}
+
+void TCieloCheckout::storeSurvivingDisconnects(TCorvantaCheckoutConn &conn, const std::function<void()> &store,
+                                               bool answered)
+{
+    // The service has answered: a connection the server ended is opened again and
+    // the store step repeated; the order's mark keeps a repeat from storing twice.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            store();
+            return;
+        } catch (const TmError &) {
+            if (!answered || attempt >= 2 || conn.alive())
+                throw;
+            conn.reconnect();
+        }
+    }
+}
+
 // --- store steps
 
 namespace {
+
+// "Pedido" and the order number, without blanks, within the 13 characters the
+// service takes; a longer number keeps its last digits.
+QString softDescriptor(const QString &numeroPedido)
+{
+    QString numero = numeroPedido;
+    numero.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString full = QStringLiteral("Pedido") + numero;
+    if (full.size() <= TCieloCheckout::SoftDescriptorMax)
+        return full;
+    return numero.right(TCieloCheckout::SoftDescriptorMax);
+}
 
 OrderedJsonObject linkBodyOf(const QString &numeroPedido, const QString &descricao, bool showDescription,
                              const QString &price, const QString &weight)
@@ -517,7 +636,7 @@ OrderedJsonObject linkBodyOf(const QString &numeroPedido, const QString &descric
     o.add(QStringLiteral("price"), price)
         .add(QStringLiteral("weight"), weight)
         .add(QStringLiteral("shipping"), OrderedJsonObject().add(QStringLiteral("type"), QStringLiteral("Free")))
-        .add(QStringLiteral("SoftDescriptor"), QStringLiteral("Pedido") + numeroPedido);
+        .add(QStringLiteral("SoftDescriptor"), softDescriptor(numeroPedido));
     return o;
 }
 
@@ -526,22 +645,32 @@ QVariantMap keyOf(double pedido)
     return {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}};
 }
 
-void gravaLinkPedido(TCorvantaCheckoutConn &conn, double pedido, const QString &answer)
+enum class LinkStore { Creation, Update, Lookup };
+
+void gravaLinkPedido(TCorvantaCheckoutConn &conn, double pedido, const QString &answer, LinkStore kind,
+                     const QString &pendente = {})
 {
     const QJsonObject o = parseObject(answer);
-    const QString id = text(member(o, QStringLiteral("id")));
-    const QString shortUrl = text(member(o, QStringLiteral("shortUrl")));
+    const QString id = required(o, QStringLiteral("id"));
+    const QString shortUrl = required(o, QStringLiteral("shortUrl"));
+    const QUrl address(shortUrl, QUrl::StrictMode);
+    if (!address.isValid() || address.host().isEmpty()
+        || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")))
+        throw TmError(QStringLiteral("Retorno da API: \"shortUrl\" não é um endereço http(s) (%1).")
+                          .arg(TCorvantaCheckoutConn::capped(shortUrl, 200)));
     const qint64 price = integer(member(o, QStringLiteral("price")), QStringLiteral("price"));
-    QVariant validade;
-    if (o.contains(QStringLiteral("expirationDate")))
-        validade = isoDate(o.value(QStringLiteral("expirationDate")), QStringLiteral("expirationDate"));
+    const QVariant validade = isoDate(o.value(QStringLiteral("expirationDate")), QStringLiteral("expirationDate"));
     Transaction t(conn.connection());
+    if (!claimPending(conn, pedido, pendente))
+        return;
     QVariantMap upd = keyOf(pedido);
     upd.insert(QStringLiteral("ID_LINK"), id);
     upd.insert(QStringLiteral("URL_LINK"), shortUrl);
     upd.insert(QStringLiteral("SITUACAO"), QStringLiteral("E"));
     upd.insert(QStringLiteral("CARTAO_SITUACAO"), QStringLiteral("P"));
-    conn.exec(QStringLiteral("upd_pedido_link"), upd);
+    // a lookup refreshes the link of a paid or cancelled order without reopening it
+    conn.exec(kind == LinkStore::Lookup ? QStringLiteral("upd_pedido_link_consulta") : QStringLiteral("upd_pedido_link"),
+              upd);
     QVariantMap h = keyOf(pedido);
     h.insert(QStringLiteral("OPERACAO"), QStringLiteral("A"));
     h.insert(QStringLiteral("VIGENCIA_AUTORIZACAO"), validade);
@@ -550,7 +679,9 @@ void gravaLinkPedido(TCorvantaCheckoutConn &conn, double pedido, const QString &
     h.insert(QStringLiteral("STATUS"), 1);
     h.insert(QStringLiteral("LINK_PREAUTORIZACAO"), shortUrl);
     insertHistorico(conn, h);
-    conn.exec(QStringLiteral("notificacao_link"), keyOf(pedido));
+    // the customer is told of a link once, when it is made
+    if (kind == LinkStore::Creation)
+        conn.exec(QStringLiteral("notificacao_link"), keyOf(pedido));
     t.commit();
 }
 
@@ -581,7 +712,7 @@ void gravaPagamentoLink(TCorvantaCheckoutConn &conn, double pedido, const QStrin
     const QJsonObject order = orders.toArray().first().toObject();
     const QString orderNumber = text(member(order, QStringLiteral("orderNumber")));
     const QJsonObject payment = object(order, QStringLiteral("payment"));
-    const QString created = isoDate(member(payment, QStringLiteral("createdDate")), QStringLiteral("createdDate"));
+    const QVariant created = isoDate(member(payment, QStringLiteral("createdDate")), QStringLiteral("createdDate"));
     const int code = TCieloCheckout::StatusPagamento(text(member(payment, QStringLiteral("status"))));
     const qint64 price = integer(member(payment, QStringLiteral("price")), QStringLiteral("price"));
     QString situacao, cartao, operacao;
@@ -625,8 +756,8 @@ void gravaPagamentoOrderNumber(TCorvantaCheckoutConn &conn, double pedido, const
             unitPrice = integer(items.first().toObject().value(QStringLiteral("unitPrice")), QStringLiteral("unitPrice"));
     }
     const QJsonObject payment = object(o, QStringLiteral("payment"));
-    const QString created = isoDate(member(payment, QStringLiteral("createdDate")), QStringLiteral("createdDate"));
-    const QString finished = isoDate(member(payment, QStringLiteral("finishedDate")), QStringLiteral("finishedDate"));
+    const QVariant created = isoDate(member(payment, QStringLiteral("createdDate")), QStringLiteral("createdDate"));
+    const QVariant finished = isoDate(member(payment, QStringLiteral("finishedDate")), QStringLiteral("finishedDate"));
     const int code = TCieloCheckout::StatusPagamento(text(member(payment, QStringLiteral("status"))));
     const QVariant authorization = payment.contains(QStringLiteral("authorizationCode"))
                                        ? QVariant(text(payment.value(QStringLiteral("authorizationCode"))))
@@ -662,7 +793,7 @@ void gravaPagamentoOrderNumber(TCorvantaCheckoutConn &conn, double pedido, const
 }
 
 void gravaTransacao(TCorvantaCheckoutConn &conn, double pedido, const QString &valorTotalNota, bool captura,
-                    const QString &answer)
+                    const QString &answer, const QString &pendente)
 {
     const QJsonObject o = parseObject(answer);
     const int code = int(integer(member(o, QStringLiteral("status")), QStringLiteral("status")));
@@ -684,6 +815,8 @@ void gravaTransacao(TCorvantaCheckoutConn &conn, double pedido, const QString &v
         return;
     const qint64 amount = centsValue(valorTotalNota);
     Transaction t(conn.connection());
+    if (!claimPending(conn, pedido, pendente))
+        return;
     QVariantMap upd = keyOf(pedido);
     upd.insert(QStringLiteral("CARTAO_SITUACAO"), captura ? QStringLiteral("A") : QStringLiteral("C"));
     conn.exec(QStringLiteral("upd_pedido_transacao"), upd);
@@ -717,7 +850,10 @@ QString TCieloCheckout::CriarLinkPagamento(const QString &AIdPedido, QString &AJ
                                                                                : p.descricaoProdutos;
         return linkBodyOf(p.numeroPedido, descricao, true, p.valorTotal, p.peso);
     };
-    op.store = [](TCorvantaCheckoutConn &c, const Pedido &p, const QString &a) { gravaLinkPedido(c, p.sequencial, a); };
+    op.pendente = QStringLiteral("L");
+    op.store = [](TCorvantaCheckoutConn &c, const Pedido &p, const QString &a) {
+        gravaLinkPedido(c, p.sequencial, a, LinkStore::Creation, QStringLiteral("L"));
+    };
     return run(AIdPedido, AJsonRetorno, op);
 }
 
@@ -731,7 +867,9 @@ QString TCieloCheckout::AtualizarLinkPagamento(const QString &AIdPedido, QString
     op.body = [](const Pedido &p) {
         return linkBodyOf(p.numeroPedido, p.descricaoProdutos, false, p.valorTotal, p.peso);
     };
-    op.store = [](TCorvantaCheckoutConn &c, const Pedido &p, const QString &a) { gravaLinkPedido(c, p.sequencial, a); };
+    op.store = [](TCorvantaCheckoutConn &c, const Pedido &p, const QString &a) {
+        gravaLinkPedido(c, p.sequencial, a, LinkStore::Update);
+    };
     return run(AIdPedido, AJsonRetorno, op);
 }
 
@@ -742,7 +880,9 @@ QString TCieloCheckout::ConsultarLinkPagamento(const QString &AIdPedido, QString
     op.letra = QStringLiteral("G");
     op.need = Operation::Requires::IdLink;
     op.parametro = [](const Pedido &p) { return segment(p.idLink); };
-    op.store = [](TCorvantaCheckoutConn &c, const Pedido &p, const QString &a) { gravaLinkPedido(c, p.sequencial, a); };
+    op.store = [](TCorvantaCheckoutConn &c, const Pedido &p, const QString &a) {
+        gravaLinkPedido(c, p.sequencial, a, LinkStore::Lookup);
+    };
     return run(AIdPedido, AJsonRetorno, op);
 }
 
@@ -794,8 +934,9 @@ QString TCieloCheckout::CapturarTransacao(const QString &AIdPedido, QString &AJs
     op.parametro = [](const Pedido &p) {
         return segment(p.orderNumberLink) + QStringLiteral("/capture") + amountSuffix(p.valorEnviado, p.valorTotalNota);
     };
+    op.pendente = QStringLiteral("V");
     op.store = [](TCorvantaCheckoutConn &c, const Pedido &p, const QString &a) {
-        gravaTransacao(c, p.sequencial, p.valorTotalNota, true, a);
+        gravaTransacao(c, p.sequencial, p.valorTotalNota, true, a, QStringLiteral("V"));
     };
     return run(AIdPedido, AJsonRetorno, op);
 }
@@ -808,10 +949,14 @@ QString TCieloCheckout::CancelarTransacao(const QString &AIdPedido, QString &AJs
     op.need = Operation::Requires::Amounts;
     op.cancelamento = true;
     op.parametro = [](const Pedido &p) {
-        return segment(p.orderNumberLink) + QStringLiteral("/void") + amountSuffix(p.valorEnviado, p.valorTotalNota);
+        // the service voids part of a payment only once it is captured; before, the
+        // whole authorisation is released
+        return segment(p.orderNumberLink) + QStringLiteral("/void")
+               + (p.capturado ? amountSuffix(p.valorEnviado, p.valorTotalNota) : QString());
     };
+    op.pendente = QStringLiteral("C");
     op.store = [](TCorvantaCheckoutConn &c, const Pedido &p, const QString &a) {
-        gravaTransacao(c, p.sequencial, p.valorTotalNota, false, a);
+        gravaTransacao(c, p.sequencial, p.valorTotalNota, false, a, QStringLiteral("C"));
     };
     return run(AIdPedido, AJsonRetorno, op);
 }

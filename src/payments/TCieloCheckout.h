@@ -44,13 +44,26 @@ public:
     static void setNomeAplicacao(const QString &name);
     static QString nomeAplicacao();
 
+    // Longest soft descriptor (the text on the card statement) the service takes.
+    static constexpr int SoftDescriptorMax = 13;
+    // Longest token lifetime taken from the service, in seconds (a day).
+    static constexpr qint64 MaxTokenLifetime = 86400;
+    // Longest access token kept (the size of INTEGRACAO_API.TOKEN).
+    static constexpr qsizetype MaxTokenLength = 4000;
+
     // Statements the last operation ran on its connection.
     int statementsRun() const { return m_statements; }
 
 private:
     struct Pedido;
     struct Operation;
+    struct Situacao;
     QString run(const QString &AIdPedido, QString &AJsonRetorno, const Operation &op);
+    static Pedido lePedido(TCorvantaCheckoutConn &conn, double key);
+    static void marcaPendente(TCorvantaCheckoutConn &conn, double pedido, const QString &operacao);
+    Situacao situacaoNoServico(TCorvantaCheckoutConn &conn, const Pedido &p, const QString &chave);
+    static void storeSurvivingDisconnects(TCorvantaCheckoutConn &conn, const std::function<void()> &store,
+                                          bool answered);
     bool AutorizacaoVigente(TCorvantaCheckoutConn &conn, double pedido);
     void AtualizaToken(TCorvantaCheckoutConn &conn, const QString &idApi, const QString &chave);
 

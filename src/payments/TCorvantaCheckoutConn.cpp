@@ -6,7 +6,9 @@
 #include "payments/jsonwriter.h"
 #include "payments/synchttp.h"
 
+#include <QTimeZone>
 #include <QUuid>
+#include <utility>
 
 namespace {
 
@@ -49,6 +51,32 @@ QSqlDatabase TCorvantaCheckoutConn::connection()
             QSqlDatabase::removeDatabase(m_connectionName);
         throw;
     }
+}
+
+bool TCorvantaCheckoutConn::alive() const
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1"));
+}
+
+void TCorvantaCheckoutConn::reconnect()
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+QString TCorvantaCheckoutConn::capped(const QString &text, qsizetype bound)
+{
+    if (text.size() <= bound)
+        return text;
+    return text.left(bound) + QStringLiteral("... [%1 caracteres omitidos]").arg(text.size() - bound);
 }
 
 QSqlQuery TCorvantaCheckoutConn::exec(const QString &statement, const QVariantMap &params)
@@ -150,7 +178,7 @@ QString TCorvantaCheckoutConn::errorDocument(const QString &message)
 
 QString TCorvantaCheckoutConn::expiredLinkSubstitute(const QDateTime &now)
 {
-    const QString stamp = now.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    const QString stamp = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
     OrderedJsonObject payment;
     payment.add(QStringLiteral("$id"), QStringLiteral("3"))
         .add(QStringLiteral("price"), QStringLiteral("0"))
@@ -177,6 +205,7 @@ QString TCorvantaCheckoutConn::RequestJson(const QString &AIdAPI, const QString 
                                            TAutenticacao AAutenticacao, bool AVerificaVigencia, bool ADataVigente)
 {
     AJsonRetorno.clear();
+    const std::function<void()> beforeSend = std::exchange(m_beforeSend, {});
     QString result = QStringLiteral("OK");
     const Operacao op = operacao(AOperacao);
     const Operacao logKind = operacao(AMetodoLog);
@@ -205,20 +234,24 @@ QString TCorvantaCheckoutConn::RequestJson(const QString &AIdAPI, const QString 
             const QString path = AParametro.isEmpty() ? AServico : AServico + QLatin1Char('/') + AParametro;
             request.url = QUrl(url + QLatin1Char('/') + path);
 
-            SyncHttp http(ModuleSettings::load().httpTimeoutMs);
+            const ModuleSettings settings = ModuleSettings::load();
+            SyncHttp http(settings.httpTimeoutMs);
+            if (beforeSend)
+                beforeSend();
             const SyncHttp::Response response = http.send(request);
             if (response.failure != SyncHttp::Failure::None) {
-                if (response.failure == SyncHttp::Failure::Refused)
-                    AStatusCode = ConnectionRefused;
                 throw RequestFailure(QStringLiteral("Erro ao executar ") + response.reason);
             }
             AJsonRetorno = QString::fromUtf8(response.body);
             AStatusCode = response.status;
             if (AStatusCode > 299) {
-                if (AVerificaVigencia && response.body.isEmpty() && AStatusCode == 404 && !ADataVigente)
-                    AJsonRetorno = expiredLinkSubstitute(QDateTime::currentDateTimeUtc());
-                else
-                    throw RequestFailure(QStringLiteral("Erro ao executar ") + AJsonRetorno);
+                if (AVerificaVigencia && response.body.isEmpty() && AStatusCode == 404 && !ADataVigente) {
+                    const QTimeZone zone = settings.timeZone.isEmpty() ? QTimeZone::systemTimeZone()
+                                                                       : QTimeZone(settings.timeZone.toUtf8());
+                    AJsonRetorno = expiredLinkSubstitute(QDateTime::currentDateTime().toTimeZone(zone));
+                } else {
+                    throw RequestFailure(QStringLiteral("Erro ao executar ") + capped(AJsonRetorno, MaxMessageBody));
+                }
             }
         } catch (const RequestFailure &) {
             throw;
@@ -255,9 +288,10 @@ void TCorvantaCheckoutConn::GravaLogIntegracao(const QString &AIdAPI, const QStr
                                                     {QStringLiteral("CHAVE"), AChave},
                                                     {QStringLiteral("SITUACAO"), outcome.situacao},
                                                     {QStringLiteral("RESOLVE_INTEGRACAO"), outcome.resolve}});
-        exec(QStringLiteral("upd_integracao_log_textos"), {{QStringLiteral("json_envio"), AJsonEnvio},
-                                                           {QStringLiteral("json_retorno"), AResposta},
-                                                           {QStringLiteral("mensagem_retorno"), AResposta},
+        const QString resposta = capped(AResposta, MaxLoggedText);
+        exec(QStringLiteral("upd_integracao_log_textos"), {{QStringLiteral("json_envio"), capped(AJsonEnvio, MaxLoggedText)},
+                                                           {QStringLiteral("json_retorno"), resposta},
+                                                           {QStringLiteral("mensagem_retorno"), resposta},
                                                            {QStringLiteral("id_integracao_log"), id}});
         exec(QStringLiteral("upd_integracao_recurso"), {{QStringLiteral("ULTIMA_MENSAGEM"), outcome.ultimaMensagem},
                                                         {QStringLiteral("ID_INTEGRACAO_RECURSO"), idRecurso}});

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 class OrderedJsonObject;
 
@@ -30,6 +31,14 @@ public:
     QSqlQuery exec(const QString &statement, const QVariantMap &params = {});
     // Statements run so far on this connection.
     int statementCount() const { return m_statements; }
+    // Whether the connection still answers; false when it was never opened or
+    // the server ended it.
+    bool alive() const;
+    // Drops the connection; the next statement opens a fresh one.
+    void reconnect();
+    // Runs just before the next request goes out (and only then); an exception
+    // of it fails that request before anything is sent. Cleared after use.
+    void setBeforeSend(std::function<void()> step) { m_beforeSend = std::move(step); }
 
     // Database and conversion errors go out as TmError.
     bool RecursoHabilitado(const QString &AIdAPI, const QString &ANomeRecurso);
@@ -40,7 +49,8 @@ public:
     // "OK" or the error document; never throws. AParametro is path text appended
     // after "/": callers percent-encode the ids they put into it. AJsonRetorno gets
     // the response body (or the expired-link substitute), AStatusCode the status
-    // (10061 when the connection was refused; unchanged when nothing came back).
+    // (unchanged when the request never reached the server). A failure message
+    // carries at most MaxMessageBody characters of the answer.
     QString RequestJson(const QString &AIdAPI, const QString &AOperacao, const QString &AServico,
                         const QString &ARecurso, const QString &Aid_integracao, const OrderedJsonObject &AJson,
                         const QString &AParametro, int &AStatusCode, QString &AJsonRetorno,
@@ -62,8 +72,14 @@ public:
     static QString logLabel(Operacao op);
     // {"errorCode":"404","status":"Erro","message":<message>}
     static QString errorDocument(const QString &message);
-    // A lookup answer whose only order expired, stamped with the given moment (UTC).
+    // A lookup answer whose only order expired, stamped with the wall-clock time
+    // of the given moment written as if it were UTC (suffix "Z").
     static QString expiredLinkSubstitute(const QDateTime &now);
+    // Text cut to a bound, saying how much was left out.
+    static QString capped(const QString &text, qsizetype bound);
+
+    static constexpr qsizetype MaxMessageBody = 2000;
+    static constexpr qsizetype MaxLoggedText = 64 * 1024;
 
     // Status value standing for a refused connection in the log.
     static constexpr int ConnectionRefused = 10061;
@@ -71,4 +87,5 @@ public:
 private:
     QString m_connectionName;
     int m_statements = 0;
+    std::function<void()> m_beforeSend;
 };

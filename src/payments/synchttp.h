@@ -17,7 +17,12 @@ class QNetworkAccessManager;
 // Safety rules kept on every request:
 // - an Authorization header goes only over https, or plain http to a loopback
 //   host (a local stand-in of the service);
-// - redirects are followed only within the same origin (scheme, host, port);
+// - a body is sent once: when the connection closes after the request went out,
+//   the request is not sent again and the outcome is unknown (Failure::Closed),
+//   and a redirect, which would send it again, is not followed (Failure::Redirect,
+//   naming where it pointed); a redirect is followed at all only within the same
+//   origin (scheme, host, port), at most MaxRedirects in a row;
+// - an answer larger than MaxBody is aborted (Failure::TooLarge);
 // - certificates are verified against the system's (or the process's default)
 //   authorities; a failure ends the request;
 // - the Authorization value is never logged or returned.
@@ -38,7 +43,8 @@ public:
         Insecure,  // credentials over plain http to another host
         Redirect,  // redirect to another origin
         Tls,       // certificate or handshake
-        Closed,    // connection closed without an answer
+        Closed,    // connection closed without an answer: the request may have been handled
+        TooLarge,  // answer larger than MaxBody
         Other,
     };
 
@@ -48,6 +54,9 @@ public:
         QByteArray body;     // response body when the server answered
         QString reason;      // operator-readable text of the failure
     };
+
+    static constexpr qint64 MaxBody = 1 << 20;
+    static constexpr int MaxRedirects = 5;
 
     explicit SyncHttp(int timeoutMs);
     ~SyncHttp();

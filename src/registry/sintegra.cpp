@@ -160,8 +160,10 @@ QString answerScript()
         "(function () {"
         " var fonts = document.getElementsByTagName('font'), t = [];"
         " for (var i = 0; i < fonts.length; ++i) t.push(fonts[i].innerText);"
-        " return { fonts: t, body: document.body ? document.body.innerHTML : '' };"
-        "})()");
+        " var body = document.body ? document.body.innerHTML : '';"
+        " if (body.length > %1) return { fonts: t, size: body.length };"
+        " return { fonts: t, body: body };"
+        "})()").arg(MaxAnswerBytes);
 }
 
 QString imageScript(int index)
@@ -239,6 +241,30 @@ QString msgSemResposta(const QString &uf, int timeoutMs)
 {
     return QStringLiteral("A página do Sintegra do Estado %1 não respondeu em %2 segundos.")
         .arg(uf, QString::number(timeoutMs / 1000.0, 'g', 3));
+}
+
+QString msgOutraOrigem(const QString &uf, const QUrl &answer)
+{
+    return msgFalhaPagina(uf, QStringLiteral("a resposta veio de outro endereço (%1), não da página do Estado")
+                                  .arg(answer.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                                       | QUrl::RemoveUserInfo)));
+}
+
+QString msgRespostaGrande(const QString &uf, qint64 bytes)
+{
+    return msgFalhaPagina(uf, QStringLiteral("a resposta tem %1 KiB, acima do limite de %2 KiB")
+                                  .arg(bytes / 1024).arg(MaxAnswerBytes / 1024));
+}
+
+QString msgSemImagem(const QString &uf)
+{
+    return msgFalhaPagina(uf, QStringLiteral("a imagem do código não pôde ser lida da página"));
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
 }
 
 QString msgFalhaPagina(const QString &uf, const QString &detail)

@@ -62,11 +62,19 @@ bool isActive(const QString &situation);
 // addresses count; anything else is not configured.
 std::optional<QUrl> siteUrl(const QVariant &configured);
 
+// Largest answer page kept as an attachment.
+inline constexpr qsizetype MaxAnswerBytes = 2 * 1024 * 1024;
+
 // Why a query ended without verdict, as the operator is told.
 QString msgSemResposta(const QString &uf, int timeoutMs);
 QString msgFalhaPagina(const QString &uf, const QString &detail);
 QString msgSemFormulario(const QString &uf, const QString &missing);
 QString msgSiteNaoCadastrado(const QString &uf);
+QString msgOutraOrigem(const QString &uf, const QUrl &answer);
+QString msgRespostaGrande(const QString &uf, qint64 bytes);
+QString msgSemImagem(const QString &uf);
+// Whether two addresses share scheme, host and port.
+bool sameOrigin(const QUrl &a, const QUrl &b);
 
 // What a query tells: -1 no verdict, 0 active, 1 not active.
 enum Result { NoVerdict = -1, Active = 0, NotActive = 1 };
@@ -86,4 +94,9 @@ class RegistryLookup {
 public:
     virtual ~RegistryLookup() = default;
     virtual int ConsultarIE(const QString &uf, const QString &ie, QString &situation, QByteArray &stream) = 0;
+    // The caller tells the operator of a query without verdict itself: the lookup
+    // keeps the reason (motivoSemVeredito) instead of showing it.
+    virtual void setCallerReports(bool) {}
+    // Why the last query ended without verdict; empty when the operator closed it.
+    virtual QString motivoSemVeredito() const { return {}; }
 };

@@ -118,6 +118,7 @@ bool SintegraReview::consultar(const LookupFactory &lookup)
         if (!consultavel(uf, ie, m_clientes->value(QStringLiteral("TIPO_PESSOA")).toString()))
             continue;
         std::unique_ptr<RegistryLookup> dialog = lookup();
+        dialog->setCallerReports(true);
         QString situacao;
         QByteArray pagina;
         switch (dialog->ConsultarIE(uf, ie, situacao, pagina)) {
@@ -131,9 +132,13 @@ bool SintegraReview::consultar(const LookupFactory &lookup)
             bloqueia(cliente, m_clientes->value(QStringLiteral("CODIGO_SITUACAO")));
             marca(0);
             break;
-        default:
-            Notices::warning(QStringLiteral("Não foi possível consultar!"));
+        default: {
+            // one message: the review's, with the reason the query gave
+            const QString motivo = dialog->motivoSemVeredito();
+            Notices::warning(QStringLiteral("Não foi possível consultar!")
+                             + (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo));
             return false;
+        }
         }
     }
     recontar();

@@ -2,7 +2,7 @@
 #include "attendance/attendancerules.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
-#include "attendance/screens/clientcharts.h"
+#include "controls/clientcharts.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "frame/errors.h"

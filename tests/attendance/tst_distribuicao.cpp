@@ -6,7 +6,7 @@
 #include "dataset/dataset.h"
 #include "frame/errors.h"
 #include "support/dialogscript.h"
-#include "support/orderharness.h"
+#include "orders/TDMTelemarketing.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -78,8 +78,8 @@ private slots:
     // leaves its slot empty with its quantities; none deletes the distribution.
     void choosingStores()
     {
-        ItemsAttendance a;
-        NetworkDistribution d(*a.dm);
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
         d.abreLojas(kPedido);
         // the network of head office 10: stores 10, 11, 13, 14
         QCOMPARE(d.Q_RedesLojas->recordCount(), 4);
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(colunas[1].caption, QStringLiteral("13\rLOJA IND"));
 
         // quantities: equal to the item's passes, one more is refused
-        DataSet *rows = a.dm->CDS_ItemDistribuicaoRede;
+        DataSet *rows = dm.CDS_ItemDistribuicaoRede;
         QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6001));
         QCOMPARE(NetworkDistribution::validaQuantidade(*rows, 1, 13), NetworkDistribution::kExcedeQuantidade);
         rows->edit();
@@ -169,8 +169,8 @@ private slots:
         TestDatabase::instance().exec(QStringLiteral(
             "INSERT INTO vanto_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo)"
             " VALUES (60, 14, now(), 'B')"));
-        ItemsAttendance a;
-        NetworkDistribution d(*a.dm);
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
         d.abreLojas(kPedido);
         DialogScript script;
         script.expect(Notices::Kind::Error, QStringLiteral("ATENÇÃO! O Cliente está Bloqueado. Por favor verifique."));

@@ -23,10 +23,8 @@ QString orderState(int pedido)
 class TestFinalizacao : public QObject {
     Q_OBJECT
 
-    int m_next = 800;
-
     struct Run {
-        std::unique_ptr<ItemsAttendance> a;
+        std::unique_ptr<FixtureAttendance> a;
         std::unique_ptr<OrderFinalization> f;
         int pedido = 0;
         bool discarded = false;
@@ -37,19 +35,17 @@ class TestFinalizacao : public QObject {
     Run insertOrder(const QList<std::tuple<int, double, double>> &products, int especie = 1)
     {
         Run r;
-        r.pedido = ++m_next;
-        insertOpenOrder(r.pedido);
-        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET id_especie_cobranca = :E, revalidar_pedido = 1"
+        r.a = std::make_unique<FixtureAttendance>();
+        // the charge kind chosen in the summary
+        r.a->dm().CDS_Pedido->setValue(QStringLiteral("ID_ESPECIE_COBRANCA"), especie);
+        r.a->dm().CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), especie);
+        r.pedido = int(r.a->storeOrder());
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET revalidar_pedido = 1, fechado = 0"
                                                      " WHERE sequencial_pedido = :P"),
-                                      {{"E", especie}, {"P", r.pedido}});
-        r.a = std::make_unique<ItemsAttendance>();
-        r.a->start(r.pedido, QStringLiteral("Insert"));
-        for (const auto &[produto, quantidade, preco] : products) {
-            const QString codigo = produto == 1 ? QStringLiteral("1001") : QStringLiteral("2002");
-            r.a->items.InsereProdutos(*catalogueRow(produto, codigo, QStringLiteral("P"), quantidade, preco,
-                                                    produto == 1 ? QStringLiteral("UN") : QStringLiteral("KG")));
-        }
-        r.f = std::make_unique<OrderFinalization>(*r.a->dm);
+                                      {{"P", r.pedido}});
+        for (const auto &[produto, quantidade, preco] : products)
+            r.a->add(produto, quantidade, preco, produto == 1 ? QStringLiteral("UN") : QStringLiteral("KG"));
+        r.f = std::make_unique<OrderFinalization>(r.a->dm());
         r.f->empresa = 1;
         r.f->descartaPedidoVazio = [&r] { r.discarded = true; };
         r.f->verificaPrecoMinimo = [] { return false; };
@@ -74,7 +70,7 @@ private slots:
         QVERIFY(r.f->finalizarPedido());
         QCOMPARE(r.f->sequencial_pedido, double(r.pedido));
         QCOMPARE(orderState(r.pedido), QStringLiteral("A|1|0"));
-        QCOMPARE(r.a->dm->CDS_Pedido->value(QStringLiteral("FECHADO")).toInt(), 0);
+        QCOMPARE(r.a->dm().CDS_Pedido->value(QStringLiteral("FECHADO")).toInt(), 0);
     }
 
     // Valid but incomplete (below the agent's minimum order): kept open, no error.
@@ -88,11 +84,13 @@ private slots:
     void validationErrorLeavesOrderOpen()
     {
         Run r = insertOrder({{1, 6, 10}});
-        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET sequencial_condicao_pagamento = 3 WHERE sequencial_pedido = :P"),
-                                      {{"P", r.pedido}});
-        r.a->dm->CDS_Pedido->refresh();
-        // condition 3 has no instalments: the charge kind is not allowed with it
+        // the order's charge kind no longer allowed with any condition
+        TestDatabase &db = TestDatabase::instance();
+        const QString kind = QStringLiteral("UPDATE vanto_fin.especie_cobranca SET permite_a_vista = :V, permite_a_prazo = :V"
+                                            " WHERE id_especie_cobranca = 1");
+        db.exec(kind, {{"V", 0}});
         QVERIFY_THROWS_EXCEPTION(TmError, r.f->finalizarPedido());
+        db.exec(kind, {{"V", 1}});
         QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
     }
 
@@ -106,12 +104,14 @@ private slots:
     void alteringCardOrderRefused()
     {
         Run r = insertOrder({{1, 6, 10}}, 2);
-        r.a->dm->setQueryState(QStringLiteral("Edit"));
-        r.a->dm->CDS_ItemPedidoEdicao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), r.pedido);
-        r.a->dm->CDS_ItemPedidoEdicao->open();
+        // the card order altered in a later attendance
+        r.f.reset();
+        r.a = std::make_unique<FixtureAttendance>(QStringLiteral("Edit"), r.pedido);
+        r.f = std::make_unique<OrderFinalization>(r.a->dm());
+        r.f->empresa = 1;
         // a pending header change stays unwritten
-        r.a->dm->CDS_Pedido->edit();
-        r.a->dm->CDS_Pedido->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), 99);
+        r.a->dm().CDS_Pedido->edit();
+        r.a->dm().CDS_Pedido->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), 99);
         DialogScript script;
         script.expect(Notices::Kind::Aviso,
                       QStringLiteral("Operação não permitida! Não é permitido Reabrir eou Alterar um Pedido que possui "
@@ -151,9 +151,8 @@ private slots:
             // an order stored before, altered in this attendance
             r.f.reset();
             r.a.reset();
-            r.a = std::make_unique<ItemsAttendance>();
-            r.a->start(r.pedido, mode);
-            r.f = std::make_unique<OrderFinalization>(*r.a->dm);
+            r.a = std::make_unique<FixtureAttendance>(mode, r.pedido);
+            r.f = std::make_unique<OrderFinalization>(r.a->dm());
             r.f->empresa = 1;
         }
         r.f->permiteFinalizarVendaSemFecharPedido = permiteAberto;
@@ -242,8 +241,8 @@ private slots:
                                                          " vanto_mat_pkg_saldo_estoque.ppl_saldo_disponivel(1, 0, 500, now()::date)"
                                                          " WHERE sequencial_produto = 1")).toInt();
         Run r = insertOrder({{1, quantidade, 10}});
-        r.a->dm->Q_ParametrosVendas->setParam(QStringLiteral("CODIGO_EMPRESA"), 1);
-        r.a->dm->Q_ParametrosVendas->open();
+        r.a->dm().Q_ParametrosVendas->setParam(QStringLiteral("CODIGO_EMPRESA"), 1);
+        r.a->dm().Q_ParametrosVendas->open();
         r.f->negotiation.porItem = true;
         r.f->distribuicaoRede = rede;
         DialogScript script;

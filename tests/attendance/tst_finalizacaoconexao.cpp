@@ -110,32 +110,31 @@ void reconnect()
 class TestFinalizacaoConexao : public QObject {
     Q_OBJECT
 
-    int m_next = 900;
-
     // A new order of client 12 in mode "Insert" with two items, the first split
     // over stores 13 and 14: closing it makes three store orders (the rest of the
     // items goes to the client's own).
     struct Run {
-        std::unique_ptr<ItemsAttendance> a;
+        std::unique_ptr<FixtureAttendance> a;
         std::unique_ptr<OrderFinalization> f;
         int pedido = 0;
     };
     Run newOrder()
     {
         Run r;
-        r.pedido = ++m_next;
-        insertOpenOrder(r.pedido, 1);
-        r.a = std::make_unique<ItemsAttendance>();
-        r.a->start(r.pedido, QStringLiteral("Insert"));
-        r.a->items.InsereProdutos(*catalogueRow(1, QStringLiteral("1001"), QStringLiteral("P"), 6, 10));
-        r.a->items.InsereProdutos(*catalogueRow(2, QStringLiteral("2002"), QStringLiteral("P"), 1, 20, QStringLiteral("KG")));
+        r.a = std::make_unique<FixtureAttendance>();
+        r.pedido = int(r.a->storeOrder(true));
+        // open as an earlier finish leaves it
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET fechado = 0 WHERE sequencial_pedido = :P"),
+                                      key(r.pedido));
+        r.a->add(1, 6, 10);
+        r.a->add(2, 1, 20, QStringLiteral("KG"));
         TestDatabase::instance().exec(QStringLiteral(
             "INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido,"
             " codigo_cliente_1, quantidade_1, codigo_cliente_2, quantidade_2)"
             " SELECT i.sequencial_item_pedido, i.sequencial_item_pedido, 13, 2, 14, 1 FROM vanto_ven.item_pedido i"
             " WHERE i.sequencial_pedido = :P AND i.sequencial_produto = 1"),
             key(r.pedido));
-        r.f = std::make_unique<OrderFinalization>(*r.a->dm);
+        r.f = std::make_unique<OrderFinalization>(r.a->dm());
         r.f->empresa = 1;
         r.f->descartaPedidoVazio = [] { QFAIL("the order was discarded"); };
         r.f->verificaPrecoMinimo = [] { return false; };

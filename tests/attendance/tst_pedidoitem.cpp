@@ -16,26 +16,32 @@
 class TestPedidoItem : public QObject {
     Q_OBJECT
 
-    int m_next = 950;
-
     struct Open {
-        std::unique_ptr<ItemsAttendance> attendance;
-        std::unique_ptr<DataSet> row;
+        std::unique_ptr<FixtureAttendance> attendance;
+        DataSet *row = nullptr;
         std::unique_ptr<TF_TelemarketingPedidoItem> dialog;
     };
 
-    // The dialog over a catalogue row of a new order.
+    // The dialog over the catalogue row of a new order, with what was typed before.
     Open open(int produto, const QString &codigo, const QString &descricao, double quantidade, double preco,
               const QString &unidade = QStringLiteral("UN"))
     {
         Open o;
-        const int pedido = ++m_next;
-        insertOpenOrder(pedido);
-        o.attendance = std::make_unique<ItemsAttendance>();
-        o.attendance->start(pedido, QStringLiteral("Insert"));
-        o.row = catalogueRow(produto, codigo, descricao, quantidade, preco, unidade);
-        o.dialog = std::make_unique<TF_TelemarketingPedidoItem>(o.attendance->items);
-        o.dialog->DS_TempItem = o.row.get();
+        o.attendance = std::make_unique<FixtureAttendance>();
+        o.attendance->storeOrder();
+        o.row = o.attendance->choose(produto, quantidade, preco, unidade);
+        if (!o.row) {
+            QTest::qFail("the catalogue does not list the product", __FILE__, __LINE__);
+            return o;
+        }
+        // the code and description the catalogue statement gives
+        if (!QTest::qCompare(o.row->value(QStringLiteral("CODIGO_PRODUTO")).toString(), codigo, "code", "codigo", __FILE__,
+                             __LINE__)
+            || !QTest::qCompare(o.row->value(QStringLiteral("DESCRICAO")).toString(), descricao, "description",
+                                "descricao", __FILE__, __LINE__))
+            return o;
+        o.dialog = std::make_unique<TF_TelemarketingPedidoItem>(o.attendance->items());
+        o.dialog->DS_TempItem = o.row;
         o.dialog->show();
         return o;
     }

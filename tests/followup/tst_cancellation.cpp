@@ -72,6 +72,7 @@ private slots:
     {
         TestDatabase::instance().exec(QStringLiteral(
             "DELETE FROM vanto_ven.historico_transacao_cartao; DELETE FROM vanto_mat.integracao_log;"
+            "DELETE FROM vanto_ven.operacao_cartao_pendente;"
             "UPDATE vanto_ven.pedido SET id_link = NULL, url_link = NULL, order_number_link = NULL, cartao_situacao = NULL,"
             " situacao = 'A', data_cancelamento = NULL, sequencial_motivo_cancelamento = NULL"
             " WHERE sequencial_pedido IN (2, 20, 21, 22);"
@@ -147,6 +148,9 @@ private slots:
         QTest::newRow("payment query") << "" << "ConsultarPagamentoIDLink" << "E||P|L21|" << 1;
         QTest::newRow("void") << "ON21" << "CancelarTransacao" << "E||P|L21|ON21" << 2;
         QTest::newRow("link deletion after the void") << "ON21" << "ExcluirLinkPagamento" << "E||C|L21|ON21" << 1;
+        // the service voided and the connection closed before its answer: the
+        // retry asks the service and does not void again
+        QTest::newRow("void carried out, answer lost") << "ON21" << "CancelarTransacao!" << "E||P|L21|ON21" << 1;
     }
     void stepFails()
     {
@@ -156,7 +160,12 @@ private slots:
         QFETCH(int, voids);
         linkedOrder(orderNumber);
         m_mock.setPayment(QStringLiteral("L21"), QStringLiteral("ON21"), QStringLiteral("Authorized"), 32000);
-        m_mock.script(route, PaymentMock::Reply::json(500, "{\"message\":\"falhou\"}"));
+        if (route.endsWith(QLatin1Char('!'))) {
+            route.chop(1);
+            m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::HandleThenClose));
+        } else {
+            m_mock.script(route, PaymentMock::Reply::json(500, "{\"message\":\"falhou\"}"));
+        }
         m_mock.script(QStringLiteral("ExcluirLinkPagamento"), PaymentMock::Reply::empty(204));
         try {
             confirma(21, 3);

@@ -1,6 +1,6 @@
 // The client profile: limits of the client or its network, the literal
 // description filter over the last purchases, their colours and the charts.
-#include "attendance/screens/clientcharts.h"
+#include "controls/clientcharts.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "followup/clientprofile.h"

@@ -1,6 +1,5 @@
 // Several operators at once: each a child process of this program with its own
 // connection, released together at every step, then the rows they left checked.
-#include "attendance/finalization.h"
 #include "desk/attendancestart.h"
 #include "desk/finishattendance.h"
 #include "frame/errors.h"
@@ -51,30 +50,18 @@ int runOperator(const QString &database)
     row.nomeFantasia = QStringLiteral("CLIENTE");
     if (!AttendanceStart(context).startAttendance(row, [](double, double a, double) { return a; }))
         return 10;
-    const double pedido = ProximoSequencial(QStringLiteral("VANTO_VEN.SQ_PEDIDO"));
-    execSql(QStringLiteral(
-                "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, codigo_representante,"
-                " sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento, id_especie_cobranca,"
-                " situacao, fechado, origem, data_emissao, revalidar_pedido)"
-                " VALUES (:P, :N, 1, 12, 100, 1, 1, 2, 1, 'A', 0, 'T', date_trunc('day', now()), 1)"),
-            {{QStringLiteral("P"), pedido}, {QStringLiteral("N"), QString::number(qint64(pedido))}});
-
     barrier("items");
-    ItemsAttendance a;
-    a.start(pedido, QStringLiteral("Insert"));
-    a.items.InsereProdutos(*catalogueRow(1, QStringLiteral("1001"), QStringLiteral("P"), 6, 10));
-    a.items.InsereProdutos(*catalogueRow(2, QStringLiteral("2002"), QStringLiteral("P"), 10, 10, QStringLiteral("KG")));
+    FixtureAttendance a(context);
+    const double pedido = a.storeOrder();
+    a.add(1, 6, 10);
+    a.add(2, 10, 10, QStringLiteral("KG"));
     barrier("seen");
     // the temporary items as this session sees them once every session has stored its own
-    a.dm->CDS_TempItemPedido->refresh();
-    const int seen = a.dm->CDS_TempItemPedido->recordCount();
+    a.dm().CDS_TempItemPedido->refresh();
+    const int seen = a.dm().CDS_TempItemPedido->recordCount();
 
     barrier("finish");
-    OrderFinalization f(*a.dm);
-    f.empresa = 1;
-    f.descartaPedidoVazio = [] {};
-    f.verificaPrecoMinimo = [] { return false; };
-    if (!f.finalizarPedido())
+    if (!a.a.finalizarPedido())
         return 11;
     FinishAttendance finish(context, 1);
     finish.finalizar = true;

@@ -36,7 +36,7 @@ void openOrder(TDMTelemarketing &dm, int cliente, int pedido)
     p->open();
 }
 
-// An attendance screen as far as the data module sees it: records the handlers run.
+// An attendance as far as the data module sees it: records the handlers run.
 class FakeAttendance : public QObject, public AttendanceEvents {
 public:
     FakeAttendance() { dm = new TDMTelemarketing(this); }
@@ -84,7 +84,6 @@ private slots:
             "DELETE FROM vanto_ven.pedido WHERE sequencial_pedido >= 50; DELETE FROM vanto_fin.especie_cobranca_cliente;"
             "DELETE FROM vanto_fin.cliente_tabela_preco; DELETE FROM vanto_ven.tabela_preco_representante;"
             "UPDATE vanto_ven.parametros SET id_especie_cobranca_padrao = NULL"));
-        AttendanceEvents::setOpen(nullptr);
         QVERIFY2(done, qPrintable(report));
     }
 
@@ -372,12 +371,14 @@ private slots:
         QCOMPARE(DMTelemarketing, nullptr);
     }
 
-    void forwardsOnlyToTheOpenAttendance()
+    // Events reach the attendance that owns the module while it listens; a module
+    // without an attendance, or one whose attendance does not listen, keeps them.
+    void forwardsOnlyToTheListeningOwner()
     {
         FakeAttendance attendance;
         FakeAttendance closed;
         TDMTelemarketing profile;
-        AttendanceEvents::setOpen(&attendance);
+        attendance.setListening(true);
 
         for (TDMTelemarketing *dm : {closed.dm, &profile}) {
             openOrder(*dm, 10, 1);

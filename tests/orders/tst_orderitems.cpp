@@ -77,16 +77,27 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, message);
 
-        const int pedido = newOrder();
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Insert"));
-        auto cat = catalogueRow(produto, codigo, descricao, quantidade, preco);
+        // a product released when the catalogue is read and no longer when it is stored
+        const bool blocked = produto == 3;
+        TestDatabase &db = TestDatabase::instance();
+        const QString release = QStringLiteral("UPDATE vanto_ven.item_tabela_preco SET venda_liberada = :L"
+                                               " WHERE sequencial_tabela_preco = 1 AND sequencial_produto = 3");
+        if (blocked)
+            db.exec(release, {{"L", 1}});
+        FixtureAttendance a;
+        const double pedido = a.storeOrder();
+        if (blocked)
+            db.exec(release, {{"L", 0}});
+        DataSet *cat = a.choose(produto, quantidade, preco);
+        QVERIFY(cat);
+        QCOMPARE(cat->value(QStringLiteral("CODIGO_PRODUTO")).toString(), codigo);
+        QCOMPARE(cat->value(QStringLiteral("DESCRICAO")).toString(), descricao);
         DialogScript script;
         if (kind >= 0 && kind != 99)
             script.expect(Notices::Kind(kind), message);
         QString raised;
         try {
-            a.items.InsereProdutos(*cat);
+            a.items().InsereProdutos(*cat);
         } catch (const SilentAbort &) {
             raised = QStringLiteral("silent");
         } catch (const TmError &e) {
@@ -101,10 +112,10 @@ private slots:
             QCOMPARE(count("SELECT quantidade FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P AND sequencial_produto = :S", key),
                      quantidade);
             // the temporary row carries the order item's key
-            QVERIFY(a.dm->CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto));
-            QCOMPARE(a.dm->CDS_TempItemPedido->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble(),
+            QVERIFY(a.dm().CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto));
+            QCOMPARE(a.dm().CDS_TempItemPedido->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble(),
                      count("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", key));
-            QCOMPARE(a.dm->CDS_TempItemPedido->value(QStringLiteral("VALOR_TOTAL")).toDouble(), quantidade * preco);
+            QCOMPARE(a.dm().CDS_TempItemPedido->value(QStringLiteral("VALOR_TOTAL")).toDouble(), quantidade * preco);
             return;
         }
         // refused: nothing of the product stays, the catalogue row loses its quantity
@@ -113,7 +124,7 @@ private slots:
         else
             QCOMPARE(raised, QStringLiteral("silent"));
         QCOMPARE(stored, 0.0);
-        QVERIFY(!a.dm->CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto));
+        QVERIFY(!a.dm().CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto));
         QVERIFY(cat->value(QStringLiteral("QUANTIDADE")).isNull());
         QVERIFY(cat->value(QStringLiteral("UNIDADE_MEDIDA_PEDIDO")).isNull());
     }
@@ -121,21 +132,20 @@ private slots:
     // Storing the same product again leaves one item with the new quantity.
     void sameProductTwice()
     {
-        const int pedido = newOrder();
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Insert"));
-        a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
-        a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 18, 10));
+        FixtureAttendance a;
+        const double pedido = a.storeOrder();
+        a.add(1, 6, 10);
+        a.add(1, 18, 10);
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 1.0);
         QCOMPARE(count("SELECT quantidade FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 18.0);
-        QCOMPARE(a.dm->CDS_TempItemPedido->recordCount(), 1);
+        QCOMPARE(a.dm().CDS_TempItemPedido->recordCount(), 1);
         // the temporary row follows the item stored anew, so deleting it deletes that item
-        a.dm->CDS_TempItemPedido->refresh();
-        QVERIFY(a.dm->CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
-        const double item = a.dm->CDS_TempItemPedido->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble();
+        a.dm().CDS_TempItemPedido->refresh();
+        QVERIFY(a.dm().CDS_TempItemPedido->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 1));
+        const double item = a.dm().CDS_TempItemPedido->value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble();
         QCOMPARE(item, count("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P",
                              {{"P", pedido}}));
-        a.items.excluiItemPedido(item);
+        a.items().excluiItemPedido(item);
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 0.0);
     }
 
@@ -146,9 +156,8 @@ private slots:
         const int pedido = newOrder();
         db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1 WHERE sequencial_categoria_pedido = 1"));
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1 WHERE codigo_cliente = 12"));
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Edit"));
-        DataSet *limite = a.dm->Q_LimiteCliente;
+        FixtureAttendance a(QStringLiteral("Edit"), pedido);
+        DataSet *limite = a.dm().Q_LimiteCliente;
         limite->setParamsFrom({{"CLIENTE", 12}, {"SEQUENCIAL_PEDIDO", pedido}, {"TOLERANCIA", 0}});
         limite->open();
         const double disponivel = limite->value(QStringLiteral("DISPONIVEL")).toDouble();
@@ -158,11 +167,11 @@ private slots:
                                " tipo_unidade_medida, quantidade, valor_unitario)"
                                " VALUES (nextval('vanto_ven.sq_item_pedido'), :P, 2, 'P', round(CAST(:Q AS numeric), 3), 20)"),
                 {{"P", pedido}, {"Q", (disponivel - 30) / 20}});
-        a.dm->CDS_ItemPedidoEdicao->refresh();
+        a.dm().CDS_ItemPedidoEdicao->refresh();
 
         DialogScript script;
         script.expect(Notices::Kind::Aviso, QStringLiteral("Pedido Ultrapassou o limite de Crédito do Cliente !"));
-        QVERIFY_THROWS_EXCEPTION(SilentAbort, a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10)));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, a.add(1, 6, 10));
         VERIFY_SCRIPT(script);
         // the stored item of the order being altered is still there
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 1.0);
@@ -238,6 +247,9 @@ private slots:
         QFETCH(bool, situacao);
         QFETCH(bool, stored);
         TestDatabase &db = TestDatabase::instance();
+        // the client's record changes while the order is entered
+        FixtureAttendance a;
+        const double pedido = a.storeOrder();
         // a tolerance wide enough that the available credit never refuses here
         db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1, tolerancia = 900"
                                " WHERE sequencial_categoria_pedido = 1"));
@@ -246,16 +258,13 @@ private slots:
                                " sequencial_situacao_cliente = CASE WHEN :S THEN 1 END WHERE codigo_cliente = 12"),
                 {{"L", limiteCliente}, {"M", limiteMatriz}, {"S", situacao}});
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_pedido = GREATEST(:M, 0) WHERE codigo_cliente = 10"), {{"M", limiteMatriz}});
-        const int pedido = newOrder();
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Insert"));
         execSql(QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, quantidade, valor_total) VALUES (2, 1, 50)"));
         DialogScript script;
         if (!stored)
             script.expect(Notices::Kind::Aviso, QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
         bool refused = false;
         try {
-            a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
+            a.add(1, 6, 10);
         } catch (const SilentAbort &) {
             refused = true;
         }
@@ -278,16 +287,16 @@ private slots:
         db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1 WHERE sequencial_categoria_pedido = 1"));
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1, limite_pedido = 0,"
                                " limite_credito = limite_credito + 100000 WHERE codigo_cliente = 12"));
-        ItemsAttendance a;
-        a.start(newOrder(), QStringLiteral("Insert"));
-        a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
+        FixtureAttendance a;
+        a.storeOrder();
+        a.add(1, 6, 10);
 
         db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_pedido = 50 WHERE codigo_cliente = 12"));
-        const int pedido = newOrder();
-        a.start(pedido, QStringLiteral("Insert"));
+        a.open(QStringLiteral("Insert"));
+        const double pedido = a.storeOrder();
         DialogScript script;
         script.expect(Notices::Kind::Aviso, QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
-        QVERIFY_THROWS_EXCEPTION(SilentAbort, a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10)));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, a.add(1, 6, 10));
         VERIFY_SCRIPT(script);
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 0.0);
 
@@ -301,21 +310,20 @@ private slots:
     // distribution row; a temporary row never stored goes by its product.
     void deleting()
     {
-        const int pedido = newOrder(1);
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Insert"));
-        a.items.InsereProdutos(*catalogueRow(1, "1001", "CAIXA DE PARAFUSOS", 6, 10));
+        FixtureAttendance a;
+        const double pedido = a.storeOrder(true);
+        a.add(1, 6, 10);
         const double item = count("SELECT sequencial_item_pedido FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}});
         TestDatabase::instance().exec(QStringLiteral(
             "INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido, codigo_cliente_1)"
             " VALUES (nextval('vanto_ven.sq_pedido_distribuicao_rede'), :I, 11)"), {{"I", item}});
-        a.items.excluiItemPedido(item);
+        a.items().excluiItemPedido(item);
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 0.0);
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido = :I", {{"I", item}}), 0.0);
         QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 0);
 
         execSql(QStringLiteral("INSERT INTO vanto_crm.temp_item_pedido (sequencial_produto, quantidade) VALUES (2, 1)"));
-        a.items.excluiTempProduto(2);
+        a.items().excluiTempProduto(2);
         QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 0);
     }
 
@@ -330,9 +338,8 @@ private slots:
                 {{"P", pedido}});
         db.exec(QStringLiteral("INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido,"
                                " codigo_cliente_1, codigo_cliente_2) VALUES (nextval('vanto_ven.sq_pedido_distribuicao_rede'), 7001, 11, 14)"));
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Edit"));
-        DataSet *items = a.dm->CDS_ItemPedidoEdicao;
+        FixtureAttendance a(QStringLiteral("Edit"), pedido);
+        DataSet *items = a.dm().CDS_ItemPedidoEdicao;
         QVERIFY(items->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 7002));
         for (int i = 0; i < 2; ++i) {
             items->edit();
@@ -347,24 +354,23 @@ private slots:
     void blockedClient()
     {
         TestDatabase &db = TestDatabase::instance();
-        const int pedido = newOrder();
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Insert"));
+        FixtureAttendance a;
+        a.storeOrder();
         QString tipo = QStringLiteral("BL");
-        a.items.tipoCobranca = [&] { return tipo; };
+        a.items().tipoCobranca = [&] { return tipo; };
         // the latest entry releases the client
-        QVERIFY(!a.items.clienteBloqueado(12));
+        QVERIFY(!a.items().clienteBloqueado(12));
         // two entries at the same latest time: the highest key decides
         db.exec(QStringLiteral("INSERT INTO vanto_fin.historico_bloqueio_cliente (id_historico_bloqueio, codigo_cliente, data, tipo)"
                                " VALUES (31, 12, date_trunc('minute', now()), 'D'), (32, 12, date_trunc('minute', now()), 'B')"));
         {
             DialogScript script;
             script.expect(Notices::Kind::Error, QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"));
-            QVERIFY(a.items.clienteBloqueado(12));
+            QVERIFY(a.items().clienteBloqueado(12));
             VERIFY_SCRIPT(script);
         }
         tipo = QStringLiteral("CT");
-        QVERIFY(!a.items.clienteBloqueado(12)); // a card sale goes on
+        QVERIFY(!a.items().clienteBloqueado(12)); // a card sale goes on
         db.exec(QStringLiteral("DELETE FROM vanto_fin.historico_bloqueio_cliente WHERE id_historico_bloqueio IN (31, 32)"));
     }
 
@@ -375,9 +381,8 @@ private slots:
             "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, tipo_unidade_medida,"
             " quantidade, quantidade_corte, valor_unitario) VALUES (7101, :P, 1, 'U', 0, 6, 10), (7102, :P, 2, 'P', 2, 1, 20)"),
             {{"P", pedido}});
-        ItemsAttendance a;
-        a.start(pedido, QStringLiteral("Edit"));
-        DataSet *items = a.dm->CDS_ItemPedidoEdicao;
+        FixtureAttendance a(QStringLiteral("Edit"), pedido);
+        DataSet *items = a.dm().CDS_ItemPedidoEdicao;
         QVERIFY(items->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 7101));
         DialogScript script;
         script.expect(Notices::Kind::Aviso, QStringLiteral("Não é permitido deletar este produto pois o mesmo possui corte automático"));

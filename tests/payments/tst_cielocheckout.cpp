@@ -7,6 +7,7 @@
 #include "payments/TCieloCheckout.h"
 #include "payments/TCorvantaCheckoutConn.h"
 #include "payments/jsonwriter.h"
+#include "payments/synchttp.h"
 #include "support/paymentmock.h"
 #include "support/testdb.h"
 
@@ -18,6 +19,9 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <ctime>
+
 namespace {
 
 const QString User = QStringLiteral("cliente-id");
@@ -27,6 +31,27 @@ const int TimeoutMs = 1500;
 QString errorDoc(const QString &message)
 {
     return TCorvantaCheckoutConn::errorDocument(message);
+}
+
+// A token request of API 1 as the module sends it; the HTTP status.
+int tokenRequest()
+{
+    int status = 0;
+    QString answer;
+    TCorvantaCheckoutConn().RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"),
+                                        QString(), QString(), OrderedJsonObject(), QString(), status, answer,
+                                        QStringLiteral("I"), TCorvantaCheckoutConn::BASIC, false, true);
+    return status;
+}
+
+// A logged link lookup of an API, under the resource "ConsultarLinkPagamento".
+QString linkLookup(const QString &api, const QString &chave, const QString &parametro, const QString &logLetter,
+                   int &status, QString &answer)
+{
+    return TCorvantaCheckoutConn().RequestJson(api, QStringLiteral("G"), QStringLiteral("api/public/v1/products"),
+                                               QStringLiteral("ConsultarLinkPagamento"), chave, OrderedJsonObject(),
+                                               parametro, status, answer, logLetter, TCorvantaCheckoutConn::OAUTH2,
+                                               false, true);
 }
 
 QVariantMap key(int pedido)
@@ -51,13 +76,7 @@ class TestCieloCheckout : public QObject {
     void currentToken()
     {
         m_mock.setNextToken(QStringLiteral("token-corrente"));
-        int status = 0;
-        QString answer;
-        TCorvantaCheckoutConn conn;
-        conn.RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"), QString(),
-                         QString(), OrderedJsonObject(), QString(), status, answer, QStringLiteral("I"),
-                         TCorvantaCheckoutConn::BASIC, false, true);
-        QCOMPARE(status, 200);
+        QCOMPARE(tokenRequest(), 200);
         TestDatabase::instance().exec(
             QStringLiteral("UPDATE vanto_mat.integracao_api SET token = 'token-corrente', "
                            "validade_token = now() + interval '1 hour' WHERE id_integracao_api = 1"));
@@ -67,6 +86,7 @@ class TestCieloCheckout : public QObject {
     {
         TestDatabase::instance().exec(QStringLiteral(
             "DELETE FROM vanto_ven.historico_transacao_cartao; DELETE FROM vanto_mat.integracao_log;"
+            "DELETE FROM vanto_ven.operacao_cartao_pendente;"
             "DELETE FROM public.notificacao_link; DELETE FROM vanto_fin.relacionamento_titulo_receber;"
             "DELETE FROM vanto_fin.titulo_receber WHERE sequencial_titulo_receber >= 100;"
             "UPDATE vanto_ven.pedido SET id_link = NULL, url_link = NULL, order_number_link = NULL,"
@@ -107,6 +127,17 @@ class TestCieloCheckout : public QObject {
                           key(pedido))
             .toString();
     }
+    int marks()
+    {
+        return adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.operacao_cartao_pendente")).toInt();
+    }
+    int historyRows(int pedido, const QString &operacao)
+    {
+        return adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.historico_transacao_cartao WHERE sequencial_pedido = :p"
+                                         " AND operacao = :o"),
+                          {{QStringLiteral("p"), pedido}, {QStringLiteral("o"), operacao}})
+            .toInt();
+    }
     // Every log row: situation|resolve|label|key.
     QStringList logRows()
     {
@@ -134,6 +165,9 @@ class TestCieloCheckout : public QObject {
 private slots:
     void initTestCase()
     {
+        // the whole program in São Paulo: its fixtures' times and the module's session alike
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
         TestDatabase &db = TestDatabase::instance();
         // a short time-out for the silent server, through the settings file
         const QString base = qEnvironmentVariable("TELEMARKETING_SETTINGS");
@@ -144,6 +178,8 @@ private slots:
             for (const QString &k : in.allKeys())
                 out.setValue(k, in.value(k));
             out.setValue(QStringLiteral("http/timeout_ms"), TimeoutMs);
+            // the service's dates are UTC, the session's are São Paulo's
+            out.setValue(QStringLiteral("session/time_zone"), QStringLiteral("America/Sao_Paulo"));
         }
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         qputenv("TELEMARKETING_SETTINGS", QFile::encodeName(path));
@@ -247,7 +283,7 @@ private slots:
         QCOMPARE(sent[1].header("Content-Type"), QByteArray("application/json"));
         const QByteArray expectedBody =
             "{\"Type\":\"Asset\",\"name\":\"Pedido (20)\",\"description\":\""
-            "CAIXA DE PARAFUSOS   -     18.000(KG) -       120.00|QUEIJO               -     10.000(KG) -       200.00|"
+            "CAIXA DE PARAFUSOS   -     18.000(KG) - R$ 120,00|QUEIJO               -     10.000(KG) - R$ 200,00|"
             "\",\"showDescription\":\"true\",\"price\":\"32000\",\"weight\":\"28000\",\"shipping\":{\"type\":\"Free\"},\"SoftDescriptor\":\"Pedido20\"}";
         QCOMPARE(sent[1].body, expectedBody);
 
@@ -257,13 +293,12 @@ private slots:
         const QString shortUrl = reply.value(QStringLiteral("shortUrl")).toString();
         QCOMPARE(orderState(20), QStringLiteral("E|P|%1|%2").arg(id, shortUrl));
         QCOMPARE(lastHistory(20), QStringLiteral("A|1|320.00"));
-        // the service's dates name no zone: they are UTC
-        QDateTime expiration = QDateTime::fromString(reply.value(QStringLiteral("expirationDate")).toString(), Qt::ISODate);
-        expiration.setTimeZone(QTimeZone::utc());
+        // no expiration date was sent, so the service gives none: 15 days from now
+        QVERIFY(!reply.contains(QStringLiteral("expirationDate")));
         QCOMPARE(adminValue(QStringLiteral("SELECT concat_ws('|', link_preautorizacao, data_evento = data,"
-                                           " extract(epoch FROM vigencia_autorizacao AT TIME ZONE current_setting('TimeZone'))::bigint)"
+                                           " vigencia_autorizacao - data)"
                                            " FROM vanto_ven.historico_transacao_cartao WHERE sequencial_pedido = 20")).toString(),
-                 QStringLiteral("%1|t|%2").arg(shortUrl).arg(expiration.toSecsSinceEpoch()));
+                 QStringLiteral("%1|t|15 days").arg(shortUrl));
         QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM public.notificacao_link WHERE sequencial_pedido = 20")).toInt(), 1);
         QCOMPARE(logRows(), QStringList{QStringLiteral("Integração Concluida|0|INCLUSÃO|20")});
         QCOMPARE(adminValue(QStringLiteral("SELECT json_envio FROM vanto_mat.integracao_log")).toByteArray(), expectedBody);
@@ -320,6 +355,19 @@ private slots:
         QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("Falha ao gerar novo token."));
         QVERIFY(!answer.contains(QStringLiteral("novo-segredo")));
         QVERIFY(logRows().isEmpty());
+        // a token longer than its column is refused before any statement carries it
+        const QString longToken(5000, QLatin1Char('t'));
+        m_mock.script(QStringLiteral("Token"), PaymentMock::Reply::json(200, QStringLiteral(
+            "{\"access_token\":\"%1\",\"expires_in\":1200}").arg(longToken).toUtf8()));
+        QStringList sent;
+        setStatementObserver([&sent](const QString &sql, const QVariantMap &values) {
+            for (const QVariant &v : values)
+                sent << v.toString();
+            sent << sql;
+        });
+        QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("Falha ao gerar novo token."));
+        setStatementObserver({});
+        QVERIFY(!sent.join(QLatin1Char('|')).contains(longToken));
     }
 
     void logStatus_data()
@@ -340,8 +388,8 @@ private slots:
         QTest::newRow("511") << 511 << "Integração Pendente (Servidor)" << 1 << pend << 511;
         QTest::newRow("512") << 512 << "ERRO DESCONHECIDO" << 1 << pend << 512;
         QTest::newRow("0: no answer") << -1 << "ERRO DESCONHECIDO" << 1 << pend << 0;
-        QTest::newRow("refused") << -2 << "Conexão Recusada (Servidor não está online)" << 1 << "Não Houve Integração"
-                                 << TCorvantaCheckoutConn::ConnectionRefused;
+        // a refused connection never reached the server: the caller's status stays
+        QTest::newRow("refused") << -2 << "ERRO DESCONHECIDO" << 1 << pend << 0;
     }
     void logStatus()
     {
@@ -357,13 +405,10 @@ private slots:
             setApiUrl(QStringLiteral("http://127.0.0.1:%1/").arg(PaymentMock::refusedPort()));
         else
             m_mock.script(QStringLiteral("ConsultarLinkPagamento"), PaymentMock::Reply::json(status, "{\"r\":1}"));
-        TCorvantaCheckoutConn conn;
         int code = 0;
         QString answer;
-        const QString result = conn.RequestJson(QStringLiteral("1"), QStringLiteral("G"), QStringLiteral("api/public/v1/products"),
-                                                QStringLiteral("ConsultarLinkPagamento"), QStringLiteral("7"),
-                                                OrderedJsonObject(), QStringLiteral("L"), code, answer,
-                                                QStringLiteral("D"), TCorvantaCheckoutConn::OAUTH2, false, true);
+        const QString result = linkLookup(QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("L"), QStringLiteral("D"),
+                                          code, answer);
         setApiUrl(m_mock.baseUrl().toString());
         QCOMPARE(code, loggedStatus);
         QCOMPARE(logRows(), QStringList{QStringLiteral("%1|%2|EXCLUSÃO|7").arg(situacao).arg(resolve)});
@@ -469,27 +514,36 @@ private slots:
     void captureAndVoid_data()
     {
         QTest::addColumn<bool>("capture");
+        QTest::addColumn<bool>("captured"); // the payment was captured before
         QTest::addColumn<double>("billed"); // receivables of the order, 0: none (the amount sent)
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("message");
         const QString tooHigh = QStringLiteral("O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento "
                                                "Cartão de Crédito, Verifique.");
-        QTest::newRow("capture, whole amount") << true << 0.0 << "" << "OK";
-        QTest::newRow("capture, billed less") << true << 250.5 << "amount=25050" << "OK";
-        QTest::newRow("capture, billed more") << true << 400.0 << "-" << tooHigh;
-        QTest::newRow("void, whole amount") << false << 320.0 << "" << "OK";
-        QTest::newRow("void, billed less") << false << 100.0 << "amount=10000" << "OK";
-        QTest::newRow("void, billed more") << false << 320.01 << "-" << tooHigh;
+        QTest::newRow("capture, whole amount") << true << false << 0.0 << "" << "OK";
+        QTest::newRow("capture, billed less") << true << false << 250.5 << "amount=25050" << "OK";
+        QTest::newRow("capture, billed more") << true << false << 400.0 << "-" << tooHigh;
+        QTest::newRow("void, whole amount") << false << false << 320.0 << "" << "OK";
+        // the service voids part of a payment only after its capture
+        QTest::newRow("void, billed less, not captured") << false << false << 100.0 << "" << "OK";
+        QTest::newRow("void, billed less, captured") << false << true << 100.0 << "amount=10000" << "OK";
+        QTest::newRow("void, billed more") << false << false << 320.01 << "-" << tooHigh;
     }
     void captureAndVoid()
     {
         QFETCH(bool, capture);
+        QFETCH(bool, captured);
         QFETCH(double, billed);
         QFETCH(QString, query);
         QFETCH(QString, message);
         currentToken();
         linkedOrder(2, QStringLiteral("A"));
-        m_mock.setPayment(QStringLiteral("L21"), QStringLiteral("ON21"), QStringLiteral("Authorized"), 32000);
+        m_mock.setPayment(QStringLiteral("L21"), QStringLiteral("ON21"),
+                          captured ? QStringLiteral("Paid") : QStringLiteral("Authorized"), 32000);
+        if (captured)
+            TestDatabase::instance().exec(QStringLiteral(
+                "INSERT INTO vanto_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido,"
+                " operacao, data, valor, status) VALUES (nextval('vanto_ven.sq_historico_transacao_cartao'), 21, 'V', now(), 320, 2)"));
         if (billed > 0) {
             TestDatabase::instance().exec(
                 QStringLiteral("INSERT INTO vanto_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_empresa,"
@@ -505,7 +559,7 @@ private slots:
         QCOMPARE(result, message);
         if (query == QLatin1String("-")) {
             QVERIFY(m_mock.requests().isEmpty());
-            QCOMPARE(historyRows(21), 1);
+            QCOMPARE(historyRows(21), captured ? 2 : 1);
             return;
         }
         QCOMPARE(m_mock.requests().size(), 1);
@@ -607,7 +661,14 @@ private slots:
         QTest::newRow("closed") << "close" << "Erro ao executar O servidor encerrou a conexão sem responder."
                                 << "ERRO DESCONHECIDO|1";
         QTest::newRow("refused") << "refused" << "Erro ao executar Conexão recusada pelo servidor."
-                                 << "Conexão Recusada (Servidor não está online)|1";
+                                 << "ERRO DESCONHECIDO|1";
+        QTest::newRow("redirect to a file") << "redirect-file"
+                                            << "Erro ao executar Redirecionamento para outro endereço recusado. Destino: file:"
+                                            << "ERRO DESCONHECIDO|1";
+        QTest::newRow("redirect loop") << "redirect-loop" << "Erro ao executar Redirecionamento não seguido. Destino: http://127.0.0.1:"
+                                       << "ERRO DESCONHECIDO|1";
+        QTest::newRow("answer too large") << "huge" << "Erro ao executar Resposta do servidor maior que o limite de 1024 KiB."
+                                          << "ERRO DESCONHECIDO|1";
         QTest::newRow("redirect elsewhere") << "redirect" << "Erro ao executar Redirecionamento para outro endereço recusado."
                                             << "ERRO DESCONHECIDO|1";
         QTest::newRow("untrusted certificate") << "untrusted" << "Erro ao executar Certificado do servidor não é confiável: "
@@ -630,10 +691,16 @@ private slots:
         if (fault == QLatin1String("hang")) {
             m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::Hang));
         } else if (fault == QLatin1String("close")) {
-            // the network layer sends a request again, once, when the connection
-            // closes before any answer
+            // a second one would be sent if the network layer repeated the request
             for (int i = 0; i < 2; ++i)
                 m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::Close));
+        } else if (fault == QLatin1String("redirect-file")) {
+            m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::Redirect, QUrl(QStringLiteral("file:///etc/"))));
+        } else if (fault == QLatin1String("redirect-loop")) {
+            for (int i = 0; i < 60; ++i)
+                m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::Redirect, m_mock.baseUrl()));
+        } else if (fault == QLatin1String("huge")) {
+            m_mock.script(route, PaymentMock::Reply::json(201, QByteArray(3 << 20, ' ') + "{}"));
         } else if (fault == QLatin1String("refused")) {
             setApiUrl(QStringLiteral("http://127.0.0.1:%1/").arg(PaymentMock::refusedPort()));
         } else if (fault == QLatin1String("redirect")) {
@@ -644,11 +711,7 @@ private slots:
             other.setNextToken(QStringLiteral("token-corrente"));
             setApiUrl(other.baseUrl().toString());
             // the token the other mock accepts
-            int status = 0;
-            QString ignored;
-            TCorvantaCheckoutConn().RequestJson(QStringLiteral("1"), QStringLiteral("I"), QStringLiteral("api/public/v2/token"),
-                                                QString(), QString(), OrderedJsonObject(), QString(), status, ignored,
-                                                QStringLiteral("I"), TCorvantaCheckoutConn::BASIC, false, true);
+            tokenRequest();
             other.clearRequests();
         } else if (fault == QLatin1String("insecure")) {
             setApiUrl(QStringLiteral("http://pagamentos.example/"));
@@ -676,10 +739,461 @@ private slots:
             if (fault != QLatin1String("untrusted"))
                 QVERIFY(other.requests().isEmpty());
             if (fault == QLatin1String("close"))
-                QCOMPARE(m_mock.requestsOf(route).size(), 2);
+                QCOMPARE(m_mock.requestsOf(route).size(), 1);
+            if (fault == QLatin1String("redirect-loop"))
+                QCOMPARE(m_mock.requestsOf(route).size(), 1);
         }
         QCOMPARE(logRows(), QStringList{situacao + QStringLiteral("|INCLUSÃO|20")});
         verifyNoSecretLogged();
+    }
+
+
+    // What a link answer must carry before the order records it, and its date as
+    // the UTC time the service gives, in a São Paulo session.
+    void linkAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");  // the result
+        QTest::addColumn<QString>("validity"); // stored VIGENCIA_AUTORIZACAO; "+15": 15 days after storing
+        const QByteArray link = "\"id\":\"x1\",\"shortUrl\":\"https://l/x1\",\"price\":32000";
+        QTest::newRow("null expiration date") << "{" + link + ",\"expirationDate\":null}" << "OK" << "+15";
+        QTest::newRow("expiration without zone") << "{" + link + ",\"expirationDate\":\"2030-01-02T01:30:00\"}" << "OK"
+                                                 << "2030-01-02 01:30:00";
+        QTest::newRow("expiration in UTC") << "{" + link + ",\"expirationDate\":\"2030-01-02T01:30:00.250Z\"}" << "OK"
+                                           << "2030-01-02 01:30:00";
+        QTest::newRow("expiration with an offset") << "{" + link + ",\"expirationDate\":\"2030-01-01T22:30:00-03:00\"}"
+                                                   << "OK" << "2030-01-02 01:30:00";
+        QTest::newRow("null id") << QByteArray("{\"id\":null,\"shortUrl\":\"https://l/x1\",\"price\":32000}")
+                                 << "Retorno da API com o campo \"id\" vazio." << "";
+        QTest::newRow("empty id") << QByteArray("{\"id\":\" \",\"shortUrl\":\"https://l/x1\",\"price\":32000}")
+                                  << "Retorno da API com o campo \"id\" vazio." << "";
+        QTest::newRow("null address") << QByteArray("{\"id\":\"x1\",\"shortUrl\":null,\"price\":32000}")
+                                      << "Retorno da API com o campo \"shortUrl\" vazio." << "";
+        QTest::newRow("not a web address") << QByteArray("{\"id\":\"x1\",\"shortUrl\":\"javascript:alert(1)\",\"price\":32000}")
+                                           << "Retorno da API: \"shortUrl\" não é um endereço http(s) (javascript:alert(1))."
+                                           << "";
+    }
+    void linkAnswers()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        QFETCH(QString, validity);
+        QCOMPARE(sqlValue(QStringLiteral("SHOW TimeZone")).toString(), QStringLiteral("America/Sao_Paulo"));
+        currentToken();
+        m_mock.script(QStringLiteral("CriarLinkPagamento"), PaymentMock::Reply::json(201, reply));
+        QString answer;
+        QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), message);
+        if (message != QLatin1String("OK")) {
+            QCOMPARE(orderState(20), QStringLiteral("A"));
+            QCOMPARE(historyRows(20), 0);
+            QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM public.notificacao_link")).toInt(), 0);
+            return;
+        }
+        QCOMPARE(orderState(20), QStringLiteral("E|P|x1|https://l/x1"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT CASE WHEN vigencia_autorizacao - data = interval '15 days' THEN '+15'"
+                                           " ELSE to_char(vigencia_autorizacao, 'YYYY-MM-DD HH24:MI:SS') END"
+                                           " FROM vanto_ven.historico_transacao_cartao WHERE sequencial_pedido = 20")).toString(),
+                 validity);
+        QCOMPARE(marks(), 0);
+    }
+
+    // Payment dates of the service are stored as the UTC times they are; the
+    // expired-link stand-in is stamped with the session's own time.
+    void serviceDates()
+    {
+        currentToken();
+        linkedOrder(-2);
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET order_number_link = NULL WHERE sequencial_pedido = 21"));
+        m_mock.script(QStringLiteral("ConsultarPagamentoIDLink"), PaymentMock::Reply::json(200, "{\"orders\":[{\"orderNumber\":\"ON-7\","
+            "\"payment\":{\"createdDate\":\"2030-01-02T01:30:00\",\"status\":\"Authorized\",\"price\":32000}}]}"));
+        QString answer;
+        QCOMPARE(TCieloCheckout().ConsultarPagamentoIDLink(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        const QString newest = QStringLiteral("SELECT concat_ws('|', to_char(data_evento, 'YYYY-MM-DD HH24:MI:SS'),"
+                                              " to_char(vigencia_autorizacao, 'YYYY-MM-DD HH24:MI:SS'))"
+                                              " FROM vanto_ven.historico_transacao_cartao WHERE sequencial_pedido = 21"
+                                              " ORDER BY id_historico_transacao_cartao DESC LIMIT 1");
+        QCOMPARE(adminValue(newest).toString().section(QLatin1Char('|'), 0, 0), QStringLiteral("2030-01-02 01:30:00"));
+        m_mock.script(QStringLiteral("ConsultarPagamentoCheckoutOrderNumber"), PaymentMock::Reply::json(200,
+            "{\"payment\":{\"createdDate\":\"2030-01-02T01:30:00Z\",\"finishedDate\":\"2030-01-02T01:45:00\",\"status\":\"Paid\"}}"));
+        QCOMPARE(TCieloCheckout().ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        QCOMPARE(adminValue(newest).toString(), QStringLiteral("2030-01-02 01:30:00|2030-01-17 01:45:00"));
+        // a link the service no longer knows, whose authorisation lapsed: expired now
+        m_mock.script(QStringLiteral("ConsultarPagamentoIDLink"), PaymentMock::Reply::empty(404));
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.historico_transacao_cartao SET vigencia_autorizacao = now() - interval '2 days'"));
+        QCOMPARE(TCieloCheckout().ConsultarPagamentoIDLink(QStringLiteral("21"), answer), QStringLiteral("OK"));
+        QVERIFY(adminValue(QStringLiteral("SELECT abs(extract(epoch FROM data_evento - data)) < 120 FROM vanto_ven.historico_transacao_cartao"
+                                          " WHERE sequencial_pedido = 21 ORDER BY id_historico_transacao_cartao DESC LIMIT 1")).toBool());
+    }
+
+    // The service carried a capture or void out and the connection closed before
+    // its answer: the request is not repeated, and the retry asks the service first.
+    void unknownOutcome_data()
+    {
+        QTest::addColumn<bool>("capture");
+        QTest::newRow("capture") << true;
+        QTest::newRow("void") << false;
+    }
+    void unknownOutcome()
+    {
+        QFETCH(bool, capture);
+        currentToken();
+        linkedOrder(2, QStringLiteral("A"));
+        m_mock.setPayment(QStringLiteral("L21"), QStringLiteral("ON21"), QStringLiteral("Authorized"), 32000);
+        const QString route = capture ? QStringLiteral("CapturarTransacao") : QStringLiteral("CancelarTransacao");
+        m_mock.script(route, PaymentMock::Reply::withFault(PaymentMock::Fault::HandleThenClose));
+        const auto operation = [capture] {
+            QString answer;
+            TCieloCheckout cielo;
+            return capture ? cielo.CapturarTransacao(QStringLiteral("21"), answer)
+                           : cielo.CancelarTransacao(QStringLiteral("21"), answer);
+        };
+        const QString first = operation();
+        QVERIFY2(first.contains(QStringLiteral("O servidor encerrou a conexão sem responder.")), qPrintable(first));
+        QCOMPARE(m_mock.requestsOf(route).size(), 1);
+        QCOMPARE(m_mock.paymentStatus(QStringLiteral("ON21")), capture ? QStringLiteral("Paid") : QStringLiteral("Voided"));
+        QCOMPARE(orderState(21), QStringLiteral("E|A|L21|https://l/21|ON21"));
+        QCOMPARE(marks(), 1);
+
+        QCOMPARE(operation(), QStringLiteral("OK"));
+        QCOMPARE(m_mock.requestsOf(route).size(), 1);
+        QCOMPARE(m_mock.requestsOf(QStringLiteral("ConsultarPagamentoCheckoutOrderNumber")).size(), 1);
+        QCOMPARE(orderState(21), QStringLiteral("E|%1|L21|https://l/21|ON21").arg(capture ? "A" : "C"));
+        QCOMPARE(lastHistory(21), capture ? QStringLiteral("V|2|320.00") : QStringLiteral("C|5|320.00"));
+        QCOMPARE(marks(), 0);
+    }
+
+    // The operation's own connection ended by the server before each of its
+    // statements in turn (BEGIN and COMMIT too): after the operator's retry the
+    // order and the service agree, and nothing was done twice at the service.
+    void sideConnectionLost_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("link creation") << "CriarLinkPagamento";
+        QTest::newRow("capture") << "CapturarTransacao";
+        QTest::newRow("void") << "CancelarTransacao";
+    }
+    void sideConnectionLost()
+    {
+        QFETCH(QString, operation);
+        const bool link = operation == QLatin1String("CriarLinkPagamento");
+        const int pedido = link ? 20 : 21;
+        const qint64 main = sqlValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        const auto run = [&] {
+            QString answer;
+            TCieloCheckout cielo;
+            return link ? cielo.CriarLinkPagamento(QString::number(pedido), answer)
+                 : operation == QLatin1String("CapturarTransacao") ? cielo.CapturarTransacao(QString::number(pedido), answer)
+                                                                   : cielo.CancelarTransacao(QString::number(pedido), answer);
+        };
+        int statements = 0;
+        for (int at = 0; at == 0 || at <= statements; ++at) {
+            resetOrders();
+            currentToken();
+            if (!link) {
+                linkedOrder(2, QStringLiteral("A"));
+                m_mock.setPayment(QStringLiteral("L21"), QStringLiteral("ON21"), QStringLiteral("Authorized"), 32000);
+            }
+            const QStringList linksBefore = m_mock.links();
+            int seen = 0;
+            QString killedAt;
+            setStatementObserver([&](const QString &sql, const QVariantMap &) {
+                if (++seen != at)
+                    return;
+                killedAt = sql.simplified().left(60);
+                const bool ended = adminValue(QStringLiteral(
+                    "SELECT coalesce(bool_and(pg_terminate_backend(pid, 10000)), false) FROM pg_stat_activity"
+                    " WHERE datname = current_database() AND backend_type = 'client backend'"
+                    " AND pid NOT IN (:main, pg_backend_pid())"), {{QStringLiteral("main"), main}}).toBool();
+                if (!ended)
+                    qFatal("no side connection to end before statement %d", at);
+            });
+            const QString first = run();
+            setStatementObserver({});
+            if (at == 0) {
+                QCOMPARE(first, QStringLiteral("OK"));
+                statements = seen;
+            }
+            const QString retry = first == QLatin1String("OK") ? first : run();
+            const QByteArray where = QStringLiteral("before statement %1 (%2): %3").arg(at).arg(killedAt, first).toUtf8();
+            QVERIFY2(retry == QLatin1String("OK"), where.constData());
+            QVERIFY2(m_mock.requestsOf(operation).size() == 1, where.constData());
+            QVERIFY2(marks() == 0, where.constData());
+            if (link) {
+                QStringList created = m_mock.links();
+                for (const QString &l : linksBefore)
+                    created.removeOne(l);
+                QVERIFY2(created.size() == 1, where.constData());
+                QVERIFY2(orderState(20).startsWith(QStringLiteral("E|P|%1|").arg(created.value(0))), where.constData());
+                QVERIFY2(historyRows(20) == 1, where.constData());
+                QVERIFY2(adminValue(QStringLiteral("SELECT count(*) FROM public.notificacao_link")).toInt() == 1, where.constData());
+            } else {
+                const bool capture = operation == QLatin1String("CapturarTransacao");
+                QVERIFY2(m_mock.paymentStatus(QStringLiteral("ON21")) == (capture ? "Paid" : "Voided"), where.constData());
+                QVERIFY2(orderState(21) == QStringLiteral("E|%1|L21|https://l/21|ON21").arg(capture ? "A" : "C"),
+                         where.constData());
+                QVERIFY2(historyRows(21, capture ? QStringLiteral("V") : QStringLiteral("C")) == 1, where.constData());
+            }
+        }
+        QVERIFY(statements > 10);
+    }
+
+    // A token lifetime beyond any sane range is kept within a day, not refused by
+    // the database with the token in the failing statement.
+    void tokenLifetime()
+    {
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_mat.integracao_api SET validade_token = NULL"));
+        // the mock issues the token first, then its lifetime comes out of range
+        m_mock.setNextToken(QStringLiteral("token-longo"));
+        tokenRequest();
+        QString answer;
+        m_mock.script(QStringLiteral("Token"), PaymentMock::Reply::json(200,
+            "{\"access_token\":\"token-longo\",\"token_type\":\"Bearer\",\"expires_in\":1e10}"));
+        QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT concat_ws('|', token, validade_token - vanto.sysdate() <= interval '1 day',"
+                                           " validade_token - vanto.sysdate() > interval '23 hours')"
+                                           " FROM vanto_mat.integracao_api WHERE id_integracao_api = 1")).toString(),
+                 QStringLiteral("token-longo|t|t"));
+    }
+
+    // A long error page of the service: the operator's message and the log carry a bounded part.
+    void boundedTexts()
+    {
+        currentToken();
+        const QByteArray page = "<html><body><h1>Erro</h1>" + QByteArray(200000, 'x') + "</body></html>";
+        m_mock.script(QStringLiteral("CriarLinkPagamento"), PaymentMock::Reply::json(500, page));
+        QString answer;
+        const QString result = TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer);
+        const QString message = QJsonDocument::fromJson(result.toUtf8()).object().value(QStringLiteral("message")).toString();
+        QVERIFY2(message.startsWith(QStringLiteral("Erro ao executar <html><body><h1>Erro</h1>xxx")), qPrintable(message.left(80)));
+        QVERIFY(message.size() < 2100);
+        QVERIFY(message.endsWith(QStringLiteral("caracteres omitidos]")));
+        QVERIFY(adminValue(QStringLiteral("SELECT max(length(json_retorno)) FROM vanto_mat.integracao_log")).toInt()
+                < 70 * 1024);
+        QCOMPARE(orderState(20), QStringLiteral("A"));
+    }
+
+    // The mock refuses what the service documents as refused, so that the module's
+    // requests are checked against a peer as strict as the real one.
+    void mockContract_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray json = "application/json";
+        const QByteArray form = "application/x-www-form-urlencoded";
+        QTest::newRow("token, empty JSON object") << "Token" << QByteArray("POST") << "token" << json << QByteArray("{}") << 200;
+        QTest::newRow("token, client credentials") << "Token" << QByteArray("POST") << "token" << form
+                                                   << QByteArray("grant_type=client_credentials") << 200;
+        QTest::newRow("token, another grant") << "Token" << QByteArray("POST") << "token" << form
+                                              << QByteArray("grant_type=password") << 400;
+        QTest::newRow("token, text") << "Token" << QByteArray("POST") << "token" << QByteArray("text/plain")
+                                     << QByteArray("x") << 400;
+        const QByteArray link = "\"Type\":\"Asset\",\"name\":\"Pedido (1)\"";
+        QTest::newRow("link, price as a number") << "CriarLinkPagamento" << QByteArray("POST") << "products" << json
+                                                 << "{" + link + ",\"price\":3200,\"weight\":\"1500\"}" << 201;
+        QTest::newRow("link, price with cents") << "CriarLinkPagamento" << QByteArray("POST") << "products" << json
+                                                << "{" + link + ",\"price\":\"32.00\"}" << 400;
+        QTest::newRow("link, weight with decimals") << "CriarLinkPagamento" << QByteArray("POST") << "products" << json
+                                                    << "{" + link + ",\"price\":\"3200\",\"weight\":1.5}" << 400;
+        QTest::newRow("link, soft descriptor of 14") << "CriarLinkPagamento" << QByteArray("POST") << "products" << json
+                                                     << "{" + link + ",\"price\":\"3200\",\"SoftDescriptor\":\"Pedido12345678\"}" << 400;
+        QTest::newRow("link, soft descriptor with a blank") << "CriarLinkPagamento" << QByteArray("POST") << "products" << json
+                                                            << "{" + link + ",\"price\":\"3200\",\"SoftDescriptor\":\"Pedido 1\"}" << 400;
+        QTest::newRow("partial void before capture") << "CancelarTransacao" << QByteArray("PUT") << "orders/ON-C/void?amount=100"
+                                                     << json << QByteArray("{}") << 400;
+        QTest::newRow("void") << "CancelarTransacao" << QByteArray("PUT") << "orders/ON-C/void" << json << QByteArray("{}") << 200;
+        QTest::newRow("second capture") << "CapturarTransacao" << QByteArray("PUT") << "orders/ON-P/capture" << json
+                                        << QByteArray("{}") << 400;
+    }
+    void mockContract()
+    {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        currentToken();
+        m_mock.setPayment(QStringLiteral("L-C"), QStringLiteral("ON-C"), QStringLiteral("Authorized"), 32000);
+        m_mock.setPayment(QStringLiteral("L-P"), QStringLiteral("ON-P"), QStringLiteral("Paid"), 32000);
+        SyncHttp::Request request;
+        request.method = method;
+        request.url = QUrl(m_mock.baseUrl().toString() + QStringLiteral("api/") + path);
+        request.authorization = route == QLatin1String("Token")
+                                    ? "Basic " + (User + QLatin1Char(':') + Password).toUtf8().toBase64()
+                                    : QByteArray("Bearer token-corrente");
+        request.contentType = contentType;
+        request.body = body;
+        const SyncHttp::Response response = SyncHttp(TimeoutMs).send(request);
+        QCOMPARE(m_mock.requestsOf(route).size(), 1);
+        QCOMPARE(response.status, status);
+        if (route == QLatin1String("CriarLinkPagamento") && status == 201) {
+            const QJsonObject o = QJsonDocument::fromJson(response.body).object();
+            QCOMPARE(o.value(QStringLiteral("price")).toInteger(), 3200);
+            QVERIFY(!o.contains(QStringLiteral("expirationDate")));
+        }
+    }
+
+    // The order number on the card statement within the service's 13 characters.
+    void softDescriptor_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("descriptor");
+        QTest::newRow("short") << "20" << "Pedido20";
+        QTest::newRow("seven digits") << "1234567" << "Pedido1234567";
+        QTest::newRow("eight digits") << "12345678" << "12345678";
+        QTest::newRow("long, with a blank") << "2024 0000123456" << "0240000123456";
+    }
+    void softDescriptor()
+    {
+        QFETCH(QString, numero);
+        QFETCH(QString, descriptor);
+        currentToken();
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET numero_pedido = :n WHERE sequencial_pedido = 20"),
+                                      {{QStringLiteral("n"), numero}});
+        QString answer;
+        const QString result = TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer);
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET numero_pedido = '20' WHERE sequencial_pedido = 20"));
+        QCOMPARE(result, QStringLiteral("OK"));
+        const QJsonObject sent = QJsonDocument::fromJson(m_mock.requestsOf(QStringLiteral("CriarLinkPagamento")).value(0).body).object();
+        QCOMPARE(sent.value(QStringLiteral("SoftDescriptor")).toString(), descriptor);
+        QCOMPARE(sent.value(QStringLiteral("name")).toString(), QStringLiteral("Pedido (%1)").arg(numero));
+    }
+
+    // Update and lookup of a link: the update sends the link without
+    // "showDescription"; a lookup refreshes the link of a paid order without
+    // reopening it or telling the customer again.
+    void updateAndLookup()
+    {
+        currentToken();
+        QString answer;
+        QCOMPARE(TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
+        const QString id = QJsonDocument::fromJson(answer.toUtf8()).object().value(QStringLiteral("id")).toString();
+        m_mock.clearRequests();
+        QCOMPARE(TCieloCheckout().AtualizarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
+        const auto update = m_mock.requestsOf(QStringLiteral("AtualizarLinkPagamento"));
+        QCOMPARE(update.size(), 1);
+        QCOMPARE(update[0].rawPath, QByteArray("/api/public/v1/products/") + id.toUtf8());
+        QVERIFY(!QJsonDocument::fromJson(update[0].body).object().contains(QStringLiteral("showDescription")));
+        QCOMPARE(historyRows(20, QStringLiteral("A")), 2);
+
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET situacao = 'A', cartao_situacao = 'A' WHERE sequencial_pedido = 20"));
+        const int notices = adminValue(QStringLiteral("SELECT count(*) FROM public.notificacao_link")).toInt();
+        QCOMPARE(TCieloCheckout().ConsultarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
+        QCOMPARE(m_mock.requestsOf(QStringLiteral("ConsultarLinkPagamento")).size(), 1);
+        QCOMPARE(orderState(20).left(4), QStringLiteral("A|A|"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM public.notificacao_link")).toInt(), notices);
+        QCOMPARE(historyRows(20, QStringLiteral("A")), 3);
+        // a pending order's lookup records the link as creation does
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET situacao = 'A', cartao_situacao = 'P' WHERE sequencial_pedido = 20"));
+        QCOMPARE(TCieloCheckout().ConsultarLinkPagamento(QStringLiteral("20"), answer), QStringLiteral("OK"));
+        QCOMPARE(orderState(20).left(4), QStringLiteral("E|P|"));
+    }
+
+    // Host "KelpoCRM" describes the link by product names only.
+    void hostApplicationDescription()
+    {
+        currentToken();
+        TCieloCheckout::setNomeAplicacao(QStringLiteral("KelpoCRM"));
+        QStringList sent;
+        setStatementObserver([&sent](const QString &sql, const QVariantMap &) { sent << sql; });
+        QString answer;
+        const QString result = TCieloCheckout().CriarLinkPagamento(QStringLiteral("20"), answer);
+        setStatementObserver({});
+        TCieloCheckout::setNomeAplicacao(QString());
+        QCOMPARE(result, QStringLiteral("OK"));
+        // the amount to pre-authorise is brought up to date before the order is read
+        const auto at = [&sent](const QString &part) {
+            return std::find_if(sent.cbegin(), sent.cend(), [&part](const QString &s) { return s.contains(part); }) - sent.cbegin();
+        };
+        QVERIFY(at(QStringLiteral("atualiza_perc_pre_autorizacao")) < at(QStringLiteral("busca_valor_pre_autorizacao")));
+        QVERIFY(at(QStringLiteral("busca_valor_pre_autorizacao")) < sent.size());
+        QCOMPARE(QJsonDocument::fromJson(m_mock.requestsOf(QStringLiteral("CriarLinkPagamento")).value(0).body)
+                     .object().value(QStringLiteral("description")).toString(),
+                 QStringLiteral("CAIXA DE PARAFUSOS  |QUEIJO              |"));
+    }
+
+    void missingAddress()
+    {
+        int status = 0;
+        QString answer;
+        const QString result = linkLookup(QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("x"), QStringLiteral("G"),
+                                          status, answer);
+        QCOMPARE(result, errorDoc(QStringLiteral("URL API não informado.")));
+        QCOMPARE(answer, result);
+        QCOMPARE(status, 500);
+        QVERIFY(m_mock.requests().isEmpty());
+        QCOMPARE(logRows(), QStringList{QStringLiteral("Integração Pendente (Servidor)|1|CONSULTA|9")});
+    }
+
+    // Weight and value of an item in the link, by expedition, unit and the
+    // product's weight unit (product 1: boxes of 1.5 kg; product 2: cheese sold by the kg).
+    void itemLines_data()
+    {
+        QTest::addColumn<int>("produto");
+        QTest::addColumn<int>("expedido");
+        QTest::addColumn<QString>("unidade");
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<double>("quantidadePeso");
+        QTest::addColumn<double>("quantidadeExpedido");
+        QTest::addColumn<QString>("embalagem");
+        QTest::addColumn<double>("pesoMedio"); // 0: none
+        QTest::addColumn<double>("valorUnitario");
+        QTest::addColumn<QString>("weight");   // grams sent as "weight"
+        QTest::addColumn<QString>("line");     // the item's entry after its name
+        QTest::newRow("expedited, by the kg, weighed") << 2 << 1 << "U" << 4.0 << 9.5 << 0.0 << "L" << 0.0 << 20.0
+                                                       << "9500" << "     9.500(KG) - R$ 190,00|";
+        QTest::newRow("expedited, by the kg, not weighed") << 2 << 1 << "U" << 4.0 << 0.0 << 0.0 << "L" << 3.0 << 20.0
+                                                           << "4000" << "     4.000(KG) - R$ 240,00|";
+        QTest::newRow("expedited unit, other weight unit, not loose") << 1 << 1 << "U" << 12.0 << 0.0 << 10.0 << "C" << 0.0
+                                                                      << 10.0 << "12000" << "    18.000(KG) - R$ 100,00|";
+        QTest::newRow("expedited, other unit") << 1 << 1 << "P" << 5.0 << 4.2 << 0.0 << "L" << 0.0 << 10.0 << "4200"
+                                               << "     4.200(KG) - R$ 42,00|";
+        QTest::newRow("by the kg, average weight") << 2 << 0 << "U" << 4.0 << 0.0 << 0.0 << "" << 3.0 << 20.0 << "12000"
+                                                   << "    12.000(KG) - R$ 240,00|";
+        QTest::newRow("unit, other weight unit") << 1 << 0 << "U" << 12.0 << 0.0 << 0.0 << "" << 0.0 << 10.0 << "18000"
+                                                 << "    18.000(KG) - R$ 120,00|";
+        QTest::newRow("other unit") << 1 << 0 << "P" << 7.5 << 0.0 << 0.0 << "" << 0.0 << 10.0 << "7500"
+                                    << "     7.500(KG) - R$ 75,00|";
+        QTest::newRow("thousands") << 1 << 0 << "P" << 1000.0 << 0.0 << 0.0 << "" << 0.0 << 1234.567 << "1000000"
+                                   << " 1,000.000(KG) - R$ 1.234.567,00|";
+    }
+    void itemLines()
+    {
+        QFETCH(int, produto);
+        QFETCH(int, expedido);
+        QFETCH(QString, unidade);
+        QFETCH(double, quantidade);
+        QFETCH(double, quantidadePeso);
+        QFETCH(double, quantidadeExpedido);
+        QFETCH(QString, embalagem);
+        QFETCH(double, pesoMedio);
+        QFETCH(double, valorUnitario);
+        QFETCH(QString, weight);
+        QFETCH(QString, line);
+        currentToken();
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.item_pedido WHERE sequencial_pedido = 21"));
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " tipo_unidade_medida, quantidade, valor_unitario, expedido, quantidade_peso, quantidade_expedido,"
+                               " embalagem, peso_medio_estoque) VALUES (90, 21, :p, :u, :q, :v, :e, :qp, :qe, NULLIF(:emb, ''),"
+                               " NULLIF(:pm, 0))"),
+                {{QStringLiteral("p"), produto}, {QStringLiteral("u"), unidade}, {QStringLiteral("q"), quantidade},
+                 {QStringLiteral("v"), valorUnitario}, {QStringLiteral("e"), expedido}, {QStringLiteral("qp"), quantidadePeso},
+                 {QStringLiteral("qe"), quantidadeExpedido}, {QStringLiteral("emb"), embalagem}, {QStringLiteral("pm"), pesoMedio}});
+        QString answer;
+        const QString result = TCieloCheckout().CriarLinkPagamento(QStringLiteral("21"), answer);
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.item_pedido WHERE sequencial_pedido = 21;"
+                               "INSERT INTO vanto_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto,"
+                               " tipo_unidade_medida, quantidade, valor_unitario) VALUES (22, 21, 1, 'U', 12, 10), (23, 21, 2, 'U', 4, 20)"));
+        QCOMPARE(result, QStringLiteral("OK"));
+        const QJsonObject sent = QJsonDocument::fromJson(m_mock.requestsOf(QStringLiteral("CriarLinkPagamento")).value(0).body).object();
+        QCOMPARE(sent.value(QStringLiteral("weight")).toString(), weight);
+        const QString name = produto == 1 ? QStringLiteral("CAIXA DE PARAFUSOS  ") : QStringLiteral("QUEIJO              ");
+        QCOMPARE(sent.value(QStringLiteral("description")).toString(), name + QStringLiteral(" - ") + line);
     }
 
     void camposJson_data()

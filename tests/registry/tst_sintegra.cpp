@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QWebEngineView>
 #include <QTemporaryDir>
 
 namespace {
@@ -89,6 +90,15 @@ class SintegraTest : public QObject {
     {
         TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_mat.estado SET site_sintegra = :site WHERE uf = :uf"),
                                       {{QStringLiteral("site"), site}, {QStringLiteral("uf"), uf}});
+    }
+    // A state's page on a loopback port where nothing listens.
+    void setRefusedSite(const QString &uf)
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        setSite(uf, QStringLiteral("http://127.0.0.1:%1/sintegra/%2.html").arg(port).arg(uf.toLower()));
     }
 
     // Runs one check; the operator types the picture code (in lower case) when asked.
@@ -333,11 +343,7 @@ private slots:
             connect(&m_server, &PageServer::requestReceived, this, [this] { m_server.setHang(true); },
                     Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
         } else {
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            const quint16 port = closed.serverPort();
-            closed.close();
-            setSite(QStringLiteral("AC"), QStringLiteral("http://127.0.0.1:%1/sintegra/ac.html").arg(port));
+            setRefusedSite(QStringLiteral("AC"));
         }
         Operator op;
         TF_Sintegra dlg;
@@ -353,6 +359,63 @@ private slots:
             QCOMPARE(op.messages.first().text, Sintegra::msgSemResposta(QStringLiteral("AC"), timeout));
             QCOMPARE(m_server.requestsTo(QStringLiteral("/sintegra/ac/consulta")).size(), mode == QLatin1String("hang") ? 0 : 1);
         }
+    }
+
+    // A verdict comes only from the state's own page, within a bounded size, and
+    // the state's page is never shown in place of a picture it will not hand over.
+    void answersOnlyFromTheState_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("answer redirected elsewhere") << "elsewhere";
+        QTest::newRow("answer too large") << "large";
+        QTest::newRow("picture from elsewhere") << "picture";
+    }
+    void answersOnlyFromTheState()
+    {
+        QFETCH(QString, mode);
+        PageServer other;
+        QVERIFY(other.start() != 0);
+        QString uf = QStringLiteral("AC");
+        QString expected;
+        if (mode == QLatin1String("elsewhere")) {
+            m_server.setRedirect(QStringLiteral("/sintegra/ac/consulta"), other.baseUrl() + QStringLiteral("sintegra/ac/consulta"));
+            expected = Sintegra::msgOutraOrigem(uf, QUrl(other.baseUrl()));
+        } else if (mode == QLatin1String("large")) {
+            m_server.setAnswer(uf, QStringLiteral("<html><body><font>Situação Atual:</font><font>HABILITADO</font>")
+                                       + QString(3 << 20, QLatin1Char('x')) + QStringLiteral("</body></html>"));
+            expected = Sintegra::msgFalhaPagina(uf, QStringLiteral("a resposta tem "));
+        } else {
+            uf = QStringLiteral("SP");
+            m_server.setPage(QStringLiteral("/sintegra/sp.html"),
+                             "<!DOCTYPE html><html><body><img><img><img><img src=\"" + other.baseUrl().toUtf8()
+                                 + "sintegra/captcha.png?t=1\"><form name=\"pfe\"></form></body></html>");
+            expected = Sintegra::msgSemImagem(uf);
+        }
+        const int attachments = adminValue(QStringLiteral("SELECT count(*) FROM vanto_fin.anexo_cliente")).toInt();
+        Operator op;
+        TF_Sintegra dlg;
+        const Outcome o = consulta(dlg, uf, QStringLiteral("0100000011"), &m_server);
+        QCOMPARE(o.result, -1);
+        QVERIFY(o.page.isEmpty());
+        QCOMPARE(op.messages.size(), 1);
+        QVERIFY2(op.messages.first().text.startsWith(expected), qPrintable(op.messages.first().text));
+        QVERIFY(dlg.findChildren<QWebEngineView *>().isEmpty());
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_fin.anexo_cliente")).toInt(), attachments);
+    }
+
+    // A query of the review that gives no verdict is told once, with its reason.
+    void reviewTellsOnce()
+    {
+        setRefusedSite(QStringLiteral("AC"));
+        Operator op;
+        TF_TelemarketingSintegraZorodidu screen(PedidoSintegra{1234567, 20, 100, 1});
+        screen.show();
+        screen.btnSelecionaTodos->click();
+        screen.btnConsultar->click();
+        QCOMPARE(op.messages.size(), 1);
+        QVERIFY2(op.messages.first().text.startsWith(QStringLiteral("Não foi possível consultar!\r\n")
+                                                      + Sintegra::msgFalhaPagina(QStringLiteral("AC"), QString())),
+                 qPrintable(op.messages.first().text));
     }
 
     // The review screen over the local pages: active companies get the answer

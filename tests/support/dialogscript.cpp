@@ -1,4 +1,5 @@
 #include "support/dialogscript.h"
+#include "module/module.h"
 #include "controls/uiservices.h"
 
 static QString kindName(Dialogs::Kind k)
@@ -50,6 +51,7 @@ StrictHandler strict;
 void installStrictDialogs()
 {
     installUserInterfaceServices();
+    Module::compose();
     Dialogs::setHandler(&strict);
 }
 

@@ -1,66 +1,87 @@
 #pragma once
-// The attendance as far as the order items see it, for tests of the items
-// without the attendance screen.
+// The attendance of client 12 by agent 100 in company 1 without its window,
+// opened through its statements on the fixture data, and the catalogue rows as
+// the item dialog leaves them.
+#include "attendance/attendance.h"
 #include "dataset/dataset.h"
-#include "orders/TDMTelemarketing.h"
-#include "orders/orderitems.h"
+#include "desk/attendancestart.h"
 
 #include "support/testdb.h"
 
-#include <QObject>
+#include <QTest>
 #include <memory>
 
-// The attendance as far as the items see it: owns the data module and sends
-// the item posts to the rules.
-class ItemsAttendance : public QObject, public AttendanceEvents {
+class FixtureAttendance {
 public:
-    ItemsAttendance() : dm(new TDMTelemarketing(this)), items(*dm)
+    // "Insert" (a new order, appended but not stored) or "Edit" of `pedido`.
+    explicit FixtureAttendance(const QString &mode = QStringLiteral("Insert"), double pedido = 0, double cliente = 12)
     {
-        AttendanceEvents::setOpen(this);
-        items.empresa = 1;
-        items.cliente = 12;
-    }
-    ~ItemsAttendance() override { AttendanceEvents::setOpen(nullptr); }
-
-    void CDS_TempItemPedidoBeforePost(DataSet &d) override { items.CDS_TempItemPedidoBeforePost(d); }
-    void CDS_ItemPedidoEdicaoBeforePost(DataSet &d) override { items.CDS_ItemPedidoEdicaoBeforePost(d); }
-    void CDS_ItemPedidoEdicaoBeforeDelete(DataSet &d) override { items.CDS_ItemPedidoEdicaoBeforeDelete(d); }
-
-    // Opens order `pedido` in the mode.
-    void start(double pedido, const QString &mode)
-    {
-        dm->setQueryState(mode);
-        items.modeEdit = mode == QLatin1String("Edit");
-        dm->CDS_Pedido->close();
-        dm->CDS_Pedido->setParamsFrom({{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                                       {QStringLiteral("CODIGO_CLIENTE"), 12}, {QStringLiteral("CODIGO_EMPRESA"), 1}});
-        dm->CDS_Pedido->open();
-        dm->CDS_TempItemPedido->open();
-        if (items.modeEdit) {
-            dm->CDS_ItemPedidoEdicao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
-            dm->CDS_ItemPedidoEdicao->open();
-        }
+        context.codigo_cliente = cliente;
+        context.codigoRepresentante = 100;
+        context.empresa_selecionada = 1;
+        a.session().empresa = 1;
+        open(mode, pedido);
     }
 
-    TDMTelemarketing *dm;
-    OrderItems items;
+    // A new order in the attendance the desk started.
+    explicit FixtureAttendance(const AttendanceContext &started) : context(started)
+    {
+        a.session().empresa = 1;
+        open(QStringLiteral("Insert"));
+    }
+
+    // The same attendance on another order, as after a new call.
+    void open(const QString &mode, double pedido = 0)
+    {
+        a.setQueryState(mode, pedido);
+        a.start();
+        a.completeStart();
+    }
+
+    // Stores the new order row as adding its first product does, with the
+    // network distribution ticked before; its key.
+    double storeOrder(bool distribuicaoRede = false)
+    {
+        if (distribuicaoRede)
+            a.setDistribuicaoRede(true);
+        a.catalogue().gravaQuantidadePretendida(0);
+        return a.pedido();
+    }
+
+    // The product's catalogue row in edit with what the operator typed in the
+    // item dialog; nullptr when the catalogue does not list it.
+    DataSet *choose(int produto, double quantidade, double preco, const QString &unidade = QStringLiteral("UN"))
+    {
+        DataSet *cat = dm().CDS_ConsultaPrecos;
+        if (cat->isEditing())
+            cat->cancel();
+        cat->setFiltered(false);
+        if (!cat->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), produto))
+            return nullptr;
+        cat->edit();
+        cat->setValue(QStringLiteral("QUANTIDADE"), quantidade);
+        cat->setValue(QStringLiteral("VALOR_UNITARIO"), preco);
+        cat->setValue(QStringLiteral("VALOR_TOTAL"), quantidade * preco);
+        cat->setValue(QStringLiteral("UNIDADE_MEDIDA_PEDIDO"), unidade);
+        return cat;
+    }
+
+    // Chooses the product and stores it through the items (a refusal goes on).
+    void add(int produto, double quantidade, double preco, const QString &unidade = QStringLiteral("UN"))
+    {
+        DataSet *cat = choose(produto, quantidade, preco, unidade);
+        if (!cat)
+            QTest::qFail("the catalogue does not list the product", __FILE__, __LINE__);
+        else
+            a.items().InsereProdutos(*cat);
+    }
+
+    TDMTelemarketing &dm() { return a.dm(); }
+    OrderItems &items() { return a.items(); }
+
+    AttendanceContext context;
+    Attendance a{context};
 };
-
-// A catalogue row as the item dialog leaves it.
-inline std::unique_ptr<DataSet> catalogueRow(int produto, const QString &codigo, const QString &descricao, double quantidade,
-                                      double preco, const QString &unidade = QStringLiteral("UN"))
-{
-    auto cat = std::make_unique<DataSet>();
-    cat->setSql(QStringLiteral(
-        "SELECT CAST(:P AS integer) AS SEQUENCIAL_PRODUTO, CAST(:C AS varchar(20)) AS CODIGO_PRODUTO,"
-        " CAST(:D AS varchar(60)) AS DESCRICAO, CAST(:Q AS numeric(15,3)) AS QUANTIDADE,"
-        " CAST(:V AS numeric(15,4)) AS VALOR_UNITARIO, CAST(CAST(:Q AS numeric) * CAST(:V AS numeric) AS numeric(15,2)) AS VALOR_TOTAL,"
-        " CAST(0 AS integer) AS ID_CAMPANHA_FIFO, CAST(NULL AS varchar(800)) AS OBSERVACAO_ITEM,"
-        " CAST(:U AS varchar(2)) AS UNIDADE_MEDIDA_PEDIDO"));
-    cat->setParamsFrom({{"P", produto}, {"C", codigo}, {"D", descricao}, {"Q", quantidade}, {"V", preco}, {"U", unidade}});
-    cat->open();
-    return cat;
-}
 
 // A new open order of client 12 by agent 100 in company 1, issued today.
 inline void insertOpenOrder(int pedido, int distribuicaoRede = 0)

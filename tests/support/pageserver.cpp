@@ -129,6 +129,7 @@ void PageServer::reset()
     m_pages.clear();
     m_situations.clear();
     m_answers.clear();
+    m_redirects.clear();
     m_requests.clear();
 }
 
@@ -276,6 +277,11 @@ bool PageServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     auto send = [&](const QByteArray &body, const QByteArray &type) {
         responder.write(body, {{"Content-Type", type}, {"Cache-Control", "no-store"}});
     };
+    if (m_redirects.contains(r.path)) {
+        responder.write(QByteArray(), {{"Location", m_redirects.value(r.path).toUtf8()}, {"Cache-Control", "no-store"}},
+                        QHttpServerResponder::StatusCode::Found);
+        return true;
+    }
     if (m_pages.contains(r.path)) {
         send(m_pages.value(r.path).first, m_pages.value(r.path).second);
         return true;

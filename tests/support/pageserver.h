@@ -37,6 +37,8 @@ public:
     // A fixed page for a path instead of the built one.
     void setPage(const QString &path, const QByteArray &body,
                  const QByteArray &contentType = "text/html; charset=UTF-8");
+    // A redirect (302) for a path, to any address.
+    void setRedirect(const QString &path, const QString &to) { m_redirects.insert(path, to); }
     // The situation text answer pages give for a registration. Without one: "NÃO
     // HABILITADO" for a registration ending in 9, "HABILITADO" for the others.
     void setSituation(const QString &ie, const QString &situation);
@@ -76,6 +78,7 @@ private:
     QHash<QString, QPair<QByteArray, QByteArray>> m_pages;   // path -> body, content type
     QHash<QString, QString> m_situations;                    // registration -> situation
     QHash<QString, QPair<QString, QByteArray>> m_answers;    // state -> page, charset
+    QHash<QString, QString> m_redirects;                     // path -> address
     QHash<QString, QString> m_codes;                         // picture token -> code
     int m_tokens = 0;
     QString m_lastCode;

@@ -15,6 +15,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUuid>
+#include <QUrlQuery>
+
+#include <cmath>
+#include <optional>
 
 #ifndef TM_SOURCE_DIR
 #error TM_SOURCE_DIR must name the checkout
@@ -67,6 +71,43 @@ const QList<RouteRule> &routeRules()
 QByteArray compact(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+PaymentMock::Reply refused(const QString &message)
+{
+    return PaymentMock::Reply::json(400, compact({{QStringLiteral("message"), message}}));
+}
+
+// A member whatever the case of its name, as the service binds them.
+QJsonValue anyCase(const QJsonObject &o, const QString &name)
+{
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+// A whole number given as a number or as a string of digits.
+std::optional<qint64> wholeNumber(const QJsonValue &v)
+{
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d >= 0 && d < 9.0e15 && d == std::trunc(d))
+            return qint64(d);
+        return std::nullopt;
+    }
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
+    if (v.isString() && digits.match(v.toString()).hasMatch())
+        return v.toString().toLongLong();
+    return std::nullopt;
+}
+
+std::optional<qint64> amountOf(const QString &query)
+{
+    for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts))
+        if (pair.startsWith(QLatin1String("amount=")))
+            return wholeNumber(QJsonValue(pair.mid(7)));
+    return std::nullopt;
 }
 
 } // namespace
@@ -123,7 +164,16 @@ void PaymentMock::script(const QString &route, const Reply &reply)
 void PaymentMock::setPayment(const QString &linkId, const QString &orderNumber, const QString &status,
                              qint64 priceCents)
 {
-    m_paymentsByLink.insert(linkId, Payment{orderNumber, status, priceCents});
+    m_paymentsByLink.insert(linkId, Payment{orderNumber, status, priceCents,
+                                            status.compare(QLatin1String("Paid"), Qt::CaseInsensitive) == 0});
+}
+
+QString PaymentMock::paymentStatus(const QString &orderNumber) const
+{
+    for (const Payment &p : m_paymentsByLink)
+        if (p.orderNumber == orderNumber)
+            return p.status;
+    return {};
 }
 
 QList<PaymentMock::Request> PaymentMock::requestsOf(const QString &route) const
@@ -197,7 +247,15 @@ void PaymentMock::handle(const QHttpServerRequest &request, QHttpServerResponder
     if (QTcpSocket *s = responder.socket())
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
+    if (reply.fault == Fault::HandleThenClose) {
+        defaultReply(r, captures);
+        if (QTcpSocket *s = responder.socket())
+            s->abort();
+        return;
+    }
     switch (reply.fault) {
+    case Fault::HandleThenClose:
+        break;
     case Fault::Hang:
         m_hanging.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
         return;
@@ -229,6 +287,19 @@ PaymentMock::Reply PaymentMock::defaultReply(const Request &r, const QStringList
     if (r.route == QLatin1String("Token")) {
         if (!basicOk(r))
             return Reply::json(401, R"({"message":"Invalid credentials"})");
+        const QByteArray type = r.header("Content-Type").split(';').first().trimmed().toLower();
+        const QByteArray body = r.body.trimmed();
+        bool grantOk = false;
+        if (type == "application/x-www-form-urlencoded")
+            grantOk = QUrlQuery(QString::fromUtf8(body)).queryItemValue(QStringLiteral("grant_type"))
+                      == QLatin1String("client_credentials");
+        else if (type == "application/json" || type.isEmpty())
+            grantOk = body.isEmpty() || (QJsonDocument::fromJson(body).isObject()
+                                         && anyCase(QJsonDocument::fromJson(body).object(), QStringLiteral("grant_type"))
+                                                .toString(QStringLiteral("client_credentials"))
+                                                == QLatin1String("client_credentials"));
+        if (!grantOk)
+            return Reply::json(400, R"({"error":"unsupported_grant_type"})");
         m_lastToken = m_nextToken.isEmpty() ? QStringLiteral("token-%1").arg(++m_tokenCount) : m_nextToken;
         m_nextToken.clear();
         m_tokens.insert(m_lastToken);
@@ -240,25 +311,8 @@ PaymentMock::Reply PaymentMock::defaultReply(const Request &r, const QStringList
         return Reply::json(401, R"({"message":"Authorization has been denied for this request."})");
 
     const QString id = captures.value(0);
-    if (r.route == QLatin1String("CriarLinkPagamento") || r.route == QLatin1String("AtualizarLinkPagamento")) {
-        const QJsonObject in = QJsonDocument::fromJson(r.body).object();
-        QString linkId = id;
-        if (r.route == QLatin1String("CriarLinkPagamento")) {
-            linkId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            ++m_productCount;
-        } else if (!m_products.contains(linkId)) {
-            return Reply::empty(404);
-        }
-        const qint64 price = in.value(QStringLiteral("price")).toString().toLongLong();
-        QJsonObject out{{QStringLiteral("id"), linkId},
-                        {QStringLiteral("shortUrl"), QStringLiteral("https://link.example/") + linkId.left(8)},
-                        {QStringLiteral("type"), in.value(QStringLiteral("Type"))},
-                        {QStringLiteral("name"), in.value(QStringLiteral("name"))},
-                        {QStringLiteral("price"), price},
-                        {QStringLiteral("expirationDate"), isoNow(10 * 86400)}};
-        m_products.insert(linkId, Product{compact(out), price});
-        return Reply::json(r.route == QLatin1String("CriarLinkPagamento") ? 201 : 200, compact(out));
-    }
+    if (r.route == QLatin1String("CriarLinkPagamento") || r.route == QLatin1String("AtualizarLinkPagamento"))
+        return linkReply(r, id);
     if (r.route == QLatin1String("ConsultarLinkPagamento")) {
         if (!m_products.contains(id))
             return Reply::empty(404);
@@ -299,14 +353,8 @@ PaymentMock::Reply PaymentMock::defaultReply(const Request &r, const QStringList
     if (link.isEmpty())
         return Reply::empty(404);
     Payment &p = m_paymentsByLink[link];
-    if (r.route == QLatin1String("CapturarTransacao")) {
-        p.status = QStringLiteral("Paid");
-        return Reply::json(200, R"({"status":2})");
-    }
-    if (r.route == QLatin1String("CancelarTransacao")) {
-        p.status = QStringLiteral("Voided");
-        return Reply::json(200, R"({"status":5})");
-    }
+    if (r.route == QLatin1String("CapturarTransacao") || r.route == QLatin1String("CancelarTransacao"))
+        return transactionReply(r, p);
     return Reply::json(
         200, compact({{QStringLiteral("orderNumber"), p.orderNumber},
                       {QStringLiteral("cart"),
@@ -318,4 +366,63 @@ PaymentMock::Reply PaymentMock::defaultReply(const Request &r, const QStringList
                                    {QStringLiteral("status"), p.status},
                                    {QStringLiteral("authorizationCode"), QStringLiteral("123456")},
                                    {QStringLiteral("brand"), QStringLiteral("Visa")}}}}));
+}
+
+PaymentMock::Reply PaymentMock::linkReply(const Request &r, const QString &id)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    if (!doc.isObject())
+        return refused(QStringLiteral("The request is invalid."));
+    const QJsonObject in = doc.object();
+    const auto price = wholeNumber(anyCase(in, QStringLiteral("price")));
+    if (!price || *price <= 0)
+        return refused(QStringLiteral("Price must be a whole number of cents."));
+    const QJsonValue weight = anyCase(in, QStringLiteral("weight"));
+    if (!weight.isUndefined() && !wholeNumber(weight))
+        return refused(QStringLiteral("Weight must be a whole number of grams."));
+    if (anyCase(in, QStringLiteral("name")).toString().trimmed().isEmpty())
+        return refused(QStringLiteral("Name is required."));
+    const QJsonValue soft = anyCase(in, QStringLiteral("softDescriptor"));
+    if (!soft.isUndefined()
+        && (soft.toString().size() > 13 || soft.toString().contains(QRegularExpression(QStringLiteral("\\s")))))
+        return refused(QStringLiteral("SoftDescriptor must have at most 13 characters and no blanks."));
+    QString linkId = id;
+    const bool creation = r.route == QLatin1String("CriarLinkPagamento");
+    if (creation) {
+        linkId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ++m_productCount;
+    } else if (!m_products.contains(linkId)) {
+        return Reply::empty(404);
+    }
+    QJsonObject out{{QStringLiteral("id"), linkId},
+                    {QStringLiteral("shortUrl"), QStringLiteral("https://link.example/") + linkId.left(8)},
+                    {QStringLiteral("type"), anyCase(in, QStringLiteral("type"))},
+                    {QStringLiteral("name"), anyCase(in, QStringLiteral("name"))},
+                    {QStringLiteral("price"), *price}};
+    const QJsonValue expiration = anyCase(in, QStringLiteral("expirationDate"));
+    if (!expiration.isUndefined())
+        out.insert(QStringLiteral("expirationDate"), expiration);
+    m_products.insert(linkId, Product{compact(out), *price});
+    return Reply::json(creation ? 201 : 200, compact(out));
+}
+
+PaymentMock::Reply PaymentMock::transactionReply(const Request &r, Payment &p)
+{
+    const std::optional<qint64> amount = amountOf(r.query);
+    if (r.query.contains(QLatin1String("amount")) && (!amount || *amount <= 0 || *amount > p.price))
+        return refused(QStringLiteral("Invalid amount."));
+    const QString status = p.status.toUpper();
+    if (r.route == QLatin1String("CapturarTransacao")) {
+        if (p.captured || status != QLatin1String("AUTHORIZED"))
+            return refused(QStringLiteral("Transaction cannot be captured."));
+        p.captured = true;
+        p.status = QStringLiteral("Paid");
+        return Reply::json(200, R"({"success":true,"status":2,"returnCode":"6","returnMessage":"Operation Successful"})");
+    }
+    if (status != QLatin1String("AUTHORIZED") && status != QLatin1String("PAID"))
+        return refused(QStringLiteral("Transaction cannot be voided."));
+    if (amount && !p.captured)
+        return refused(QStringLiteral("A partial void needs a captured transaction."));
+    p.status = QStringLiteral("Voided");
+    return Reply::json(200, R"({"success":true,"status":5,"returnCode":"9","returnMessage":"Operation Successful"})");
 }

@@ -30,7 +30,11 @@ class QTcpServer;
 //   PUT    .../orders/{number}/void          "CancelarTransacao"
 // Every route but the token checks the Bearer token it issued. Every request is
 // recorded raw. Replies can be scripted per route; without a script the mock
-// answers as the service would, keeping the links it created.
+// answers as the service would, keeping the links it created, and refuses (400)
+// what the service documents as refused: a token request of another grant or
+// content, a link whose price or weight is not a whole number of cents or grams,
+// a soft descriptor longer than 13 characters or with blanks, a second capture,
+// a partial void of a payment not captured, a void of a voided one.
 class PaymentMock : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +44,7 @@ public:
         Hang,     // never answer
         Close,    // close the connection without an answer
         Redirect, // 307 to redirectTo (same path and query)
+        HandleThenClose, // carry the request out, then close the connection unanswered
     };
 
     struct Request {
@@ -97,6 +102,10 @@ public:
 
     // A paid order the service knows: found through the link and by its number.
     void setPayment(const QString &linkId, const QString &orderNumber, const QString &status, qint64 priceCents);
+    // The status of a payment as the service now holds it; empty when unknown.
+    QString paymentStatus(const QString &orderNumber) const;
+    // Links the service holds.
+    QStringList links() const { return m_products.keys(); }
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requestsOf(const QString &route) const;
@@ -118,10 +127,13 @@ private:
     struct Payment {
         QString orderNumber, status;
         qint64 price = 0;
+        bool captured = false;
     };
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     Reply defaultReply(const Request &r, const QStringList &captures);
+    Reply linkReply(const Request &r, const QString &id);
+    Reply transactionReply(const Request &r, Payment &p);
     bool bearerOk(const Request &r) const;
     bool basicOk(const Request &r) const;
 

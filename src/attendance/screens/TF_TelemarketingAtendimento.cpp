@@ -3,7 +3,7 @@
 #include "orders/orderitems.h"
 
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
-#include "attendance/screens/clientcharts.h"
+#include "controls/clientcharts.h"
 #include "controls/DataGrid.h"
 #include "controls/TsgPesquisa.h"
 #include "controls/databinder.h"
@@ -84,13 +84,6 @@ QLabel *blockTitle(const QString &text, const QColor &bg, const QColor &fg, QWid
 const QColor kTitleStrong(113, 184, 255);
 const QColor kTitleLight(179, 217, 255);
 
-double num(const DataSet *ds, const char *field)
-{
-    if (!ds || !ds->isActive() || ds->isEmpty())
-        return 0;
-    return ds->value(QLatin1String(field)).toDouble();
-}
-
 QString fieldText(const DataSet *ds, const char *name)
 {
     if (!ds || !ds->isActive() || ds->isEmpty())
@@ -137,41 +130,29 @@ DataGrid *readOnlyGrid(QWidget *parent, const QString &name, DataSet *ds)
 // ---------------------------------------------------------------- create
 
 TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(QWidget *parent)
-    : QDialog(parent)
+    : TF_TelemarketingAtendimento(*new Attendance(contextOf(deskOf(parent))), parent)
+{
+    m_a.setParent(this);
+}
+
+TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(Attendance &attendance, QWidget *parent)
+    : QDialog(parent), m_desk(deskOf(parent)), m_a(attendance), m_dm(&attendance.dm())
 {
     setObjectName(QStringLiteral("F_TelemarketingAtendimento"));
     setWindowTitle(QStringLiteral("Atendimento"));
-    m_desk = deskOf(parent);
-    m_dm = new TDMTelemarketing(this);
-    m_session = std::make_unique<AttendanceSession>(*m_dm, contextOf(m_desk));
-    m_session->IgnorarLimiteCreditoMatriz = 0;
-    m_catalogue = std::make_unique<Catalogue>(*m_dm, *m_session);
-    m_items = std::make_unique<OrderItems>(*m_dm);
-    m_distribution = std::make_unique<NetworkDistribution>(*m_dm);
-    m_items->tipoCobranca = [this] {
-        DataSet *c = m_dm->CDS_Cobranca;
-        return c->isActive() && !c->isEmpty() ? c->value(QStringLiteral("TIPO")).toString() : QString();
-    };
-    m_items->refused = [this](const ItemRules::Refusal &r) {
-        if (r.focus == ItemRules::Focus::Quantity && m_itemDialog && m_itemDialog->isVisible()) {
-            m_itemDialog->edtQuantidade->setFocus();
-        } else if (r.focus == ItemRules::Focus::UnitPriceColumn) {
-            gridItens->setCurrentColumn(gridItens->columnOf(QStringLiteral("VALOR_UNITARIO")));
-            if (gridItens->isVisible())
-                gridItens->view()->setFocus();
-        }
-    };
-    m_session->onTabelaAlterada = [this] {
-        configuraColunasTabelaPreco(m_session->numeroTabelaAtual(), m_session->empresa,
-                                    m_session->context.codigoRepresentante, m_session->context.codigo_cliente);
-        pnlMensagemGrid->hide();
-    };
-    m_session->registryLookup = [this]() -> std::unique_ptr<RegistryLookup> {
+    build();
+    connectAttendance();
+}
+
+void TF_TelemarketingAtendimento::build()
+{
+    AttendanceSession *session = &m_a.session();
+    session->registryLookup = [this]() -> std::unique_ptr<RegistryLookup> {
         auto dialog = std::make_unique<TF_Sintegra>(this);
         dialog->vHTMLFile.clear();
         return dialog;
     };
-    m_session->registryReview = [this](const PedidoSintegra &pedido) {
+    session->registryReview = [this](const PedidoSintegra &pedido) {
         TF_TelemarketingSintegraZorodidu review(pedido, this);
         Dialogs::execModal(&review);
         return AttendanceSession::ReviewCounts{review.consultou(), review.habilitados()};
@@ -191,7 +172,7 @@ TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(QWidget *parent)
     PageControl1->addTab(tabAtendimento = buildAtendimento(), QStringLiteral("Atendimento"));
     PageControl1->addTab(tabResumo = buildResumo(), QStringLiteral("Resumo do Pedido"));
     lay->addWidget(PageControl1, 1);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guard([this] { PageControl1Change(); }); });
+    Dialogs::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1280, 860);
 }
@@ -199,24 +180,92 @@ TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(QWidget *parent)
 TF_TelemarketingAtendimento::~TF_TelemarketingAtendimento()
 {
     Timer1->stop();
-    if (AttendanceEvents::open() == this)
-        AttendanceEvents::setOpen(nullptr);
+    m_a.stop();
     if (F_TelemarketingAtendimento == this)
         F_TelemarketingAtendimento = nullptr;
 }
 
 void TF_TelemarketingAtendimento::setQueryState(const QString &state, double sequencialPedido)
 {
-    if (!m_dm)
-        return;
-    m_dm->Query_State = state;
-    if (state == QLatin1String("Edit"))
-        m_session->SequencialPedidoEdicao = sequencialPedido;
+    m_a.setQueryState(state, sequencialPedido);
 }
 
-bool TF_TelemarketingAtendimento::guard(const std::function<void()> &action)
+void TF_TelemarketingAtendimento::openFromDesk(TF_Telemarketing &desk, const QString &mode, double sequencialPedido)
 {
-    return Dialogs::guarded(action);
+    TF_TelemarketingAtendimento atendimento(&desk);
+    atendimento.setQueryState(mode, sequencialPedido);
+    DataSet *vendas = desk.CDS_MinhasVendas();
+    if (mode == QLatin1String("Edit") && vendas->isActive() && !vendas->isEmpty()) {
+        atendimento.session().situacaoPedFiltro = vendas->value(QStringLiteral("SITUACAO_PED_FILTRO")).toString();
+        atendimento.session().catgNecessitaAprovacao =
+            vendas->value(QStringLiteral("CATG_NECESSITA_APROVACAO")).toString();
+    }
+    connect(&atendimento, &TF_TelemarketingAtendimento::attendanceFinished, &desk, &TF_Telemarketing::AtualizaListaClientes);
+    Dialogs::execModal(&atendimento);
+}
+
+void TF_TelemarketingAtendimento::connectAttendance()
+{
+    Attendance *a = &m_a;
+    connect(a, &Attendance::clientChanged, this, &TF_TelemarketingAtendimento::mostraDadosCliente);
+    connect(a, &Attendance::headerChanged, this, &TF_TelemarketingAtendimento::syncHeader);
+    connect(a, &Attendance::headerLocksChanged, this, &TF_TelemarketingAtendimento::mostraTravasCabecalho);
+    connect(a, &Attendance::catalogueFiltered, this, &TF_TelemarketingAtendimento::filtraGradeProdutos);
+    connect(a, &Attendance::catalogueOpened, this, &TF_TelemarketingAtendimento::mostraCatalogoAberto);
+    connect(a, &Attendance::filterBoxesChanged, this, [this] {
+        syncFilterBoxes();
+        TimerConsulta->stop();
+    });
+    connect(a, &Attendance::itemColumnsChanged, this, &TF_TelemarketingAtendimento::mostraColunasItens);
+    connect(a, &Attendance::minimumMessage, this, [this](bool show) { pnlMensagemGrid->setVisible(show); });
+    connect(a, &Attendance::itemsRepainted, this, [this] { gridItens->view()->viewport()->update(); });
+    connect(a, &Attendance::mixChanged, this, &TF_TelemarketingAtendimento::mostraMix);
+    connect(a, &Attendance::expectedQuantityChanged, this, [this](double prevista) {
+        if (prevista != edtQuantidadePretendida->Value())
+            edtQuantidadePretendida->setValue(prevista);
+    });
+    connect(a, &Attendance::limitsChanged, this, &TF_TelemarketingAtendimento::fillLimitLabels);
+    connect(a, &Attendance::paymentChanged, this, &TF_TelemarketingAtendimento::configuraSituacaoPagamento);
+    connect(a, &Attendance::chargeKindChosen, this, &TF_TelemarketingAtendimento::mostraCobranca);
+    connect(a, &Attendance::deliveryChanged, this, [this] { setDeliveryChecks(m_a.outroEndereco()); });
+    connect(a, &Attendance::distributionChanged, this, [this] {
+        MarcaSemEvento(m_a.distribuicaoRede(), ckbDistribuicaoRede);
+        pageControlDetalhePedido->setTabVisible(pageControlDetalhePedido->indexOf(tabDistribuicaoRede),
+                                                m_a.distribuicaoRede());
+    });
+    connect(a, &Attendance::itemCursorChanged, this, [this](bool rows) {
+        b_adiciona->setEnabled(rows && !m_a.session().travado());
+        b_exclui->setEnabled(rows && !m_a.session().travado());
+    });
+    connect(a, &Attendance::mixCalculable, btnCalcular, &QWidget::setEnabled);
+    connect(a, &Attendance::itemRefused, this, &TF_TelemarketingAtendimento::mostraItemRecusado);
+    connect(a, &Attendance::quantidadePretendidaRequired, this, [this] {
+        PageControl1->setCurrentWidget(tabAtendimento);
+        if (edtQuantidadePretendida->isEnabled())
+            edtQuantidadePretendida->setFocus();
+    });
+    connect(a, &Attendance::itemEntryClosed, this, [this] { edtPesquisa->setFocus(); });
+    connect(a, &Attendance::orderDiscarded, this, [this] {
+        for (DataBinder *b : m_binders)
+            b->refresh();
+    });
+}
+
+void TF_TelemarketingAtendimento::mostraItemRecusado(const ItemRules::Refusal &r)
+{
+    if (r.focus == ItemRules::Focus::Quantity && m_itemDialog && m_itemDialog->isVisible()) {
+        m_itemDialog->edtQuantidade->setFocus();
+    } else if (r.focus == ItemRules::Focus::UnitPriceColumn) {
+        gridItens->setCurrentColumn(gridItens->columnOf(QStringLiteral("VALOR_UNITARIO")));
+        if (gridItens->isVisible())
+            gridItens->view()->setFocus();
+    }
+}
+
+void TF_TelemarketingAtendimento::mostraCobranca()
+{
+    DBLookupComboBox5->setCurrentIndex(DBLookupComboBox5->findData(m_a.session().header.cobranca));
+    configuraSituacaoPagamento();
 }
 
 // ---------------------------------------------------------------- layout
@@ -254,10 +303,10 @@ QWidget *TF_TelemarketingAtendimento::buildToolbar()
     pnlNumeroPedido->setObjectName(QStringLiteral("pnlNumeroPedido"));
     pnlNumeroPedido->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt; color: navy;"));
     h->addWidget(pnlNumeroPedido);
-    connect(B_Registrar, &QPushButton::clicked, this, [this] { guard([this] { B_RegistrarClick(); }); });
-    connect(B_Cortes, &QPushButton::clicked, this, [this] { guard([this] { B_CortesClick(); }); });
-    connect(btnUltimasCompras, &QPushButton::clicked, this, [this] { guard([this] { btnUltimasComprasClick(); }); });
-    connect(B_Finalizar, &QPushButton::clicked, this, [this] { guard([this] { B_FinalizarClick(); }); });
+    Dialogs::connectGuarded(B_Registrar, &QPushButton::clicked, this, [this] { B_RegistrarClick(); });
+    Dialogs::connectGuarded(B_Cortes, &QPushButton::clicked, this, [this] { B_CortesClick(); });
+    Dialogs::connectGuarded(btnUltimasCompras, &QPushButton::clicked, this, [this] { btnUltimasComprasClick(); });
+    Dialogs::connectGuarded(B_Finalizar, &QPushButton::clicked, this, [this] { B_FinalizarClick(); });
     return bar;
 }
 
@@ -275,8 +324,8 @@ QWidget *TF_TelemarketingAtendimento::buildHeader()
     };
     Label4 = link(QStringLiteral("Endereços"), QStringLiteral("Label4"));
     Label5 = link(QStringLiteral("Contatos"), QStringLiteral("Label5"));
-    connect(Label4, &QLabel::linkActivated, this, [this] { guard([this] { Label4Click(); }); });
-    connect(Label5, &QLabel::linkActivated, this, [this] { guard([this] { Label5Click(); }); });
+    Dialogs::connectGuarded(Label4, &QLabel::linkActivated, this, [this] { Label4Click(); });
+    Dialogs::connectGuarded(Label5, &QLabel::linkActivated, this, [this] { Label5Click(); });
     auto combo = [&](const QString &name) {
         auto *c = new QComboBox(strip);
         c->setObjectName(name);
@@ -322,8 +371,8 @@ QWidget *TF_TelemarketingAtendimento::buildHeader()
     add(QStringLiteral("Condição de Pagamento"), DBLookupComboBox1);
     g->addWidget(Pnl_Campanha, 0, col++, 2, 1);
     g->setColumnStretch(col, 1);
-    connect(DBLookupComboBoxSelecionaAgente, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { guard([this] { DBLookupComboBoxSelecionaAgenteCloseUp(); }); });
+    Dialogs::connectGuarded(DBLookupComboBoxSelecionaAgente, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { DBLookupComboBoxSelecionaAgenteCloseUp(); });
     for (QComboBox *c : {DBLookupComboBox3, DBLookupTabelaPreco, DBLookupComboBox1, DBLkC_CampanhaFIFO})
         watchCombo(c);
     return strip;
@@ -400,7 +449,7 @@ QWidget *TF_TelemarketingAtendimento::buildPerfil()
                   QStringLiteral("PESO_CORTE"));
     gv->addWidget(g);
     uv->addWidget(grbUltimasCompras, 1);
-    connect(b_ultimasCompras, &QToolButton::clicked, this, [this] { guard([this] { b_ultimasComprasClick(); }); });
+    Dialogs::connectGuarded(b_ultimasCompras, &QToolButton::clicked, this, [this] { b_ultimasComprasClick(); });
     PageControlDetalhePerfil->addTab(ultimas, QStringLiteral("Últimas Compras"));
 
     // charts
@@ -423,9 +472,9 @@ QWidget *TF_TelemarketingAtendimento::buildPerfil()
     PageControlGraficos->setCurrentWidget(pnlGraficoProdutosMaisVendidos);
     cv->addWidget(PageControlGraficos);
     PageControlDetalhePerfil->addTab(tabGraficos, QStringLiteral("Gráficos (Últimos 12 meses)"));
-    connect(PageControlDetalhePerfil, &QTabWidget::currentChanged, this,
-            [this] { guard([this] { PageControlDetalhePerfilChange(); }); });
-    connect(PageControlGraficos, &QTabWidget::currentChanged, this, [this] { guard([this] { carregaGraficos(); }); });
+    Dialogs::connectGuarded(PageControlDetalhePerfil, &QTabWidget::currentChanged, this,
+            [this] { PageControlDetalhePerfilChange(); });
+    Dialogs::connectGuarded(PageControlGraficos, &QTabWidget::currentChanged, this, [this] { carregaGraficos(); });
 
     split->addWidget(PageControlPerfil);
     split->addWidget(PageControlDetalhePerfil);
@@ -613,9 +662,9 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     ev->addWidget(ckbOutroEndereco, 1, 0);
     ev->addWidget(DBLookupComboBox2, 1, 1);
     ev->setColumnStretch(1, 1);
-    connect(ckbOutroEndereco, &QCheckBox::toggled, this, [this] { guard([this] { ckbOutroEnderecoClick(); }); });
-    connect(ckbEnderecoPrincipal, &QCheckBox::toggled, this,
-            [this] { guard([this] { ckbEnderecoPrincipalClick(); }); });
+    Dialogs::connectGuarded(ckbOutroEndereco, &QCheckBox::toggled, this, [this] { ckbOutroEnderecoClick(); });
+    Dialogs::connectGuarded(ckbEnderecoPrincipal, &QCheckBox::toggled, this,
+            [this] { ckbEnderecoPrincipalClick(); });
     auto *pedidoBinder = new DataBinder(m_dm->CDS_Pedido, this);
     m_binders << pedidoBinder;
     pedidoBinder->bindLabel(localEntrega, QStringLiteral("LOCAL_ENTREGA"));
@@ -630,7 +679,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     pedidoBinder->bindLookup(DBLookupComboBox5, QStringLiteral("ID_ESPECIE_COBRANCA"), m_dm->CDS_Cobranca,
                              QStringLiteral("ID_ESPECIE_COBRANCA"), QStringLiteral("DESCRICAO"));
     connect(DBLookupComboBox5, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        guard([this] {
+        Dialogs::guarded([this] {
             m_dm->CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), DBLookupComboBox5->currentData());
             configuraSituacaoPagamento();
         });
@@ -669,9 +718,9 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     pedidoBinder->bindEdit(edtValorFrete, QStringLiteral("VALOR_FRETE"));
     fh->addWidget(edtValorFrete);
     ff->addRow(pnlFrete);
-    connect(dblkModalidadeFrete, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { guard([this] { dblkModalidadeFreteCloseUp(); }); });
-    connect(chkCobrarFrete, &QCheckBox::clicked, this, [this] { guard([this] { chkCobrarFreteClick(); }); });
+    Dialogs::connectGuarded(dblkModalidadeFrete, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { dblkModalidadeFreteCloseUp(); });
+    Dialogs::connectGuarded(chkCobrarFrete, &QCheckBox::clicked, this, [this] { chkCobrarFreteClick(); });
     cf->addRow(pnlDadosFrete);
     top->addWidget(cobranca, 2);
 
@@ -710,7 +759,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     btnSituacaoPagamento->setToolTip(QStringLiteral("Consultar Histórico das Transações de Pagamento"));
     btnSituacaoPagamento->setMaximumWidth(30);
     sp->addWidget(btnSituacaoPagamento);
-    connect(btnSituacaoPagamento, &QPushButton::clicked, this, [this] { guard([this] { btnSituacaoPagamentoClick(); }); });
+    Dialogs::connectGuarded(btnSituacaoPagamento, &QPushButton::clicked, this, [this] { btnSituacaoPagamentoClick(); });
     cg->addWidget(rowSituacaoPagamento, 6, 0, 1, 3);
     QLabel *semRede = nullptr;
     pair(7, QStringLiteral("Último Bloqueio"), resumoCliente.ultimoBloqueio, semRede, Qt::darkBlue, false);
@@ -738,10 +787,10 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     bh->addWidget(b_exclui);
     bh->addWidget(ckbDistribuicaoRede);
     bh->addStretch(1);
-    connect(ckbDistribuicaoRede, &QCheckBox::clicked, this, [this] { guard([this] { ckbDistribuicaoRedeClick(); }); });
-    connect(b_adicionaNovoItem, &QPushButton::clicked, this, [this] { guard([this] { b_adicionaNovoItemClick(); }); });
-    connect(b_adiciona, &QPushButton::clicked, this, [this] { guard([this] { b_adicionaClick(); }); });
-    connect(b_exclui, &QPushButton::clicked, this, [this] { guard([this] { b_excluiClick(); }); });
+    Dialogs::connectGuarded(ckbDistribuicaoRede, &QCheckBox::clicked, this, [this] { ckbDistribuicaoRedeClick(); });
+    Dialogs::connectGuarded(b_adicionaNovoItem, &QPushButton::clicked, this, [this] { b_adicionaNovoItemClick(); });
+    Dialogs::connectGuarded(b_adiciona, &QPushButton::clicked, this, [this] { b_adicionaClick(); });
+    Dialogs::connectGuarded(b_exclui, &QPushButton::clicked, this, [this] { b_excluiClick(); });
     grpMix = new QGroupBox(QStringLiteral("Quantidade Negociada Por Pedido (Mix de Produtos)"), tabProdutos);
     grpMix->setObjectName(QStringLiteral("grpMix"));
     auto *mh = new QHBoxLayout(grpMix);
@@ -758,7 +807,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     btnCalcular = new QPushButton(QStringLiteral("&Calcular"), grpMix);
     btnCalcular->setObjectName(QStringLiteral("btnCalcular"));
     mh->addWidget(btnCalcular);
-    connect(btnCalcular, &QPushButton::clicked, this, [this] { guard([this] { btnCalcularClick(); }); });
+    Dialogs::connectGuarded(btnCalcular, &QPushButton::clicked, this, [this] { btnCalcularClick(); });
     grpMix->hide();
     bh->addWidget(grpMix);
     pv->addLayout(bh);
@@ -782,7 +831,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
             || f == QLatin1String("QUANTIDADE_ITEM_FATOR"))
             style.background = QColor(0xDF, 0xDF, 0xDF);
         const DataSet *itens = gridItens->dataSet();
-        const bool abaixo = itemAbaixoMinimo(m_session->vPERMITE_LIBERAR_PRECO_VENDA, itens && itens->isEditing(),
+        const bool abaixo = itemAbaixoMinimo(m_a.session().vPERMITE_LIBERAR_PRECO_VENDA, itens && itens->isEditing(),
                                              cell.value(QStringLiteral("PRECO_MINIMO")),
                                              cell.value(QStringLiteral("VALOR_UNITARIO")).toDouble());
         const ItemPaint paint = pintaItem(abaixo, cell.isSelected());
@@ -790,7 +839,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
         if (paint.background.isValid())
             style.background = paint.background;
     });
-    connect(gridItens, &DataGrid::doubleClicked, this, [this] { guard([this] { b_adicionaClick(); }); });
+    Dialogs::connectGuarded(gridItens, &DataGrid::doubleClicked, this, [this] { b_adicionaClick(); });
     pv->addWidget(gridItens, 1);
     auto *totais = new QHBoxLayout;
     totais->addStretch(1);
@@ -832,16 +881,14 @@ void TF_TelemarketingAtendimento::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     F_TelemarketingAtendimento = this;
-    AttendanceEvents::setOpen(this);
-    guard([this] { FormShow(); });
+    Dialogs::guarded([this] { FormShow(); });
 }
 
 void TF_TelemarketingAtendimento::FormShow()
 {
-    AttendanceSession &s = *m_session;
+    AttendanceSession &s = m_a.session();
     Timer1->start();
     atendimentoFinalizado = false;
-    s.permissions = {};
     PageControl1->setCurrentWidget(tabAtendimento);
     if (m_desk) {
         DataSet *empresas = m_desk->CDS_Empresa();
@@ -853,11 +900,8 @@ void TF_TelemarketingAtendimento::FormShow()
     } else if (s.empresa == 0) {
         s.empresa = RetornaEmpresa().toDouble();
     }
-    s.lePermissoes();
-    abreDadosCliente();
-    preparaCabecalhoAtendimento();
-    if (s.mode() == Mode::Edit)
-        s.carregaItensPedidoEdicao();
+    edtPesquisa->clear();
+    m_a.start(cb_Liquidados->isChecked(), cb_EmAberto->isChecked());
     ajustaBarraFerramentas();
     if (GravaCarregaFiltros(FilterState::Load, this, listaDeComponentesFiltro)) {
         CatalogueRules::Boxes b;
@@ -865,16 +909,11 @@ void TF_TelemarketingAtendimento::FormShow()
         const QList<QCheckBox *> boxes = filterBoxes();
         for (int i = 0; i < CatalogueRules::BoxCount; ++i)
             b.box[size_t(i)] = boxes[i]->isChecked();
-        m_catalogue->boxes = b;
+        m_a.catalogue().boxes = b;
     }
-    aplicaFiltroProdutos();
-    focaPrimeiroCampoVazio();
-    configuraColunasTabelaPreco(s.numeroTabelaAtual(), s.empresa, s.context.codigoRepresentante,
-                                s.context.codigo_cliente);
-    pnlMensagemGrid->hide();
     gridItens->setDataSet(m_dm->DTS_Item);
-    ItemPreenchePrecoMinimo();
-    mostraMix();
+    m_a.completeStart();
+    focaPrimeiroCampoVazio();
     if (m_dm->DTS_Item) {
         auto *totais = new DataBinder(m_dm->DTS_Item, this);
         totais->bindLabel(m_totalLabels[0], QStringLiteral("VALOR_TOTAL_PEDIDO"));
@@ -883,15 +922,6 @@ void TF_TelemarketingAtendimento::FormShow()
         totais->bindLabel(lblTotalPedido, QStringLiteral("VALOR_TOTAL_PEDIDO"));
         totais->bindLabel(lblPesoPedido, QStringLiteral("PESO_TOTAL"));
         totais->bindLabel(lblVolumesPedido, QStringLiteral("QTDE_UN_TOTAL"));
-    }
-    const bool distribuicao = num(m_dm->CDS_Pedido, "DISTRIBUICAO_REDE") == 1;
-    MarcaSemEvento(distribuicao, ckbDistribuicaoRede);
-    pageControlDetalhePedido->setTabVisible(pageControlDetalhePedido->indexOf(tabDistribuicaoRede), distribuicao);
-    if (distribuicao) {
-        m_dm->CDS_ItemDistribuicaoRede->close();
-        m_dm->CDS_ItemDistribuicaoRede->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"),
-                                                  num(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO"));
-        m_dm->CDS_ItemDistribuicaoRede->open();
     }
     b_exclui->setVisible(true);
     b_adiciona->setEnabled(!s.travado());
@@ -902,19 +932,13 @@ void TF_TelemarketingAtendimento::FormShow()
 void TF_TelemarketingAtendimento::preparaCabecalhoAtendimento()
 {
     edtPesquisa->clear();
-    try {
-        m_session->preparaCabecalhoAtendimento();
-    } catch (...) {
-        syncHeader();
-        throw;
-    }
-    syncHeader();
+    m_a.preparaCabecalhoAtendimento();
 }
 
 // Shows the header choices the session left.
 void TF_TelemarketingAtendimento::syncHeader()
 {
-    const AttendanceSession::Header &h = m_session->header;
+    const AttendanceSession::Header &h = m_a.session().header;
     fillCombo(DBLookupComboBoxSelecionaAgente, m_dm->CDS_Agente, "CODIGO_REPRESENTANTE", "RAZAO_SOCIAL", h.agente.key);
     DBLookupComboBoxSelecionaAgente->setEnabled(h.agente.enabled);
     fillCombo(DBLookupComboBox3, m_dm->CDS_Categoria, "SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO", h.categoria.key);
@@ -937,12 +961,12 @@ void TF_TelemarketingAtendimento::syncHeader()
     edtValorFrete->setReadOnly(!h.frete.valorEditable);
     edtValorFrete->setStyleSheet(h.frete.valorEditable ? QStringLiteral("background: white;")
                                                        : QStringLiteral("background: palette(button);"));
-    const bool mix = m_session->negotiation.mix;
+    const bool mix = m_a.session().negotiation.mix;
     edtQuantidadePretendida->setVisible(mix);
     if (QWidget *l = findChild<QWidget *>(QStringLiteral("lblQuantidadePretendida")))
         l->setVisible(mix);
     if (mix && m_dm->CDS_Pedido->isActive() && !m_dm->CDS_Pedido->isEmpty())
-        edtQuantidadePretendida->setValue(num(m_dm->CDS_Pedido, "QUANTIDADE_PREVISTA"));
+        edtQuantidadePretendida->setValue(m_dm->CDS_Pedido->number(QStringLiteral("QUANTIDADE_PREVISTA")));
     for (DataBinder *b : m_binders)
         b->refresh();
 }
@@ -957,7 +981,7 @@ void TF_TelemarketingAtendimento::ajustaBarraFerramentas()
     DataSet *pv = m_dm->Q_ParametroVenda;
     const QVariant corte = pv->isActive() && !pv->isEmpty() ? pv->value(QStringLiteral("CORTE_AUTOMATICO_PEDIDO"))
                                                             : QVariant();
-    const Toolbar t = AttendanceRules::ajustaBarraFerramentas(tab, m_session->mode(), corte);
+    const Toolbar t = AttendanceRules::ajustaBarraFerramentas(tab, m_a.mode(), corte);
     B_Registrar->setVisible(t.visible.contains(Tool::Registrar));
     B_Cortes->setVisible(t.visible.contains(Tool::Cortes));
     btnUltimasCompras->setVisible(t.visible.contains(Tool::UltimasCompras));
@@ -981,14 +1005,10 @@ void TF_TelemarketingAtendimento::focaPrimeiroCampoVazio()
         gridCatalogo->view()->setFocus();
 }
 
-void TF_TelemarketingAtendimento::configuraColunasTabelaPreco(double numeroTabela, double empresa, double agente,
-                                                             double cliente)
+void TF_TelemarketingAtendimento::mostraColunasItens(bool visible)
 {
-    const auto visible = m_session->configuraColunasTabelaPreco(numeroTabela, empresa, agente, cliente);
-    if (!visible)
-        return;
-    gridItens->setColumnVisible(gridItens->columnOf(QStringLiteral("QUANTIDADE_ITEM_FATOR")), *visible);
-    gridItens->setColumnVisible(gridItens->columnOf(QStringLiteral("PRECO_MINIMO")), *visible);
+    gridItens->setColumnVisible(gridItens->columnOf(QStringLiteral("QUANTIDADE_ITEM_FATOR")), visible);
+    gridItens->setColumnVisible(gridItens->columnOf(QStringLiteral("PRECO_MINIMO")), visible);
 }
 
 // ---------------------------------------------------------------- running time
@@ -999,7 +1019,7 @@ void TF_TelemarketingAtendimento::Timer1Timer()
         return;
     m_inTick = true;
     try {
-        lblTempo->setText(elapsedText(m_session->context.inicio_atendimento, DataHoraServidor()));
+        lblTempo->setText(elapsedText(m_a.context().inicio_atendimento, DataHoraServidor()));
     } catch (const TmError &e) {
         // one message, not one a second
         m_timerFailed = true;
@@ -1026,51 +1046,13 @@ void TF_TelemarketingAtendimento::PageControl1Change()
 
 void TF_TelemarketingAtendimento::entraResumo()
 {
-    AttendanceSession &s = *m_session;
+    AttendanceSession &s = m_a.session();
     pageControlDetalhePedido->setCurrentWidget(tabProdutos);
-    DataSet *itens = m_dm->CDS_ItemPedidoEdicao;
-    itens->close();
-    itens->setNumber(QStringLiteral("SEQUENCIAL_PEDIDO"), num(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO"));
-    itens->open();
     pnlDadosFrete->setVisible(s.visualizaFretePedido());
-    DataSet *u = m_dm->CDS_UltimasCompras;
-    const bool outro = u->isActive() && !u->isEmpty() && !u->value(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA")).isNull();
-    setDeliveryChecks(outro);
-    configuraSituacaoPagamento();
-    if (s.mode() == Mode::Edit) {
-        const QVariantMap credito = {{QStringLiteral("CODIGO_CLIENTE"), num(u, "CODIGO_CLIENTE")},
-                                     {QStringLiteral("CODIGO_EMPRESA"), num(u, "CODIGO_EMPRESA")},
-                                     {QStringLiteral("SEQUENCIAL_PEDIDO"), 0}};
-        for (DataSet *ds : {m_dm->CDS_Credito_Cliente, m_dm->CDS_Credito_Rede}) {
-            ds->close();
-            ds->setParamsFrom(credito);
-            ds->open();
-        }
-        ItemPreenchePrecoMinimo();
-        DataSet *p = m_dm->CDS_Pedido;
-        if (p->isActive() && !p->isEmpty())
-            s.negotiation = negotiationOf(p->value(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")),
-                                          p->value(QStringLiteral("TIPO_QTDE_NEGOCIADA")));
-    }
+    const bool remessa = m_a.entraResumo(edtQuantidadePretendida->Value());
     gridItens->setDataSet(m_dm->DTS_Item);
     grpMix->setVisible(s.negotiation.mix);
-    if (s.negotiation.mix) {
-        DataSet *p = m_dm->CDS_Pedido;
-        if (p->isActive() && p->isEditing()) {
-            if (s.mode() != Mode::Edit)
-                p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), edtQuantidadePretendida->Value());
-            edtQuantidadePrevistaExit();
-        }
-        mostraMix();
-    }
-    const bool comItens = itens->isActive() && !itens->isEmpty();
-    b_adiciona->setEnabled(comItens && !s.travado());
-    b_exclui->setEnabled(comItens && !s.travado());
-    DataSet *cat = m_dm->CDS_Categoria;
-    const bool remessa = cat->isActive() && cat->locate(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), s.header.categoria.key)
-                         && cat->value(QStringLiteral("GERAR_NOTA_REMESSA")).toInt() == 1;
     pageControlDetalhePedido->setTabVisible(pageControlDetalhePedido->indexOf(tabRemessa), remessa);
-    fillLimitLabels();
 }
 
 void TF_TelemarketingAtendimento::PageControlDetalhePerfilChange()
@@ -1083,8 +1065,12 @@ void TF_TelemarketingAtendimento::PageControlDetalhePerfilChange()
 
 void TF_TelemarketingAtendimento::abreDadosCliente()
 {
-    AttendanceSession &s = *m_session;
-    s.abreDadosCliente(cb_Liquidados->isChecked(), cb_EmAberto->isChecked());
+    m_a.abreDadosCliente(cb_Liquidados->isChecked(), cb_EmAberto->isChecked());
+}
+
+// The client's picture the attendance read.
+void TF_TelemarketingAtendimento::mostraDadosCliente()
+{
     DataSet *logo = m_dm->CDS_logoTipoAnaliseCredito;
     imgFoto->setVisible(!logo->isEmpty());
     if (!logo->isEmpty()) {
@@ -1093,8 +1079,6 @@ void TF_TelemarketingAtendimento::abreDadosCliente()
         imgFoto->setPixmap(pix.scaled(imgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     configuraPainelLimite();
-    if (m_dm->CDS_UltimasCompras->isActive() && s.SequencialPedidoEdicao == 0)
-        m_dm->CDS_UltimasCompras->first();
     // client data
     DataSet *c = m_dm->CDS_Cliente;
     for (QLabel *l : findChildren<QLabel *>()) {
@@ -1121,10 +1105,10 @@ void TF_TelemarketingAtendimento::abreDadosCliente()
     grbUltimasCompras->setTitle(QString());
 }
 
+// The limit panel in the mode the attendance left.
 void TF_TelemarketingAtendimento::configuraPainelLimite()
 {
-    m_session->configuraPainelLimite();
-    const bool rede = m_session->redeMode();
+    const bool rede = m_a.session().redeMode();
     const QString titulo = rede ? QStringLiteral("Limite Crédito - Rede") : QStringLiteral("Limite Crédito - Cliente");
     pnlDescricaoLimite->setText(titulo);
     lblTituloLimiteResumo->setText(titulo);
@@ -1135,7 +1119,7 @@ void TF_TelemarketingAtendimento::configuraPainelLimite()
 // The figures of both limit blocks from the open client and network sets.
 void TF_TelemarketingAtendimento::fillLimitLabels()
 {
-    const bool rede = m_session->redeMode();
+    const bool rede = m_a.session().redeMode();
     DataSet *cli = m_dm->CDS_Financeiro;
     DataSet *net = m_dm->CDS_FinanceiroRede;
     DataSet *perfil = rede ? net : cli;
@@ -1160,8 +1144,7 @@ void TF_TelemarketingAtendimento::fillLimitLabels()
 
 void TF_TelemarketingAtendimento::atualizaLimiteCredito()
 {
-    m_session->atualizaLimiteCredito();
-    fillLimitLabels();
+    m_a.atualizaLimiteCredito();
 }
 
 void TF_TelemarketingAtendimento::configuraSituacaoPagamento()
@@ -1190,31 +1173,23 @@ void TF_TelemarketingAtendimento::setDeliveryChecks(bool outro)
 
 void TF_TelemarketingAtendimento::ckbOutroEnderecoClick()
 {
-    if (ckbOutroEndereco->isChecked()) {
-        DataSet *l = m_dm->CDS_LocalEntrega;
-        l->close();
-        l->setNumber(QStringLiteral("CODIGO_CLIENTE"), num(m_dm->CDS_ClientePedido, "CODIGO_CLIENTE"));
-        l->open();
-        DBLookupComboBox2->setEnabled(true);
+    const bool outro = ckbOutroEndereco->isChecked();
+    if (outro)
+        m_a.setOutroEndereco(true);
+    DBLookupComboBox2->setEnabled(outro);
+    if (outro) {
         ckbEnderecoPrincipal->setChecked(false);
         for (DataBinder *b : m_binders)
             b->refresh();
-    } else {
-        DBLookupComboBox2->setEnabled(false);
     }
 }
 
 void TF_TelemarketingAtendimento::ckbEnderecoPrincipalClick()
 {
-    if (m_session->mode() != Mode::Insert || !ckbEnderecoPrincipal->isChecked())
+    if (m_a.mode() != Mode::Insert || !ckbEnderecoPrincipal->isChecked())
         return;
     ckbOutroEndereco->setChecked(false);
-    DataSet *p = m_dm->CDS_Pedido;
-    if (!p->isActive() || p->isEmpty())
-        return;
-    if (!p->isEditing())
-        p->edit();
-    p->setValue(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), QVariant());
+    m_a.enderecoPrincipal();
 }
 
 void TF_TelemarketingAtendimento::carregaGraficos()
@@ -1232,7 +1207,7 @@ void TF_TelemarketingAtendimento::carregaGraficos()
     panel->showLoading();
     panel->repaint();
     QList<QPair<QString, double>> bars;
-    for (const auto &b : m_session->chartBars(chart))
+    for (const auto &b : m_a.session().chartBars(chart))
         bars.append({b.label, b.value});
     panel->setBars(bars);
 }
@@ -1240,7 +1215,7 @@ void TF_TelemarketingAtendimento::carregaGraficos()
 void TF_TelemarketingAtendimento::b_ultimasComprasClick()
 {
     edtDescricao->clear();
-    m_session->listarTodasAsCompras();
+    m_a.session().listarTodasAsCompras();
     grbUltimasCompras->setTitle(QStringLiteral("Últimas Compras"));
 }
 
@@ -1251,9 +1226,9 @@ void TF_TelemarketingAtendimento::abreTelaDetalhesCliente()
         desk ? desk->detalhesCliente(this) : findChild<TF_TelemarketingDetalhesCliente *>();
     if (!d)
         d = new TF_TelemarketingDetalhesCliente(this);
-    d->codigo_cliente = m_session->context.codigo_cliente;
+    d->codigo_cliente = m_a.context().codigo_cliente;
     d->resize(793, 496);
-    const bool livre = !m_session->travado();
+    const bool livre = !m_a.session().travado();
     for (QWidget *w : std::initializer_list<QWidget *>{d->GroupBox1, d->GroupBox2, d->GroupBox3}) {
         w->setVisible(true);
         if (w != d->GroupBox1)
@@ -1278,7 +1253,7 @@ void TF_TelemarketingAtendimento::Label4Click()
 
 void TF_TelemarketingAtendimento::Label5Click()
 {
-    const double entidade = m_session->idEntidadeCliente();
+    const double entidade = m_a.session().idEntidadeCliente();
     if (entidade <= 0) {
         Dialogs::warning(QStringLiteral("É necessário que o Cliente seja também uma Entidade! "));
         return;
@@ -1287,7 +1262,7 @@ void TF_TelemarketingAtendimento::Label5Click()
     if (!c)
         c = new TF_TelemarketingTelefoneEntidade(this);
     c->id_entidade = entidade;
-    const bool livre = !m_session->travado();
+    const bool livre = !m_a.session().travado();
     for (QWidget *w : std::initializer_list<QWidget *>{c->b_adiciona, c->b_exclui, c->cbTipo, c->edtDdi, c->edtDdd,
                                                       c->edtNumero})
         w->setEnabled(livre);
@@ -1300,9 +1275,9 @@ void TF_TelemarketingAtendimento::DBLookupComboBoxSelecionaAgenteCloseUp()
     const double key = DBLookupComboBoxSelecionaAgente->currentData().toDouble();
     if (!(key > 0))
         return;
-    if (key != m_session->context.codigoRepresentante)
-        m_session->context.codigoRepresentante = key;
-    m_session->carregaCampanhas();
+    if (key != m_a.context().codigoRepresentante)
+        m_a.context().codigoRepresentante = key;
+    m_a.session().carregaCampanhas();
     syncHeader();
 }
 
@@ -1311,7 +1286,7 @@ void TF_TelemarketingAtendimento::DBLookupComboBoxSelecionaAgenteCloseUp()
 void TF_TelemarketingAtendimento::B_RegistrarClick()
 {
     // modeless beside the attendance, and gone with it (it reads the attendance's context)
-    auto *dialog = new TF_TelemarketingFinalizar(m_session->context, m_session->empresa, this);
+    auto *dialog = new TF_TelemarketingFinalizar(m_a.context(), m_a.session().empresa, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->finalizar = false;
     dialog->sequencial_pedido = 0;
@@ -1322,32 +1297,13 @@ void TF_TelemarketingAtendimento::B_CortesClick()
 {
     if (!B_Cortes->isEnabled())
         return;
-    // reclaimed cuts go into the order through the item routines
-    auto itens = std::make_shared<OrderItems>(*m_dm);
-    itens->empresa = m_session->empresa;
-    itens->cliente = m_session->context.codigo_cliente;
-    itens->modeEdit = m_session->mode() == Mode::Edit;
-    itens->mix = m_session->negotiation.mix;
+    m_a.iniciaResgateCortes();
     const QVariant condicao = DBLookupComboBox1->currentData();
     TF_TelemarketingListaCortesProdutos cortes(
         m_dm->CDS_ConsultaPrecos, condicao.isValid() ? condicao.toDouble() : 0,
-        [this, itens](DataSet &catalogo) {
-            // items go only into a stored order: a new one is stored first, as adding a product does
-            if (!m_catalogue->pedidoGravado())
-                m_catalogue->gravaQuantidadePretendida(edtQuantidadePretendida->Value());
-            itens->InsereProdutos(catalogo);
-        },
-        [this, itens] {
-            if (!itens->modeEdit)
-                return;
-            itens->InsereItemPedido();
-            DataSet *edicao = m_dm->CDS_ItemPedidoEdicao;
-            edicao->close();
-            edicao->setParamsFrom({{QStringLiteral("SEQUENCIAL_PEDIDO"), m_session->SequencialPedidoEdicao}});
-            edicao->open();
-        },
-        this);
-    cortes.codigoCliente = m_session->context.codigo_cliente;
+        [this](DataSet &catalogo) { m_a.resgataCorte(catalogo, edtQuantidadePretendida->Value()); },
+        [this] { m_a.cortesResgatados(); }, this);
+    cortes.codigoCliente = m_a.context().codigo_cliente;
     Dialogs::execModal(&cortes);
 }
 
@@ -1361,14 +1317,14 @@ void TF_TelemarketingAtendimento::btnUltimasComprasClick()
                                       "últimas compras. Por favor verifique."));
         return;
     }
-    TF_TelemarketingUltimasComprasProduto ultimas(m_dm, m_session->context.codigo_cliente, this);
+    TF_TelemarketingUltimasComprasProduto ultimas(m_dm, m_a.context().codigo_cliente, this);
     Dialogs::execModal(&ultimas);
 }
 
 void TF_TelemarketingAtendimento::btnSituacaoPagamentoClick()
 {
     TF_HistoricoTransacaoPagamentoCRM historico(this);
-    historico.SetSequencialPedido(num(m_dm->CDS_Pedido, "SEQUENCIAL_PEDIDO"));
+    historico.SetSequencialPedido(m_dm->CDS_Pedido->number(QStringLiteral("SEQUENCIAL_PEDIDO")));
     Dialogs::execModal(&historico);
 }
 
@@ -1378,43 +1334,23 @@ void TF_TelemarketingAtendimento::B_FinalizarClick()
 {
     if (!encerraAtendimento())
         return;
-    preparaItens();
-    m_items->limpaTempItem();
-    if (m_desk)
-        m_desk->AtualizaListaClientes();
+    m_a.encerra();
+    emit attendanceFinished();
     atendimentoFinalizado = true;
     accept();
 }
 
 bool TF_TelemarketingAtendimento::encerraAtendimento()
 {
-    AttendanceSession &s = *m_session;
+    AttendanceSession &s = m_a.session();
     TF_TelemarketingFinalizar finalizar(s.context, s.empresa, m_desk ? static_cast<QWidget *>(m_desk.data()) : this);
     try {
-        DataSet *itens = m_dm->CDS_Item;
-        if (itens && itens->isActive() && !itens->isEmpty()) {
-            const QString recusa =
-                s.verificaEncerramento(pageControlDetalhePedido->isTabVisible(pageControlDetalhePedido->indexOf(tabRemessa)));
-            if (!recusa.isEmpty())
-                throw TmError(recusa);
-            if (finalizarPedido()) {
-                finalizar.sequencial_pedido = sequencial_pedido;
-                finalizar.finalizar = true;
-            } else {
-                if (!Dialogs::confirm(QStringLiteral("Atenção! Ocorreram erros na digitação do pedido. Deseja encerrar o "
-                                                     "atendimento mesmo assim?")))
-                    return false;
-                finalizar.sequencial_pedido = 0;
-                finalizar.finalizar = false;
-            }
-        } else {
-            if (!Dialogs::confirm(QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o "
-                                                 "encerramento do atendimento?")))
-                return false;
-            descartaPedidoVazio();
-            finalizar.sequencial_pedido = 0;
-            finalizar.finalizar = false;
-        }
+        const Attendance::Closing pedido =
+            m_a.fechaPedido(pageControlDetalhePedido->isTabVisible(pageControlDetalhePedido->indexOf(tabRemessa)));
+        if (!pedido.segue)
+            return false;
+        finalizar.sequencial_pedido = pedido.pedido;
+        finalizar.finalizar = pedido.finalizar;
         if (s.mode() == Mode::Edit)
             return true;
         finalizar.finalizar = Dialogs::execModal(&finalizar) == QDialog::Accepted;
@@ -1433,9 +1369,7 @@ bool TF_TelemarketingAtendimento::encerraAtendimento()
 
 void TF_TelemarketingAtendimento::descartaPedidoVazio()
 {
-    m_session->descartaPedidoVazio();
-    for (DataBinder *b : m_binders)
-        b->refresh();
+    m_a.descartaPedidoVazio();
 }
 
 void TF_TelemarketingAtendimento::closeEvent(QCloseEvent *event)
@@ -1465,50 +1399,14 @@ void TF_TelemarketingAtendimento::reject()
     close();
 }
 
-// ---------------------------------------------------------------- data-module events
-
-void TF_TelemarketingAtendimento::CDS_PedidoAfterInsert(DataSet &ds)
-{
-    setDeliveryChecks(false);
-    m_session->novoPedido(ds);
-}
-
-void TF_TelemarketingAtendimento::CDS_PedidoBeforePost(DataSet &ds)
-{
-    m_session->pedidoBeforePost(ds);
-    DBLookupComboBox5->setCurrentIndex(DBLookupComboBox5->findData(m_session->header.cobranca));
-    configuraSituacaoPagamento();
-}
-
-void TF_TelemarketingAtendimento::CDS_TempItemPedidoAfterScroll(DataSet &ds)
-{
-    const bool rows = ds.isActive() && !ds.isEmpty();
-    b_adiciona->setEnabled(rows && !m_session->travado());
-    b_exclui->setEnabled(rows && !m_session->travado());
-}
-
-void TF_TelemarketingAtendimento::Q_TempItemPedidoBeforeOpen(DataSet &ds)
-{
-    ds.setNumber(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), num(m_dm->CDS_Pedido, "SEQUENCIAL_TABELA_PRECO"));
-}
-
-void TF_TelemarketingAtendimento::Q_TempItemPedidoAfterScroll(DataSet &ds)
-{
-    if (m_session->negotiation.mix)
-        btnCalcular->setEnabled(ds.isActive() && !ds.isEmpty() && !m_session->itensBloqueados());
-}
-
 void TF_TelemarketingAtendimento::travaCabecalho()
 {
-    DataSet *t = m_dm->CDS_TempItemPedido;
-    const bool enabled = headerCombosEnabled(t->isActive(), t->isActive() && t->isEmpty());
-    AttendanceSession::Header &h = m_session->header;
-    for (AttendanceSession::Choice *c : {&h.condicao, &h.tabela, &h.agente, &h.categoria}) {
-        if (t->isActive())
-            c->enabled = enabled;
-        else if (!c->enabled)
-            c->enabled = true;
-    }
+    m_a.travaCabecalho();
+}
+
+void TF_TelemarketingAtendimento::mostraTravasCabecalho()
+{
+    const AttendanceSession::Header &h = m_a.session().header;
     DBLookupComboBox1->setEnabled(h.condicao.enabled);
     DBLookupTabelaPreco->setEnabled(h.tabela.enabled);
     DBLookupComboBoxSelecionaAgente->setEnabled(h.agente.enabled);

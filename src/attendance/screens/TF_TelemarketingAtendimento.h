@@ -1,9 +1,5 @@
 #pragma once
-#include "attendance/attendancesession.h"
-#include "attendance/catalogue.h"
-#include "attendance/distribution.h"
-#include "orders/TDMTelemarketing.h"
-#include "orders/orderitems.h"
+#include "attendance/attendance.h"
 
 #include <QDialog>
 #include <QHash>
@@ -29,18 +25,24 @@ class QToolButton;
 class QWidget;
 
 // The screen of one call in progress: the client's picture, the catalogue and
-// the order being built. The desk creates it, sets its mode and shows it modally.
-class TF_TelemarketingAtendimento : public QDialog, public AttendanceEvents {
+// the order being built. It shows an `Attendance` and forwards the operator's
+// actions to it. The desk creates it, sets its mode and shows it modally.
+class TF_TelemarketingAtendimento : public QDialog {
     Q_OBJECT
 public:
+    // A window over its own attendance, on the desk's context.
     explicit TF_TelemarketingAtendimento(QWidget *parent = nullptr);
+    TF_TelemarketingAtendimento(Attendance &attendance, QWidget *parent);
     ~TF_TelemarketingAtendimento() override;
 
     // "Insert" with 0 (a new attendance) or "Edit" with the order to alter.
     void setQueryState(const QString &state, double sequencialPedido);
+    // The attendance the desk opens, modally; the desk's list follows its end.
+    static void openFromDesk(TF_Telemarketing &desk, const QString &mode, double sequencialPedido);
 
+    Attendance &attendance() { return m_a; }
     TDMTelemarketing *dm() const { return m_dm; }
-    AttendanceSession &session() { return *m_session; }
+    AttendanceSession &session() { return m_a.session(); }
     bool atendimentoFinalizado = false;
     QList<QCheckBox *> listaDeComponentesFiltro;
 
@@ -49,7 +51,6 @@ public:
     void preparaCabecalhoAtendimento();
     void ajustaBarraFerramentas();
     void focaPrimeiroCampoVazio();
-    void configuraColunasTabelaPreco(double numeroTabela, double empresa, double agente, double cliente);
     void Timer1Timer();
     void travaCabecalho();
     bool encerraAtendimento();
@@ -83,7 +84,7 @@ public:
     void chkCobrarFreteClick();
 
     // --- catalogue
-    Catalogue &catalogue() { return *m_catalogue; }
+    Catalogue &catalogue() { return m_a.catalogue(); }
     void ckbTodosProdutosClick();
     void filtroClick(QCheckBox *box);
     void TimerConsultaTimer();
@@ -98,7 +99,7 @@ public:
     void btnIncluirProdutoClick() { adicionaProduto(true); }
 
     // --- items of the order ("Resumo do Pedido")
-    OrderItems &items() { return *m_items; }
+    OrderItems &items() { return m_a.items(); }
     void b_excluiClick();
     // Reopens the item under the cursor in the item dialog (also the grid's double click).
     void b_adicionaClick();
@@ -111,16 +112,13 @@ public:
     TF_TelemarketingPedidoItem *itemDialog() const;
 
     // --- store-network distribution and finishing the order
-    NetworkDistribution &distribution() { return *m_distribution; }
+    NetworkDistribution &distribution() { return m_a.distribution(); }
     void ckbDistribuicaoRedeClick();
     void btnDestinosClick();
     void montarGridDistribuicaoRede();
     // Entering the distribution tab: the grid, then the stock of cut orders;
     // false when the tab may not open.
     bool entraDistribuicao();
-    // The order's finalization with this attendance's state.
-    bool finalizarPedido();
-    double sequencial_pedido = 0;
     DataGrid *cxGridDistribuicaoRede = nullptr;
     QPushButton *btnDestinos = nullptr;
 
@@ -184,19 +182,9 @@ public:
     LimitLabels limitesPerfil{};
     LimitLabels resumoCliente{}, resumoRede{};
 
-    // --- AttendanceEvents
-    void CDS_PedidoAfterInsert(DataSet &ds) override;
-    void CDS_PedidoBeforePost(DataSet &ds) override;
-    void CDS_ConsultaPrecosAfterOpen(DataSet &ds) override;
-    void CDS_TempItemPedidoBeforePost(DataSet &ds) override;
-    void CDS_TempItemPedidoAfterPost(DataSet &ds) override;
-    void CDS_TempItemPedidoAfterOpen(DataSet &ds) override;
-    void CDS_ItemPedidoEdicaoBeforePost(DataSet &ds) override;
-    void CDS_ItemPedidoEdicaoBeforeDelete(DataSet &ds) override;
-    void CDS_ItemDistribuicaoRedeBeforePost(DataSet &ds) override;
-    void CDS_TempItemPedidoAfterScroll(DataSet &ds) override;
-    void Q_TempItemPedidoBeforeOpen(DataSet &ds) override;
-    void Q_TempItemPedidoAfterScroll(DataSet &ds) override;
+signals:
+    // The operator finished the attendance ("Finalizar").
+    void attendanceFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -205,6 +193,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void build();
+    void connectAttendance();
+    // What the attendance's signals change on the screen.
+    void mostraDadosCliente();
+    void mostraTravasCabecalho();
+    void mostraCatalogoAberto();
+    void mostraColunasItens(bool visible);
+    void mostraItemRecusado(const ItemRules::Refusal &r);
+    void mostraCobranca();
+    // The item dialog over the current catalogue row.
+    Attendance::ItemEntry itemEntry(bool codigoLivre);
     QWidget *buildToolbar();
     QWidget *buildHeader();
     QWidget *buildPerfil();
@@ -223,26 +222,20 @@ private:
     void ckbOutroEnderecoClick();
     void ckbEnderecoPrincipalClick();
     void abreTelaDetalhesCliente();
-    bool guard(const std::function<void()> &action);
     void buildCatalogueGrid(QWidget *parent);
     void syncFilterBoxes();
     void mostraCatalogo();
     void destacaFaixa(int faixa); // 0: none
     void watchCombo(QComboBox *combo);
     QList<QCheckBox *> filterBoxes() const;
-    // The item dialog over the current catalogue row, then the steps after it.
-    void abreItem(bool codigoLivre);
-    // The attendance's state the item rules read.
-    void preparaItens();
-    void marcaItensAbaixoMinimo();
     // "TODOS" unchecked and checked again: every product, the filter applied.
     void reiniciaFiltroTodos();
     void mostraMix();
     void buildDistribuicao(QWidget *tab);
 
     QPointer<TF_Telemarketing> m_desk;
+    Attendance &m_a;
     TDMTelemarketing *m_dm;
-    std::unique_ptr<AttendanceSession> m_session;
     QList<DataBinder *> m_binders;
     QWidget *m_toolbar = nullptr;
     bool m_shown = false;
@@ -251,9 +244,6 @@ private:
     bool m_closing = false;
     int m_cortesBand = -1;
     QList<QLabel *> m_totalLabels;
-    std::unique_ptr<Catalogue> m_catalogue;
-    std::unique_ptr<OrderItems> m_items;
-    std::unique_ptr<NetworkDistribution> m_distribution;
     int m_distribuicaoBand = -1;
     QList<int> m_quantidadeColunas; // grid columns of QUANTIDADE_1 .. _50
     QPointer<TF_TelemarketingPedidoItem> m_itemDialog;

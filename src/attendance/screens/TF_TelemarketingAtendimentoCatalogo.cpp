@@ -74,15 +74,15 @@ QWidget *TF_TelemarketingAtendimento::buildAtendimento()
     ckbTodosProdutos->setChecked(true);
     top->addStretch(1);
     v->addLayout(top);
-    connect(btnIncluirProduto, &QPushButton::clicked, this, [this] { guard([this] { btnIncluirProdutoClick(); }); });
-    connect(ckbTodosProdutos, &QCheckBox::clicked, this, [this] { guard([this] { ckbTodosProdutosClick(); }); });
+    Dialogs::connectGuarded(btnIncluirProduto, &QPushButton::clicked, this, [this] { btnIncluirProdutoClick(); });
+    Dialogs::connectGuarded(ckbTodosProdutos, &QCheckBox::clicked, this, [this] { ckbTodosProdutosClick(); });
     for (QCheckBox *b : filterBoxes())
-        connect(b, &QCheckBox::clicked, this, [this, b] { guard([this, b] { filtroClick(b); }); });
+        Dialogs::connectGuarded(b, &QCheckBox::clicked, this, [this, b] { filtroClick(b); });
     TimerConsulta = new QTimer(this);
     TimerConsulta->setObjectName(QStringLiteral("TimerConsulta"));
     TimerConsulta->setInterval(500);
     TimerConsulta->setSingleShot(true);
-    connect(TimerConsulta, &QTimer::timeout, this, [this] { guard([this] { TimerConsultaTimer(); }); });
+    Dialogs::connectGuarded(TimerConsulta, &QTimer::timeout, this, [this] { TimerConsultaTimer(); });
 
     auto *split = new QSplitter(Qt::Horizontal, tab);
     auto *left = new QWidget(split);
@@ -136,14 +136,14 @@ QWidget *TF_TelemarketingAtendimento::buildAtendimento()
     lblPesoPedido = total(QStringLiteral("Peso"), QStringLiteral("lblPesoPedido"));
     lblVolumesPedido = total(QStringLiteral("Volumes"), QStringLiteral("lblVolumesPedido"));
     lv->addLayout(bottom);
-    connect(ComboOpcaoPesquisa, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { guard([this] { ComboOpcaoPesquisaCloseUp(); }); });
+    Dialogs::connectGuarded(ComboOpcaoPesquisa, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { ComboOpcaoPesquisaCloseUp(); });
     connect(edtPesquisa, &QLineEdit::textEdited, this, [this](const QString &t) {
         const int pos = edtPesquisa->cursorPosition();
         edtPesquisa->setText(t.toUpper());
         edtPesquisa->setCursorPosition(pos);
     });
-    connect(edtPesquisa, &QLineEdit::textChanged, this, [this] { guard([this] { EdtPesquisaChange(); }); });
+    Dialogs::connectGuarded(edtPesquisa, &QLineEdit::textChanged, this, [this] { EdtPesquisaChange(); });
 
     auto *right = new QTabWidget(split);
     gridOcorrencias = new DataGrid(right);
@@ -248,7 +248,7 @@ void TF_TelemarketingAtendimento::buildCatalogueGrid(QWidget *parent)
             && f == QStringLiteral("PRECO_FAIXA%1").arg(m_faixaDestacada))
             style.background = kFaixaDestaque;
     });
-    connect(g, &DataGrid::doubleClicked, this, [this] { guard([this] { adicionaProduto(false); }); });
+    Dialogs::connectGuarded(g, &DataGrid::doubleClicked, this, [this] { adicionaProduto(false); });
     g->view()->installEventFilter(this);
 }
 
@@ -262,7 +262,7 @@ QList<QCheckBox *> TF_TelemarketingAtendimento::filterBoxes() const
 
 void TF_TelemarketingAtendimento::syncFilterBoxes()
 {
-    const Boxes &b = m_catalogue->boxes;
+    const Boxes &b = m_a.catalogue().boxes;
     MarcaSemEvento(b.todos, ckbTodosProdutos);
     const QList<QCheckBox *> boxes = filterBoxes();
     for (int i = 0; i < BoxCount; ++i)
@@ -271,9 +271,9 @@ void TF_TelemarketingAtendimento::syncFilterBoxes()
 
 void TF_TelemarketingAtendimento::ckbTodosProdutosClick()
 {
-    Boxes b = m_catalogue->boxes;
+    Boxes b = m_a.catalogue().boxes;
     b.todos = ckbTodosProdutos->isChecked();
-    m_catalogue->boxes = todosClicked(b);
+    m_a.catalogue().boxes = todosClicked(b);
     syncFilterBoxes();
     TimerConsulta->stop();
     aplicaFiltroProdutos();
@@ -281,11 +281,11 @@ void TF_TelemarketingAtendimento::ckbTodosProdutosClick()
 
 void TF_TelemarketingAtendimento::filtroClick(QCheckBox *)
 {
-    Boxes b = m_catalogue->boxes;
+    Boxes b = m_a.catalogue().boxes;
     const QList<QCheckBox *> boxes = filterBoxes();
     for (int i = 0; i < BoxCount; ++i)
         b.box[size_t(i)] = boxes[i]->isChecked();
-    m_catalogue->boxes = boxClicked(b);
+    m_a.catalogue().boxes = boxClicked(b);
     syncFilterBoxes();
     TimerConsulta->start();
 }
@@ -298,8 +298,7 @@ void TF_TelemarketingAtendimento::TimerConsultaTimer()
 
 void TF_TelemarketingAtendimento::aplicaFiltroProdutos()
 {
-    m_catalogue->aplicaFiltroProdutos();
-    filtraGradeProdutos();
+    m_a.aplicaFiltroProdutos();
 }
 
 // ---------------------------------------------------------------- search
@@ -323,7 +322,7 @@ void TF_TelemarketingAtendimento::filtraGradeProdutos()
     const int descricao = gridCatalogo->columnOf(QStringLiteral("DESCRICAO"));
     gridCatalogo->setColumnFilter(option == SearchOption::Codigo ? descricao : codigo, Filter());
     gridCatalogo->setColumnFilter(option == SearchOption::Codigo ? codigo : descricao,
-                                  m_catalogue->filtraGradeProdutos(option, edtPesquisa->text()));
+                                  m_a.catalogue().filtraGradeProdutos(option, edtPesquisa->text()));
 }
 
 // ---------------------------------------------------------------- desired quantity and bands
@@ -336,25 +335,15 @@ void TF_TelemarketingAtendimento::destacaFaixa(int faixa)
 
 void TF_TelemarketingAtendimento::EdtQtdePretendidaExit()
 {
-    DataSet *cat = m_dm->CDS_ConsultaPrecos;
-    if (!cat->isActive() || cat->isEmpty())
-        return;
-    destacaFaixa(0);
-    if (!m_session->negotiation.mix)
-        return;
-    const double qtde = edtQuantidadePretendida->Value();
-    destacaFaixa(m_catalogue->faixaAtual(qtde));
-    DataSet *p = m_dm->CDS_Pedido;
-    if (p->isActive() && !p->isEmpty()) {
-        if (!p->isEditing())
-            p->edit();
-        p->setValue(QStringLiteral("FECHADO"), 0);
-        p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), qtde);
-    }
+    const int faixa = m_a.quantidadePretendidaAlterada(edtQuantidadePretendida->Value());
+    if (faixa >= 0)
+        destacaFaixa(faixa);
 }
 
-void TF_TelemarketingAtendimento::CDS_ConsultaPrecosAfterOpen(DataSet &ds)
+// The catalogue read again: its price columns or quantity bands.
+void TF_TelemarketingAtendimento::mostraCatalogoAberto()
 {
+    DataSet &ds = *m_dm->CDS_ConsultaPrecos;
     const Filter filtro = ds.filter();
     const bool filtrado = ds.isFiltered();
     ds.clearFilter();
@@ -372,8 +361,8 @@ void TF_TelemarketingAtendimento::CDS_ConsultaPrecosAfterOpen(DataSet &ds)
             if (!titulo.isNull())
                 g->setColumnCaption(c, titulo.toString());
         }
-        if (m_session->negotiation.mix)
-            destacaFaixa(m_catalogue->faixaAtual(edtQuantidadePretendida->Value()));
+        if (m_a.session().negotiation.mix)
+            destacaFaixa(m_a.catalogue().faixaAtual(edtQuantidadePretendida->Value()));
     }
     ds.setFilter(filtro);
     ds.setFiltered(filtrado);
@@ -383,32 +372,10 @@ void TF_TelemarketingAtendimento::CDS_ConsultaPrecosAfterOpen(DataSet &ds)
 
 void TF_TelemarketingAtendimento::adicionaProduto(bool porBotao)
 {
-    if (m_session->itensBloqueados())
-        return;
-    try {
-        m_catalogue->verificaQuantidadePretendida(edtQuantidadePretendida->isVisibleTo(this),
-                                                  edtQuantidadePretendida->Value());
-    } catch (const SilentAbort &) {
-        PageControl1->setCurrentWidget(tabAtendimento);
-        if (edtQuantidadePretendida->isEnabled())
-            edtQuantidadePretendida->setFocus();
-        throw;
-    }
-    try {
-        if (!m_catalogue->pedidoGravado())
-            m_catalogue->gravaQuantidadePretendida(edtQuantidadePretendida->Value());
-        abreItem(porBotao);
-        if (porBotao)
-            aplicaFiltroProdutos();
-    } catch (const SilentAbort &) {
-        m_catalogue->cancelaEdicoes();
-        edtPesquisa->setFocus();
-        throw;
-    } catch (const TmError &e) {
-        m_catalogue->cancelaEdicoes();
-        Dialogs::error(e.message());
-        throw SilentAbort{};
-    }
+    m_a.adicionaProduto(edtQuantidadePretendida->Value(), edtQuantidadePretendida->isVisibleTo(this),
+                        itemEntry(porBotao));
+    if (porBotao)
+        aplicaFiltroProdutos();
 }
 
 // ---------------------------------------------------------------- keys and combos
@@ -428,7 +395,7 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
     if (QComboBox *combo = m_popups.value(watched); combo && (type == QEvent::Show || type == QEvent::Hide)) {
         const bool show = type == QEvent::Show;
         auto run = [this, combo, show] {
-            guard([this, combo, show] {
+            Dialogs::guarded([this, combo, show] {
                 if (combo == DBLookupTabelaPreco)
                     show ? DBLookupTabelaPrecoDropDown() : DBLookupTabelaPrecoCloseUp();
                 else if (combo == DBLookupComboBox1)
@@ -447,7 +414,7 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
     } else if (auto *combo = qobject_cast<QComboBox *>(watched);
                type == QEvent::FocusOut && combo && m_popups.key(combo) != nullptr) {
         if (!combo->view()->isVisible())
-            guard([this, combo] {
+            Dialogs::guarded([this, combo] {
                 if (combo == DBLookupComboBox3)
                     DBLookupComboBox3Exit();
                 else if (combo == DBLookupTabelaPreco)
@@ -463,7 +430,7 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
         if (watched == gridCatalogo->view()) {
             // Enter takes the road of a double click: the order is stored first
             if (enter) {
-                guard([this] { adicionaProduto(gridCatalogo->visibleRowCount() == 0); });
+                Dialogs::guarded([this] { adicionaProduto(gridCatalogo->visibleRowCount() == 0); });
                 return true;
             }
             if (key->key() == Qt::Key_Escape) {
@@ -472,22 +439,18 @@ bool TF_TelemarketingAtendimento::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (watched == edtPesquisa && enter) {
             if (gridCatalogo->visibleRowCount() == 1)
-                guard([this] {
+                Dialogs::guarded([this] {
                     gridCatalogo->view()->setCurrentIndex(gridCatalogo->view()->model()->index(0, 1));
                     adicionaProduto(false);
                 });
             return true;
         }
     } else if (type == QEvent::FocusOut && watched == edtQuantidadePretendida) {
-        guard([this] { EdtQtdePretendidaExit(); });
+        Dialogs::guarded([this] { EdtQtdePretendidaExit(); });
     } else if (type == QEvent::FocusOut && watched == edtQuantidadePrevista) {
-        guard([this] {
+        Dialogs::guarded([this] {
             // what the operator typed goes into the order
-            DataSet *p = m_dm->CDS_Pedido;
-            if (p->isActive() && p->isEditing()
-                && edtQuantidadePrevista->Value() != p->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble())
-                p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), edtQuantidadePrevista->Value());
-            edtQuantidadePrevistaExit();
+            m_a.setQuantidadePrevista(edtQuantidadePrevista->Value());
         });
     }
     return QDialog::eventFilter(watched, event);
@@ -510,67 +473,66 @@ void TF_TelemarketingAtendimento::mostraCatalogo()
 
 void TF_TelemarketingAtendimento::DBLookupComboBox3CloseUp()
 {
-    m_session->categoriaCloseUp(keyOf(DBLookupComboBox3));
+    m_a.session().categoriaCloseUp(keyOf(DBLookupComboBox3));
     syncHeader();
 }
 
 void TF_TelemarketingAtendimento::DBLookupComboBox3Exit()
 {
-    m_session->categoriaExit(keyOf(DBLookupComboBox3));
+    m_a.session().categoriaExit(keyOf(DBLookupComboBox3));
     syncHeader();
 }
 
 void TF_TelemarketingAtendimento::DBLookupTabelaPrecoDropDown()
 {
-    m_session->tabelaDropDown();
+    m_a.session().tabelaDropDown();
     syncHeader();
 }
 
 void TF_TelemarketingAtendimento::DBLookupTabelaPrecoCloseUp()
 {
-    m_session->tabelaCloseUp(keyOf(DBLookupTabelaPreco));
+    m_a.session().tabelaCloseUp(keyOf(DBLookupTabelaPreco));
     mostraCatalogo();
 }
 
 void TF_TelemarketingAtendimento::DBLookupTabelaPrecoExit()
 {
-    m_session->tabelaExit(keyOf(DBLookupTabelaPreco));
+    m_a.session().tabelaExit(keyOf(DBLookupTabelaPreco));
     mostraCatalogo();
 }
 
 void TF_TelemarketingAtendimento::DBLookupComboBox1DropDown()
 {
-    m_session->condicaoDropDown();
+    m_a.session().condicaoDropDown();
     syncHeader();
 }
 
 void TF_TelemarketingAtendimento::DBLookupComboBox1CloseUp()
 {
-    m_session->condicaoCloseUp(keyOf(DBLookupComboBox1));
+    m_a.session().condicaoCloseUp(keyOf(DBLookupComboBox1));
     mostraCatalogo();
     configuraSituacaoPagamento();
 }
 
 void TF_TelemarketingAtendimento::DBLkC_CampanhaFIFODropDown()
 {
-    m_session->campanhaDropDown();
+    m_a.session().campanhaDropDown();
     syncHeader();
 }
 
 void TF_TelemarketingAtendimento::DBLkC_CampanhaFIFOCloseUp()
 {
-    m_session->campanhaCloseUp(keyOf(DBLkC_CampanhaFIFO));
-    mostraCatalogo();
+    m_a.campanhaCloseUp(keyOf(DBLkC_CampanhaFIFO));
 }
 
 void TF_TelemarketingAtendimento::dblkModalidadeFreteCloseUp()
 {
-    m_session->modalidadeFreteCloseUp(keyOf(dblkModalidadeFrete));
+    m_a.session().modalidadeFreteCloseUp(keyOf(dblkModalidadeFrete));
     syncHeader();
 }
 
 void TF_TelemarketingAtendimento::chkCobrarFreteClick()
 {
-    m_session->cobrarFreteClick(chkCobrarFrete->isChecked());
+    m_a.session().cobrarFreteClick(chkCobrarFrete->isChecked());
     syncHeader();
 }

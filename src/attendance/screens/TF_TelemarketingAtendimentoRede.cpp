@@ -48,7 +48,7 @@ TF_TelemarketingAtendimentoRede::TF_TelemarketingAtendimentoRede(NetworkDistribu
             Dialogs::guarded([this] { alternaSelecao(); });
     });
     cxGridRedesLojas->view()->installEventFilter(this);
-    connect(B_Adicionar, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_AdicionarClick(); }); });
+    Dialogs::connectGuarded(B_Adicionar, &QToolButton::clicked, this, [this] { B_AdicionarClick(); });
     connect(B_Sair, &QToolButton::clicked, this, &QWidget::close);
     resize(780, 420);
 }

@@ -139,9 +139,9 @@ TF_TelemarketingPedidoItem::TF_TelemarketingPedidoItem(OrderItems &items, QWidge
                        static_cast<QWidget *>(edtCodigoProduto), static_cast<QWidget *>(dbmObservacoes),
                        static_cast<QWidget *>(rgTipoDeMedida)})
         w->installEventFilter(this);
-    connect(rbUnidade, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { rgTipoDeMedidaClick(); }); });
-    connect(rbQuilos, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { rgTipoDeMedidaClick(); }); });
-    connect(B_Grava, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_GravaClick(); }); });
+    Dialogs::connectGuarded(rbUnidade, &QRadioButton::clicked, this, [this] { rgTipoDeMedidaClick(); });
+    Dialogs::connectGuarded(rbQuilos, &QRadioButton::clicked, this, [this] { rgTipoDeMedidaClick(); });
+    Dialogs::connectGuarded(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(); });
     disconnect(B_Sair, nullptr, this, nullptr);
     connect(B_Sair, &QToolButton::clicked, this, [this] {
         gravar = false;
@@ -416,15 +416,14 @@ bool TF_TelemarketingPedidoItem::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && watched == edtQuantidade) {
         edtQuantidadeEnter();
     } else if (event->type() == QEvent::FocusOut && !m_closing) {
-        auto guarded = [](auto f) { Dialogs::guarded(f); };
         if (watched == edtQuantidade)
-            guarded([this] { edtQuantidadeExit(); });
+            Dialogs::guarded([this] { edtQuantidadeExit(); });
         else if (watched == edtValorUnitario)
-            guarded([this] { edtValorUnitarioExit(); });
+            Dialogs::guarded([this] { edtValorUnitarioExit(); });
         else if (watched == edtCodigoProduto)
-            guarded([this] { edtCodigoProdutoExit(); });
+            Dialogs::guarded([this] { edtCodigoProdutoExit(); });
         else if (watched == dbmObservacoes)
-            guarded([this] { dbmObservacoesExit(); });
+            Dialogs::guarded([this] { dbmObservacoesExit(); });
     }
     return TCF_DetailGrid7::eventFilter(watched, event);
 }

@@ -64,8 +64,8 @@ TF_AgendamentoTelemarketing::TF_AgendamentoTelemarketing(QWidget *parent)
     B_Cancelar = addToolButton(QStringLiteral("B_Cancelar"), QStringLiteral("&Cancelar"),
                                QStringLiteral("Cancelar o Agendamento"));
     connect(B_Sair, &QToolButton::clicked, this, [this] { reject(); });
-    connect(B_Gravar, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_GravarClick(); }); });
-    connect(B_Cancelar, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_CancelarClick(); }); });
+    Dialogs::connectGuarded(B_Gravar, &QToolButton::clicked, this, [this] { B_GravarClick(); });
+    Dialogs::connectGuarded(B_Cancelar, &QToolButton::clicked, this, [this] { B_CancelarClick(); });
 
     auto *g = new QGridLayout(ClientArea);
     lblCodigo = new QLabel(ClientArea);
@@ -137,10 +137,10 @@ TF_AgendamentoTelemarketing::TF_AgendamentoTelemarketing(QWidget *parent)
     m_binder->bindLabel(lblNomeAgente, QStringLiteral("RAZAO_SOCIAL_AGENTE"));
     m_binder->bindLabel(lblTipoOcorrencia, QStringLiteral("TIPO_OCORRENCIA"));
 
-    connect(edtTipoOcorrencia, &QLineEdit::editingFinished, this,
-            [this] { Dialogs::guarded([this] { edtTipoOcorrenciaExit(); }); });
-    connect(dtpData, &QDateEdit::editingFinished, this, [this] { Dialogs::guarded([this] { gravaData(); }); });
-    connect(dtpHora, &QTimeEdit::editingFinished, this, [this] { Dialogs::guarded([this] { gravaData(); }); });
+    Dialogs::connectGuarded(edtTipoOcorrencia, &QLineEdit::editingFinished, this,
+            [this] { edtTipoOcorrenciaExit(); });
+    Dialogs::connectGuarded(dtpData, &QDateEdit::editingFinished, this, [this] { gravaData(); });
+    Dialogs::connectGuarded(dtpHora, &QTimeEdit::editingFinished, this, [this] { gravaData(); });
     for (auto [combo, field] : {std::pair{cbContato, "NOME_CONTATO"}, std::pair{cbTelefone, "TELEFONE"}}) {
         const QString f = QLatin1String(field);
         QComboBox *c = combo;

@@ -55,9 +55,9 @@ TF_Solicita_Alteracao_Credito::TF_Solicita_Alteracao_Credito(QWidget *parent)
     bar->addWidget(B_Grava);
     bar->addStretch(1);
     v->addLayout(bar);
-    connect(B_Grava, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { B_GravaClick(); }); });
+    Dialogs::connectGuarded(B_Grava, &QPushButton::clicked, this, [this] { B_GravaClick(); });
     auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    connect(save, &QShortcut::activated, this, [this] { Dialogs::guarded([this] { B_GravaClick(); }); });
+    Dialogs::connectGuarded(save, &QShortcut::activated, this, [this] { B_GravaClick(); });
 
     auto *header = new QGridLayout;
     auto edit = [&](const QString &name, bool readOnly) {

@@ -6,7 +6,6 @@
 #include "desk/screens/TF_TelemarketingDiaCompra.h"
 #include "desk/screens/TF_TelemarketingFinalizar.h"
 #include "desk/screens/TF_Solicita_Alteracao_Credito.h"
-#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "desk/screens/TF_TelemarketingSelecionaAgente.h"
 #include "desk/screens/TF_AgendamentoTelemarketing.h"
 #include "desk/screens/TF_TelemarketingAgendamentos.h"
@@ -130,17 +129,16 @@ TF_Telemarketing::TF_Telemarketing(QWidget *parent)
     tl->addStretch();
     root->addWidget(toolbar);
 
-    auto guard = [this](void (TF_Telemarketing::*action)()) {
-        return [this, action] { Dialogs::guarded([this, action] { (this->*action)(); }); };
+    auto click = [this](QPushButton *b, void (TF_Telemarketing::*action)()) {
+        Dialogs::connectGuarded(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
     };
-    connect(m_bIniciar, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_IniciarClick));
-    connect(m_bRegistrar, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_RegistrarOcorrenciaClick));
-    connect(m_bAgendamento, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_NovoAgendamentoClick));
-    connect(m_bPerfil, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_PerfilClick));
-    connect(m_bAgendaSemanal, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_AgendaSemanalClick));
-    connect(m_bCredito, &QPushButton::clicked, this, guard(&TF_Telemarketing::B_SolicitaCreditoClick));
-    connect(m_bConsultaAgendamentos, &QPushButton::clicked, this,
-            guard(&TF_Telemarketing::B_ConsultaAgendamentosClick));
+    click(m_bIniciar, &TF_Telemarketing::B_IniciarClick);
+    click(m_bRegistrar, &TF_Telemarketing::B_RegistrarOcorrenciaClick);
+    click(m_bAgendamento, &TF_Telemarketing::B_NovoAgendamentoClick);
+    click(m_bPerfil, &TF_Telemarketing::B_PerfilClick);
+    click(m_bAgendaSemanal, &TF_Telemarketing::B_AgendaSemanalClick);
+    click(m_bCredito, &TF_Telemarketing::B_SolicitaCreditoClick);
+    click(m_bConsultaAgendamentos, &TF_Telemarketing::B_ConsultaAgendamentosClick);
 
     m_tabs = new QTabWidget(central);
     m_tabs->setObjectName(QStringLiteral("PageControl"));
@@ -229,9 +227,9 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     m_pesquisa->setCurrentIndex(Data);
     top->addWidget(m_pesquisa);
     lay->addLayout(top);
-    connect(m_meus, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { meusTodosClicked(m_meus); }); });
-    connect(m_todos, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { meusTodosClicked(m_todos); }); });
-    connect(m_pesquisa, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboBoxPesquisaChange(); }); });
+    Dialogs::connectGuarded(m_meus, &QCheckBox::clicked, this, [this] { meusTodosClicked(m_meus); });
+    Dialogs::connectGuarded(m_todos, &QCheckBox::clicked, this, [this] { meusTodosClicked(m_todos); });
+    Dialogs::connectGuarded(m_pesquisa, &QComboBox::activated, this, [this] { ComboBoxPesquisaChange(); });
     connect(m_empresa, &QComboBox::activated, this, [this] {
         Dialogs::guarded([this] {
             AplicaParametroVisualizacao();
@@ -269,8 +267,8 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     m_proxima->setToolTip(QStringLiteral("Próxima semana"));
     m_proxima->setMinimumSize(28, 78);
     wl->addWidget(m_proxima);
-    connect(m_anterior, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { btnSemanaAnteriorClick(); }); });
-    connect(m_proxima, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { btnProximaSemanaClick(); }); });
+    Dialogs::connectGuarded(m_anterior, &QToolButton::clicked, this, [this] { btnSemanaAnteriorClick(); });
+    Dialogs::connectGuarded(m_proxima, &QToolButton::clicked, this, [this] { btnProximaSemanaClick(); });
     wl->addSpacing(16);
     // by WorklistKinds::Counter
     QLabel **const counters[] = {&m_lblAtrasados, &m_lblAgendados, &m_lblSemVendas, &m_lblFaltaAtender, &m_lblVendas};
@@ -305,7 +303,7 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     sl->addWidget(m_limpar);
     m_searchBar->hide();
     lay->addWidget(m_searchBar);
-    connect(m_busca, &QLineEdit::textEdited, this, [this] { Dialogs::guarded([this] { Edit2Change(); }); });
+    Dialogs::connectGuarded(m_busca, &QLineEdit::textEdited, this, [this] { Edit2Change(); });
     connect(m_voltar, &QToolButton::clicked, this, [this] {
         Dialogs::guarded([this] {
             m_pesquisa->setCurrentIndex(Data);
@@ -383,7 +381,7 @@ void TF_Telemarketing::buildGrid()
         style.text = rowTextColor(cell.value(QStringLiteral("TIPO")).toString(),
                                   cell.value(QStringLiteral("STATUS")).toString());
     });
-    connect(m_grid, &DataGrid::doubleClicked, this, [this] { Dialogs::guarded([this] { B_IniciarClick(); }); });
+    Dialogs::connectGuarded(m_grid, &DataGrid::doubleClicked, this, [this] { B_IniciarClick(); });
     m_grid->view()->installEventFilter(this);
     // pop-up menu; the schedule and purchase-day items carry no action of their own
     auto *iniciar = new QAction(QStringLiteral("&Iniciar Atendimento"), m_grid->view());
@@ -393,7 +391,7 @@ void TF_Telemarketing::buildGrid()
     diaCompra->setShortcut(QKeySequence(Qt::Key_F5));
     m_grid->view()->addActions({iniciar, agendamento, diaCompra});
     m_grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(iniciar, &QAction::triggered, this, [this] { Dialogs::guarded([this] { B_IniciarClick(); }); });
+    Dialogs::connectGuarded(iniciar, &QAction::triggered, this, [this] { B_IniciarClick(); });
 }
 
 void TF_Telemarketing::buildLegend(QWidget *parent, QBoxLayout *into)
@@ -818,17 +816,19 @@ TF_TelemarketingDetalhesCliente *TF_Telemarketing::detalhesCliente(QWidget *over
     return m_detalhesCliente;
 }
 
+namespace {
+TF_Telemarketing::AttendanceOpener g_attendanceOpener = nullptr;
+} // namespace
+
+void TF_Telemarketing::setAttendanceOpener(AttendanceOpener opener)
+{
+    g_attendanceOpener = opener;
+}
+
 void TF_Telemarketing::abreAtendimento(const QString &mode, double sequencialPedido)
 {
-    TF_TelemarketingAtendimento atendimento(this);
-    atendimento.setQueryState(mode, sequencialPedido);
-    DataSet *vendas = CDS_MinhasVendas();
-    if (mode == QLatin1String("Edit") && vendas->isActive() && !vendas->isEmpty()) {
-        atendimento.session().situacaoPedFiltro = vendas->value(QStringLiteral("SITUACAO_PED_FILTRO")).toString();
-        atendimento.session().catgNecessitaAprovacao =
-            vendas->value(QStringLiteral("CATG_NECESSITA_APROVACAO")).toString();
-    }
-    Dialogs::execModal(&atendimento);
+    if (g_attendanceOpener)
+        g_attendanceOpener(*this, mode, sequencialPedido);
 }
 
 bool TF_Telemarketing::ValidaEntidades(bool onlyInform)

@@ -78,6 +78,9 @@ public:
     bool ValidaEntidades(bool onlyInform);
     // Opens the attendance modally: "Insert" with 0, or "Edit" with the order to alter.
     void abreAtendimento(const QString &mode, double sequencialPedido);
+    // What opens the attendance window; the module installs it.
+    using AttendanceOpener = void (*)(TF_Telemarketing &desk, const QString &mode, double sequencialPedido);
+    static void setAttendanceOpener(AttendanceOpener opener);
     // The client details screen, made once and shown over the given window.
     TF_TelemarketingDetalhesCliente *detalhesCliente(QWidget *over);
     void GravaAtendimento(const QString &contato, const QString &telefone, bool abrirTela, double agente,

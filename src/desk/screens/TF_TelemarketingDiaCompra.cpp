@@ -55,7 +55,7 @@ TF_TelemarketingDiaCompra::TF_TelemarketingDiaCompra(QWidget *parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(grid);
     lay->addLayout(buttons);
-    connect(save, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { gravar(); }); });
+    Dialogs::connectGuarded(save, &QPushButton::clicked, this, [this] { gravar(); });
     connect(cancel, &QPushButton::clicked, this, &TF_TelemarketingDiaCompra::cancelar);
 }
 

@@ -2,7 +2,6 @@
 // and the actions on the current order.
 #include "desk/screens/TF_Telemarketing.h"
 
-#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "controls/DataGrid.h"
 #include "controls/dialogs.h"
 #include "controls/gridstyle.h"
@@ -99,7 +98,7 @@ void TF_Telemarketing::buildMinhasVendasTab(QWidget *tab)
         b->setChecked(true);
         sl->addWidget(b);
         m_situacoes << b;
-        connect(b, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { aplicaFiltroSituacao(true); }); });
+        Dialogs::connectGuarded(b, &QCheckBox::clicked, this, [this] { aplicaFiltroSituacao(true); });
     }
     second->addWidget(situacao);
     m_agenteVenda = new QCheckBox(QStringLiteral("Exibir Vendas realizadas por mim em nome de outro Agente Venda"), tab);
@@ -191,12 +190,12 @@ void TF_Telemarketing::buildMinhasVendasTab(QWidget *tab)
             AbreMinhasVendas();
         });
     });
-    connect(m_periodo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { cmbPeriodoCloseUp(); }); });
-    connect(m_dataFinal, &QDateEdit::editingFinished, this, [this] { Dialogs::guarded([this] { AbreMinhasVendas(); }); });
-    connect(m_agenteVenda, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { AbreMinhasVendas(); }); });
-    connect(m_bConsultaPedido, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { btn_consultapedidoClick(); }); });
-    connect(m_bCancelarPedidos, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { btnCancelarPedidosClick(); }); });
-    connect(m_bAlterarPedido, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { btnAlterarPedidoClick(); }); });
+    Dialogs::connectGuarded(m_periodo, &QComboBox::activated, this, [this] { cmbPeriodoCloseUp(); });
+    Dialogs::connectGuarded(m_dataFinal, &QDateEdit::editingFinished, this, [this] { AbreMinhasVendas(); });
+    Dialogs::connectGuarded(m_agenteVenda, &QCheckBox::clicked, this, [this] { AbreMinhasVendas(); });
+    Dialogs::connectGuarded(m_bConsultaPedido, &QPushButton::clicked, this, [this] { btn_consultapedidoClick(); });
+    Dialogs::connectGuarded(m_bCancelarPedidos, &QPushButton::clicked, this, [this] { btnCancelarPedidosClick(); });
+    Dialogs::connectGuarded(m_bAlterarPedido, &QPushButton::clicked, this, [this] { btnAlterarPedidoClick(); });
     m_periodo->setCurrentIndex(int(Periodo::Hoje));
     m_periodoPanel->setEnabled(false);
 }

@@ -49,7 +49,7 @@ TF_TelemarketingDetalhesCliente::TF_TelemarketingDetalhesCliente(QWidget *parent
         if (ToolBar1->widgetForAction(a) == B_Novo)
             a->setVisible(false); // a tool bar shows its widgets through their actions
     Novo->setEnabled(false);
-    connect(B_Grava, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_GravaClick(); }); });
+    Dialogs::connectGuarded(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(); });
     DataSet *c = m_details->CDS_Cliente;
     m_binder = new DataBinder(c, this);
 
@@ -139,9 +139,9 @@ TF_TelemarketingDetalhesCliente::TF_TelemarketingDetalhesCliente(QWidget *parent
     uf->Operator = Iniciado;
     uf->MsgNotFound = QStringLiteral("UF Não Encontrada");
     uf->setReturn(edtUf, c, QStringLiteral("UF"));
-    connect(edtCep, &QLineEdit::editingFinished, this, [this] { Dialogs::guarded([this] { edtCepExit(); }); });
-    connect(edtCepCobranca, &QLineEdit::editingFinished, this,
-            [this] { Dialogs::guarded([this] { edtCepCobrancaExit(); }); });
+    Dialogs::connectGuarded(edtCep, &QLineEdit::editingFinished, this, [this] { edtCepExit(); });
+    Dialogs::connectGuarded(edtCepCobranca, &QLineEdit::editingFinished, this,
+            [this] { edtCepCobrancaExit(); });
 
     GroupBox3 = group(QStringLiteral("GroupBox3"), QStringLiteral("Local de Entrega"));
     auto *g3 = new QVBoxLayout(GroupBox3);

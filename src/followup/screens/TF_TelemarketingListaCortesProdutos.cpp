@@ -26,8 +26,8 @@ TF_TelemarketingListaCortesProdutos::TF_TelemarketingListaCortesProdutos(DataSet
     ToolBar1->addSeparator();
     B_Recuperar = addToolButton(QStringLiteral("B_Recuperar"), QStringLiteral("&Recuperar"), QStringLiteral("Recuperar Produto"));
     B_Descartar = addToolButton(QStringLiteral("B_Descartar"), QStringLiteral("&Descartar"), QStringLiteral("Descartar Produto"));
-    connect(B_Recuperar, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_RecuperarClick(); }); });
-    connect(B_Descartar, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_DescartarClick(); }); });
+    Dialogs::connectGuarded(B_Recuperar, &QToolButton::clicked, this, [this] { B_RecuperarClick(); });
+    Dialogs::connectGuarded(B_Descartar, &QToolButton::clicked, this, [this] { B_DescartarClick(); });
 
     auto *v = new QVBoxLayout(ClientArea);
     PageControl = new QTabWidget(ClientArea);
@@ -47,12 +47,12 @@ TF_TelemarketingListaCortesProdutos::TF_TelemarketingListaCortesProdutos(DataSet
     btnInverterSelecao = selButton(QStringLiteral("btnInverterSelecao"), QStringLiteral("Inverter Seleção"));
     sel->addStretch(1);
     pv->addLayout(sel);
-    connect(btnSelecionarTodos, &QPushButton::clicked, this,
-            [this] { Dialogs::guarded([this] { selecao(int(ProductCuts::Marca::Todos)); }); });
-    connect(btnDesmarcarTodos, &QPushButton::clicked, this,
-            [this] { Dialogs::guarded([this] { selecao(int(ProductCuts::Marca::Nenhum)); }); });
-    connect(btnInverterSelecao, &QPushButton::clicked, this,
-            [this] { Dialogs::guarded([this] { selecao(int(ProductCuts::Marca::Inverte)); }); });
+    Dialogs::connectGuarded(btnSelecionarTodos, &QPushButton::clicked, this,
+            [this] { selecao(int(ProductCuts::Marca::Todos)); });
+    Dialogs::connectGuarded(btnDesmarcarTodos, &QPushButton::clicked, this,
+            [this] { selecao(int(ProductCuts::Marca::Nenhum)); });
+    Dialogs::connectGuarded(btnInverterSelecao, &QPushButton::clicked, this,
+            [this] { selecao(int(ProductCuts::Marca::Inverte)); });
 
     auto columns = [](DataGrid *g, bool pendente) {
         const int base = g->addBand(QString());

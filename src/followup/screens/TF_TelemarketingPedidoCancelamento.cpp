@@ -24,7 +24,7 @@ TF_TelemarketingPedidoCancelamento::TF_TelemarketingPedidoCancelamento(QWidget *
     B_Confirmar->setFixedSize(70, 26);
     B_Confirmar->setAutoRaise(true);
     ToolBar1->insertWidget(ToolBar1->actions().constFirst(), B_Confirmar);
-    connect(B_Confirmar, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_ConfirmarClick(); }); });
+    Dialogs::connectGuarded(B_Confirmar, &QToolButton::clicked, this, [this] { B_ConfirmarClick(); });
 
     auto *h = new QHBoxLayout(ClientArea);
     h->setContentsMargins(12, 16, 12, 16);

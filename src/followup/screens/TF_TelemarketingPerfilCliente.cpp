@@ -1,7 +1,7 @@
 #include "followup/screens/TF_TelemarketingPerfilCliente.h"
 #include "followup/screens/TF_TelemarketingPedidoCancelamento.h"
 
-#include "attendance/screens/clientcharts.h"
+#include "controls/clientcharts.h"
 #include "controls/DataGrid.h"
 #include "controls/dialogs.h"
 #include "controls/gridstyle.h"
@@ -209,7 +209,7 @@ QWidget *TF_TelemarketingPerfilCliente::buildTitulos()
     fh->addStretch(1);
     v->addWidget(filtro);
     for (QCheckBox *b : {cb_Liquidados, cb_EmAberto})
-        connect(b, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { cbFiltroTitulosClick(); }); });
+        Dialogs::connectGuarded(b, &QCheckBox::clicked, this, [this] { cbFiltroTitulosClick(); });
     gridTitulos = readOnlyGrid(w, QStringLiteral("gridTitulos"), m_profile->dm()->CDS_TitulosReceber);
     DataGrid *g = gridTitulos;
     addColumns(g, {{"TIPO", "Tipo", 40}, {"DATA_EMISSAO", "Emissão", 80}, {"CHAVE", "Chave", 60},
@@ -280,10 +280,10 @@ QWidget *TF_TelemarketingPerfilCliente::buildUltimas()
     bar->addWidget(btnListarTodas, 0, Qt::AlignBottom);
     bar->addWidget(btnCancelarPedidos, 0, Qt::AlignBottom);
     v->addLayout(bar);
-    connect(edtDescricao, &QLineEdit::textChanged, this, [this] { Dialogs::guarded([this] { edtDescricaoChange(); }); });
-    connect(btnListarTodas, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { btnListarTodasClick(); }); });
-    connect(btnCancelarPedidos, &QPushButton::clicked, this,
-            [this] { Dialogs::guarded([this] { btnCancelarPedidosClick(); }); });
+    Dialogs::connectGuarded(edtDescricao, &QLineEdit::textChanged, this, [this] { edtDescricaoChange(); });
+    Dialogs::connectGuarded(btnListarTodas, &QPushButton::clicked, this, [this] { btnListarTodasClick(); });
+    Dialogs::connectGuarded(btnCancelarPedidos, &QPushButton::clicked, this,
+            [this] { btnCancelarPedidosClick(); });
 
     grbUltimasCompras = new QGroupBox(QStringLiteral("10 Últimas Compras"), w);
     grbUltimasCompras->setObjectName(QStringLiteral("grbUltimasCompras"));

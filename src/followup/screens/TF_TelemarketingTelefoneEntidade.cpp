@@ -33,7 +33,7 @@ TF_TelemarketingTelefoneEntidade::TF_TelemarketingTelefoneEntidade(QWidget *pare
     B_Gravar->setFixedSize(70, 26);
     B_Gravar->setAutoRaise(true);
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Gravar);
-    connect(B_Gravar, &QToolButton::clicked, this, [this] { Dialogs::guarded([this] { B_GravarClick(); }); });
+    Dialogs::connectGuarded(B_Gravar, &QToolButton::clicked, this, [this] { B_GravarClick(); });
 
     auto *v = new QVBoxLayout(ClientArea);
     auto *f = new QFormLayout;

@@ -45,7 +45,7 @@ TF_TelemarketingUltimasComprasProduto::TF_TelemarketingUltimasComprasProduto(TDM
     g->setSummary(unitario, SummaryKind::Average, QStringLiteral("#,###0.00"));
     g->setSummary(peso, SummaryKind::Average, QStringLiteral("#,###0.000"));
     v->addWidget(g, 1);
-    connect(cbVendas, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { cbVendasChange(); }); });
+    Dialogs::connectGuarded(cbVendas, &QComboBox::activated, this, [this] { cbVendasChange(); });
     cbVendas->setCurrentIndex(0);
     resize(720, 380);
 }

@@ -3,8 +3,8 @@ INSERT INTO VANTO_VEN.HISTORICO_TRANSACAO_CARTAO
         STATUS, BANDEIRA, CODIGO_AUTORIZACAO, LINK_PREAUTORIZACAO)
 SELECT nextval('vanto_ven.sq_historico_transacao_cartao'), CAST(:SEQUENCIAL_PEDIDO AS integer),
        CAST(:OPERACAO AS varchar), N.AGORA,
-       COALESCE(CAST(CAST(:DATA_EVENTO AS timestamptz) AS timestamp), N.AGORA),
-       COALESCE(CAST(CAST(:VIGENCIA_AUTORIZACAO AS timestamptz) AS timestamp), N.AGORA)
+       COALESCE(CAST(:DATA_EVENTO AS timestamp), N.AGORA),
+       COALESCE(CAST(:VIGENCIA_AUTORIZACAO AS timestamp), N.AGORA)
          + CAST(:VIGENCIA_HORAS AS integer) * INTERVAL '1 hour',
        CAST(:VALOR AS numeric), CAST(:STATUS AS smallint), CAST(:BANDEIRA AS varchar),
        CAST(:CODIGO_AUTORIZACAO AS varchar), CAST(:LINK_PREAUTORIZACAO AS varchar)

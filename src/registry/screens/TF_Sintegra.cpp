@@ -14,7 +14,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
 
 TF_Sintegra::TF_Sintegra(QWidget *parent)
     : QDialog(parent)
@@ -76,8 +75,6 @@ TF_Sintegra::TF_Sintegra(QWidget *parent)
 
 TF_Sintegra::~TF_Sintegra()
 {
-    // the view goes before the page it shows
-    delete m_view;
     delete m_page;
 }
 
@@ -88,7 +85,9 @@ int TF_Sintegra::mostra()
         result = Dialogs::execModal(this);
     m_wait.stop();
     if (!m_error.isEmpty()) {
-        Dialogs::warning(m_error);
+        m_motivo = m_error;
+        if (!m_callerReports)
+            Dialogs::warning(m_error);
         return QDialog::Rejected;
     }
     if (result != QDialog::Accepted) {
@@ -103,6 +102,7 @@ int TF_Sintegra::ConsultarIE(const QString &pEstado, const QString &pInscricaoEs
 {
     m_pageLoadPending = m_answerPending = false;
     m_error.clear();
+    m_motivo.clear();
     vEstado = pEstado.trimmed().toUpper();
     vInscricaoEstadual = pInscricaoEstadual;
     vResultadoPesquisa.clear();
@@ -147,6 +147,7 @@ bool TF_Sintegra::Carrega()
         Dialogs::information(Sintegra::msgSiteNaoCadastrado(vEstado));
         throw SilentAbort();
     }
+    m_site = *url;
     aguarda();
     m_page->load(*url);
     return true;
@@ -191,6 +192,11 @@ void TF_Sintegra::pageLoaded()
     m_wait.stop();
     QPointer<TF_Sintegra> self(this);
     if (m_answerPending) {
+        // a verdict only from the state's own page, not from where it led
+        if (!Sintegra::sameOrigin(m_page->url(), m_site)) {
+            falha(Sintegra::msgOutraOrigem(vEstado, m_page->url()));
+            return;
+        }
         m_answerPending = false;
         aguarda();
         m_page->runJavaScript(Sintegra::answerScript(), QWebEngineScript::ApplicationWorld, [self](const QVariant &v) {
@@ -235,10 +241,12 @@ void TF_Sintegra::Imagem()
         self->m_wait.stop();
         const QString url = m.value(QStringLiteral("png")).toString();
         const int comma = url.indexOf(QLatin1Char(','));
-        if (url.startsWith(QLatin1String("data:image/png;base64,")) && comma > 0)
-            self->mostraImagem(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()));
-        else
-            self->mostraImagemNaPagina(index);
+        if (!url.startsWith(QLatin1String("data:image/png;base64,")) || comma <= 0) {
+            // the state's page itself is never shown in its place
+            self->falha(Sintegra::msgSemImagem(self->vEstado));
+            return;
+        }
+        self->mostraImagem(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()));
         self->liberaChave();
     });
 }
@@ -248,23 +256,6 @@ void TF_Sintegra::mostraImagem(const QByteArray &png)
     QPixmap pm;
     pm.loadFromData(png, "PNG");
     imgCaptcha->setPixmap(pm);
-    lblAguardeImagem->hide();
-}
-
-void TF_Sintegra::mostraImagemNaPagina(int index)
-{
-    // a picture the page may not hand over: the page itself shows it, scrolled to it
-    if (!m_view) {
-        m_view = new QWebEngineView(pnlChave);
-        m_view->setPage(m_page);
-        m_view->setGeometry(imgCaptcha->geometry().adjusted(1, 1, -1, -1));
-        m_view->setEnabled(false);
-    }
-    m_page->runJavaScript(QStringLiteral("(function (i) { var im = document.images[i];"
-                                         " if (im) im.scrollIntoView(); })(%1)")
-                              .arg(index),
-                          QWebEngineScript::ApplicationWorld);
-    m_view->show();
     lblAguardeImagem->hide();
 }
 
@@ -306,6 +297,10 @@ void TF_Sintegra::ValidaResultado(const QVariant &answer)
     const QVariantMap m = answer.toMap();
     if (!m.contains(QStringLiteral("fonts"))) {
         falha(Sintegra::msgFalhaPagina(vEstado, QStringLiteral("a resposta não pôde ser lida")));
+        return;
+    }
+    if (m.contains(QStringLiteral("size"))) {
+        falha(Sintegra::msgRespostaGrande(vEstado, m.value(QStringLiteral("size")).toLongLong()));
         return;
     }
     vResultadoPesquisa = Sintegra::situationFrom(m.value(QStringLiteral("fonts")).toStringList(),

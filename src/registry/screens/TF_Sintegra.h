@@ -10,7 +10,6 @@ class QLineEdit;
 class QPushButton;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
-class QWebEngineView;
 
 // "Consulta Sintegra": runs one registry check in an off-screen browser page.
 // The operator sees only a status line and, for the states with a picture code,
@@ -27,6 +26,8 @@ public:
     // is told and ends in SilentAbort.
     int ConsultarIE(const QString &pEstado, const QString &pInscricaoEstadual, QString &pResultadoPesquisa,
                     QByteArray &pHTMLStream) override;
+    void setCallerReports(bool callerReports) override { m_callerReports = callerReports; }
+    QString motivoSemVeredito() const override { return m_motivo; }
     // Stores the last captured answer as an attachment of the client.
     void inclui_anexo(double codigo_cliente, const QString &nome_anexo, const QString &observacao,
                       const QString &situacao);
@@ -60,17 +61,18 @@ private:
     void pageLoaded();
     void liberaChave();
     void mostraImagem(const QByteArray &png);
-    void mostraImagemNaPagina(int index);
     void aguarda();
     void falha(const QString &message);
     int mostra();
 
     QWebEnginePage *m_page = nullptr;
-    QWebEngineView *m_view = nullptr; // only when the picture cannot be read from the page
     QTimer m_wait;
     int m_timeoutMs = 30000;
     bool m_pageLoadPending = false;
     bool m_answerPending = false;
     bool m_autoConfirm = false;
     QString m_error;
+    QString m_motivo;
+    QUrl m_site;
+    bool m_callerReports = false;
 };

@@ -1,4 +1,4 @@
-#include "attendance/screens/clientcharts.h"
+#include "controls/clientcharts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

@@ -41,7 +41,7 @@ void exec(const QString &sql)
 
 } // namespace
 
-class TestCabecalho : public QObject {
+class TestHeaderChoices : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TDMTelemarketing> m_dm;
@@ -509,5 +509,5 @@ private slots:
     }
 };
 
-TM_TEST_MAIN(TestCabecalho)
-#include "tst_cabecalho.moc"
+TM_TEST_MAIN(TestHeaderChoices)
+#include "tst_headerchoices.moc"
