@@ -266,7 +266,7 @@ class Walkthrough : public QObject {
                            {{QStringLiteral("c"), *cliente}, {QStringLiteral("n"), itens}}).toInt() == lojas;
             });
         add(QStringLiteral("the search still lists the client alone"), [] {}, [=] {
-            return rows(worklist()) == 1 && cell(worklist(), 0, QStringLiteral("Código")) == *cliente;
+            return everyRowHas(QStringLiteral("Código"), *cliente);
         });
     }
 
@@ -296,6 +296,31 @@ class Walkthrough : public QObject {
         add(QStringLiteral("\"Hoje\" lists the sale just made"), [] {
             choose(child<QComboBox>(desk(), QStringLiteral("cmbPeriodo")), QStringLiteral("Hoje"));
         }, [this] { return deskReady() && rowShowing(sales(), todaysOrder()) >= 0; });
+        openAndEscape(QStringLiteral("the sale's row, \"Consultar Pedido\""), [this] {
+            QTableView *v = gridView(sales());
+            const QModelIndex i = v->model()->index(rowShowing(sales(), todaysOrder()), 1);
+            activate(v);
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+            click(button(desk(), QStringLiteral("Consultar Pedido")));
+        }, "F_TelemarketingConsultaPedido");
+    }
+
+    // Opens a window from the desk; Esc (or, where Esc has a job of its own there,
+    // "Sair") closes it through its close guard.
+    void openAndEscape(const QString &what, std::function<void()> open, const char *name, bool sair = false)
+    {
+        add(what + QStringLiteral(": its window"), std::move(open), [name] {
+            QWidget *w = window(QLatin1String(name));
+            return w && QApplication::activeModalWidget() == w;
+        });
+        add(sair ? QStringLiteral("\"Sair\" closes it") : QStringLiteral("Esc closes it"), [name, sair] {
+            QWidget *w = window(QLatin1String(name));
+            activate(w);
+            if (sair)
+                click(button(w, QStringLiteral("&Sair")));
+            else
+                key(Qt::Key_Escape);
+        }, [name] { return !window(QLatin1String(name)) && deskReady(); });
     }
 
     static QWidget *distribution() { return child(attendance(), QStringLiteral("cxGridDistribuicaoRede")); }
@@ -342,8 +367,12 @@ class Walkthrough : public QObject {
             click(child(desk(), QStringLiteral("Edit2")));
             key(Qt::Key_A, Qt::ControlModifier);
             type(*cliente);
-        }, [=] { return rows(worklist()) == 1 && cell(worklist(), 0, QStringLiteral("Código")) == *cliente; });
-        add(QStringLiteral("Enter: the attendance"), [] { key(Qt::Key_Return); }, [=] {
+        }, [=] { return everyRowHas(QStringLiteral("Código"), *cliente); });
+        // the week may list the client twice (a schedule and today): its first row
+        add(QStringLiteral("click the client's row, Enter: the attendance"), [] {
+            clickCell(worklist(), 0, QStringLiteral("Código"));
+            key(Qt::Key_Return);
+        }, [=] {
             auto *codigo = child<QLabel>(attendance(), QStringLiteral("txtCodigoCliente"));
             return attendanceReady() && codigo && codigo->text() == *cliente;
         });
@@ -397,6 +426,12 @@ class Walkthrough : public QObject {
         finishSale(&m_cliente, 4);
         salesPanelSteps();
         networkSteps();
+        openAndEscape(QStringLiteral("Alt+P, \"Perfil do Cliente\""), [] { activate(desk()); shortcut('p'); },
+                      "F_TelemarketingPerfilCliente", true); // Esc there goes to its product search
+        openAndEscape(QStringLiteral("Alt+G, \"Consulta Agendamentos\""), [] { activate(desk()); shortcut('g'); },
+                      "F_TelemarketingAgendamentos");
+        openAndEscape(QStringLiteral("\"Solicitar Crédito\""), [] { click(button(desk(), QStringLiteral("Solicitar &Crédito"))); },
+                      "F_Solicita_Alteracao_Credito");
         add(QStringLiteral("the desk closes"), [] { desk()->close(); }, [] { return !desk(); });
     }
 
@@ -519,15 +554,20 @@ private slots:
         // the operator's own client in a state without the registry check, outside any
         // network, in good standing and not yet attended today
         m_cliente = asOperator(QStringLiteral(
-            "SELECT w.codigo_cliente FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL) w"
+            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
+            "SELECT w.codigo_cliente FROM semana w"
             "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
-            " WHERE w.status = 'NORMAL' AND w.tipo = 'N' AND w.cgc_matriz IS NULL AND c.uf IN ('GO', 'PE', 'RS')"
+            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+            "   AND (SELECT count(*) FROM semana o"
+            "        WHERE o.codigo_cliente = w.codigo_cliente) = 1 AND w.cgc_matriz IS NULL AND c.uf IN ('GO', 'PE', 'RS')"
             " ORDER BY w.codigo_cliente LIMIT 1")).toString();
         QVERIFY(!m_cliente.isEmpty());
         m_rede = asOperator(QStringLiteral(
-            "SELECT w.codigo_cliente FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL) w"
+            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
+            "SELECT w.codigo_cliente FROM semana w"
             "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
-            " WHERE w.status = 'NORMAL' AND w.tipo = 'N' AND c.uf IN ('GO', 'PE', 'RS')"
+            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+            "   AND c.uf IN ('GO', 'PE', 'RS')"
             "   AND (SELECT count(*) FROM vanto_fin.cliente s WHERE s.cgc_matriz = c.cgc AND s.codigo_cliente <> c.codigo_cliente) >= 2"
             " ORDER BY w.codigo_cliente LIMIT 1")).toString();
         QVERIFY(!m_rede.isEmpty());
