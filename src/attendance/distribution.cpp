@@ -9,6 +9,7 @@
 #include "orders/TDMTelemarketing.h"
 
 #include <QSet>
+#include <QSqlQuery>
 
 namespace {
 
@@ -128,11 +129,10 @@ void NetworkDistribution::aplicaSelecaoLojas(double pedido)
     const int antes = l->fieldByName(QStringLiteral("OLD_SELECAO"))->index();
     const int coluna = l->fieldByName(QStringLiteral("COLUNA"))->index();
     const int cliente = l->fieldByName(QStringLiteral("CODIGO_CLIENTE"))->index();
+    // a slot may hold a store that has left the network list: it is not free
     QSet<int> ocupados;
-    for (int r = 0; r < l->recordCount(); ++r) {
-        if (!l->rowValue(r, coluna).isNull())
-            ocupados.insert(l->rowValue(r, coluna).toInt());
-    }
+    for (QSqlQuery q = execSql(stmt("slots_ocupados_distribuicao"), key(pedido)); q.next();)
+        ocupados.insert(q.value(0).toInt());
     auto define = [&](int slot, const QVariant &codigo) {
         execSql(stmt("define_slot_distribuicao"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
                                                    {QStringLiteral("COLUNA"), slot},
@@ -162,15 +162,30 @@ void NetworkDistribution::aplicaSelecaoLojas(double pedido)
 
 double NetworkDistribution::calculaTotalDistribuido(const DataSet &row, int slot, const QVariant &novo)
 {
-    double total = 0;
-    for (int n = 1; n <= kMaxLojas; ++n)
-        total += n == slot ? novo.toDouble() : row.value(quantidade(n)).toDouble();
-    return total;
+    qint64 total = 0;
+    for (int n = 1; n <= kMaxLojas; ++n) {
+        // a slot whose store was taken out keeps its quantity, which no longer counts
+        if (n != slot && row.findField(QStringLiteral("CODIGO_CLIENTE_%1").arg(n))
+            && row.value(QStringLiteral("CODIGO_CLIENTE_%1").arg(n)).isNull())
+            continue;
+        total += emMilesimos(n == slot ? novo.toDouble() : row.value(quantidade(n)).toDouble());
+    }
+    return double(total) / 1000;
+}
+
+qint64 NetworkDistribution::emMilesimos(double quantidade)
+{
+    return qRound64(quantidade * 1000);
+}
+
+bool NetworkDistribution::excede(double total, double quantidadeItem)
+{
+    return emMilesimos(total) > emMilesimos(quantidadeItem);
 }
 
 QString NetworkDistribution::validaQuantidade(const DataSet &row, int slot, const QVariant &novo)
 {
-    if (calculaTotalDistribuido(row, slot, novo) > row.value(QStringLiteral("QUANTIDADE")).toDouble())
+    if (excede(calculaTotalDistribuido(row, slot, novo), row.value(QStringLiteral("QUANTIDADE")).toDouble()))
         return kExcedeQuantidade;
     return {};
 }
@@ -178,7 +193,7 @@ QString NetworkDistribution::validaQuantidade(const DataSet &row, int slot, cons
 void NetworkDistribution::CDS_ItemDistribuicaoRedeBeforePost(DataSet &row)
 {
     const double total = calculaTotalDistribuido(row, 0, {});
-    if (row.value(QStringLiteral("QUANTIDADE")).toDouble() < total) {
+    if (excede(total, row.value(QStringLiteral("QUANTIDADE")).toDouble())) {
         Notices::error(kExcedeQuantidade);
         throw SilentAbort{};
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -49,8 +50,11 @@ public:
     // a store taken in gets the lowest free slot, with empty quantities.
     void aplicaSelecaoLojas(double pedido);
 
-    // --- quantities
-    // The row's total with the slot's value replaced (null as 0).
+    // --- quantities (compared in thousandths, the precision of an item's quantity)
+    static qint64 emMilesimos(double quantidade);
+    static bool excede(double total, double quantidadeItem);
+    // The row's total with the slot's value replaced (null as 0); slots without
+    // a store do not count.
     static double calculaTotalDistribuido(const DataSet &row, int slot, const QVariant &novo);
     // The error of a typed quantity, empty when it fits the item's quantity.
     static QString validaQuantidade(const DataSet &row, int slot, const QVariant &novo);

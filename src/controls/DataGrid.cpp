@@ -70,6 +70,14 @@ public:
         return m_grid->dataSet()->rowMatches(sourceRow, m_bound);
     }
 
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::ToolTipRole && index.column() >= 0 && index.column() < m_grid->columnCount()
+            && !m_grid->column(index.column()).hint.isEmpty())
+            return m_grid->column(index.column()).hint;
+        return QSortFilterProxyModel::data(index, role);
+    }
+
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || section < 0 || section >= m_grid->columnCount())

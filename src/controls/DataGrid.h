@@ -34,6 +34,7 @@ struct GridColumn {
     QHash<QString, int> imageIndex;                  // field text -> image
     QColor contentColor, textColor;                  // column content style, when set
     bool bold = false;
+    QString hint;                                    // tooltip of the column's cells
     QColor headerColor, headerTextColor;
     bool headerBold = false;
     // footer summary

@@ -88,10 +88,25 @@ QDateTime FinishAttendance::retorna_data_agendamento(double tipo)
     return q.next() ? q.value(0).toDateTime() : QDateTime();
 }
 
+QDateTime FinishAttendance::propoeDataAgenda()
+{
+    DataSet *o = CDS_Ocorrencia;
+    if (!o->isActive() || o->isEmpty())
+        return {};
+    const QDateTime data = retorna_data_agendamento(o->value(QStringLiteral("ID_TIPO_OCORRENCIA")).toDouble());
+    if (!data.isValid())
+        return o->value(QStringLiteral("DATA")).toDateTime();
+    o->edit();
+    o->setValue(QStringLiteral("DATA"), data);
+    o->post();
+    return data;
+}
+
 QString FinishAttendance::F_Valida_Pedido_Fechamento(double pedido)
 {
+    pedidoIncompleto = false;
     try {
-        OrderClosing::validaEFecha(pedido, 0, false);
+        pedidoIncompleto = OrderClosing::validaEFecha(pedido, 0, false) == OrderClosing::Result::Incomplete;
         return {};
     } catch (const TmError &e) {
         return e.message();
@@ -101,6 +116,7 @@ QString FinishAttendance::F_Valida_Pedido_Fechamento(double pedido)
 bool FinishAttendance::confirma(const Entry &e)
 {
     ConfirmaFechamentoPedido = false;
+    pedidoIncompleto = false;
     const bool comPedido = sequencial_pedido > 0;
     if (finalizar && comPedido && !e.venda
         && !Notices::confirm(QStringLiteral("Atenção! Foi selecionado uma ocorrência que não corresponde a Venda. Ao "
@@ -127,12 +143,17 @@ bool FinishAttendance::confirma(const Entry &e)
             OrderClosing::cancela(sequencial_pedido, 3);
         t.commit();
     }
+    // a sale whose order the validation keeps open is not a closed sale: say so
+    if (finalizar && comPedido && e.venda && pedidoIncompleto)
+        Notices::warning(OrderClosing::motivoIncompleto(sequencial_pedido));
     finalizar = true;
     return true;
 }
 
 void FinishAttendance::registrar_ocorrencia(const Entry &e)
 {
+    if (e.tipo <= 0)
+        throw TmError(QStringLiteral("Selecione a ocorrência do atendimento."));
     execSql(stmt("incluir_hist_ocorrencia"), {
         {QStringLiteral("ID_ATENDIMENTO_CALLCENTER"), context.id_atendimento_callcenter},
         {QStringLiteral("ID_TIPO_OCORRENCIA"), e.tipo},

@@ -37,10 +37,13 @@ public:
     // Reopens the types for the mode, without the cancellation type.
     void abreOcorrencias();
     QDateTime retorna_data_agendamento(double tipo);
+    // The next call the ERP proposes for the current type, kept in its DATA.
+    QDateTime propoeDataAgenda();
 
     // Validates and closes the order: the error text, empty when it was closed
-    // or is to stay open.
+    // or is to stay open (then pedidoIncompleto).
     QString F_Valida_Pedido_Fechamento(double pedido);
+    bool pedidoIncompleto = false;
 
     // What the operator entered.
     struct Entry {

@@ -53,6 +53,7 @@ OrderQuery::OrderQuery(QObject *parent) : QObject(parent)
                 QStringLiteral(",0.00"));
         formats(ds, {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_ENTREGA"), QStringLiteral("DATA_EMBARQUE")},
                 QStringLiteral("dd/MM/yyyy"));
+        formats(ds, {QStringLiteral("QUANTIDADE_PREVISTA"), QStringLiteral("RESTANTE_MIX_PRODUTO")}, formatoMix());
     };
     Q_Credito_Cliente->events.afterOpen = [](DataSet &ds) {
         for (const auto &f : ds.fields())
@@ -79,6 +80,13 @@ QVariant OrderQuery::header(const char *field) const
     if (!Q_DetalhesPedido->isActive() || Q_DetalhesPedido->isEmpty())
         return {};
     return Q_DetalhesPedido->value(QLatin1String(field));
+}
+
+bool OrderQuery::suframaValido(const QVariant &suframa, const QVariant &validade, const QDateTime &emissao)
+{
+    if (suframa.isNull() || suframa.toString().trimmed().isEmpty() || validade.isNull())
+        return false;
+    return emissao <= validade.toDateTime();
 }
 
 QColor OrderQuery::corInicial()
@@ -238,8 +246,13 @@ bool OrderQuery::abreItens(View &v, bool pais5860)
         formats(*Q_Item_Pedido, {QStringLiteral("VALOR_TOTAL")}, total);
         formats(*Q_Item_Pedido, {QStringLiteral("VALOR_TOTAL_GERAL_PEDIDO")}, geral);
         formats(*Q_Item_Pedido, {QStringLiteral("VALOR_UNITARIO")}, QStringLiteral("###,##0.0000"));
-        formats(*Q_Item_Pedido, {QStringLiteral("PRECO_CUSTO")}, QStringLiteral("###,##0.00"));
-        formats(*Q_Item_Pedido, {QStringLiteral("QUANTIDADE_EXPEDIDO"), QStringLiteral("PESO_ITEM")}, QStringLiteral("###,###0.000"));
+        formats(*Q_Item_Pedido, {QStringLiteral("VALOR_UNITARIO_FATURAMENTO")}, QStringLiteral("###,##0.0000"));
+        formats(*Q_Item_Pedido, {QStringLiteral("ACRESCIMO_DESCONTO")}, QStringLiteral("#,###,###,##0.00"));
+        formats(*Q_Item_Pedido, {QStringLiteral("PRECO_CUSTO"), QStringLiteral("PESO_MINIMO_EXPEDICAO"),
+                                 QStringLiteral("VALOR_TOTAL_FATURAMENTO")}, QStringLiteral("###,##0.00"));
+        formats(*Q_Item_Pedido, {QStringLiteral("QUANTIDADE_FATURAMENTO"), QStringLiteral("QUANTIDADE_AUXILIAR"),
+                                 QStringLiteral("QUANTIDADE_EXPEDIDO"), QStringLiteral("PESO_ITEM")},
+                QStringLiteral("###,###0.000"));
         formats(*Q_Item_Pedido, {QStringLiteral("QUANTIDADE_ITEM")}, QStringLiteral("###,###0"));
         formats(*Q_Item_Pedido, {QStringLiteral("DATA_VALIDADE")}, QStringLiteral("dd/MM/yyyy"));
     }
@@ -275,10 +288,9 @@ void OrderQuery::leDescontos(View &v)
                          {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), header("SEQUENCIAL_CONDICAO_PAGAMENTO")},
                          {QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), header("SEQUENCIAL_CATEGORIA_PEDIDO")}});
     if (!Q_Descontos->isEmpty()) {
-        const QVariant validade = Q_Descontos->value(QStringLiteral("DATA_VALIDADE_SUFRAMA"));
-        const bool suframa = !Q_Descontos->value(QStringLiteral("SUFRAMA")).isNull()
-                             && (validade.isNull() || header("DATA_EMISSAO").toDateTime() <= validade.toDateTime());
-        v.descontos = regraDescontos(*Q_Descontos, suframa);
+        v.descontos = regraDescontos(*Q_Descontos, suframaValido(Q_Descontos->value(QStringLiteral("SUFRAMA")),
+                                                                 Q_Descontos->value(QStringLiteral("DATA_VALIDADE_SUFRAMA")),
+                                                                 header("DATA_EMISSAO").toDateTime()));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -71,6 +72,11 @@ public:
     // The shown slots of a distribution row: code, line break, 11 letters of the store.
     static QList<Slot> slotsDistribuicao(const DataSet &row);
     static Descontos regraDescontos(const DataSet &d, bool suframaValido);
+    // Suframa counts when the client has one and the order was emitted by its
+    // validity date; without a date there is nothing it is valid until.
+    static bool suframaValido(const QVariant &suframa, const QVariant &validade, const QDateTime &emissao);
+    // Foreseen and remaining quantity of a mix order.
+    static QString formatoMix() { return QStringLiteral("###,###0.###"); }
 
 private:
     QVariant header(const char *field) const;

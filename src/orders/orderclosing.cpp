@@ -1,6 +1,7 @@
 #include "orders/orderclosing.h"
 
 #include "frame/errors.h"
+#include "frame/format.h"
 #include "frame/session.h"
 #include "frame/sqlres.h"
 #include "frame/transaction.h"
@@ -50,6 +51,25 @@ Result validaEFecha(double pedido, const QVariant &opcao, bool zeraRevalidar)
     execSql(stmt("gera_pedido_distribuicao_rede"), key(pedido));
     t.commit();
     return Result::Closed;
+}
+
+QString motivoIncompleto(double pedido)
+{
+    QSqlQuery q = execSql(stmt("motivo_pedido_incompleto"), key(pedido));
+    if (!q.next())
+        return {};
+    const QString numero = q.value(5).toString().isEmpty() ? QString::number(qint64(pedido)) : q.value(5).toString();
+    QString motivo;
+    if (q.value(0).toInt() == 0)
+        motivo = QStringLiteral("o pedido não tem itens com quantidade.");
+    else if (q.value(3).toInt() != 1 && q.value(1).toDouble() < q.value(2).toDouble())
+        motivo = QStringLiteral("o valor do pedido (%1) é menor que o pedido mínimo do agente de vendas (%2).")
+                     .arg(Fmt::number(q.value(1).toDouble(), 2), Fmt::number(q.value(2).toDouble(), 2));
+    else if (q.value(4).toString() == QLatin1String("N"))
+        motivo = QStringLiteral("não foi possível consultar a inscrição estadual do cliente no Sintegra.");
+    else
+        motivo = QStringLiteral("a validação do pedido o deixou incompleto.");
+    return QStringLiteral("Atenção! O pedido [ %1 ] ficará incompleto e não será fechado: ").arg(numero) + motivo;
 }
 
 void geraDistribuicaoRede(double pedido)

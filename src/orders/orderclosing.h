@@ -20,6 +20,9 @@ enum class Result {
 // also clears REVALIDAR_PEDIDO.
 Result validaEFecha(double pedido, const QVariant &opcao, bool zeraRevalidar);
 
+// Why a valid order stays open (Result::Incomplete), as a sentence for the operator.
+QString motivoIncompleto(double pedido);
+
 // Generates the store-network orders again (one set per order).
 void geraDistribuicaoRede(double pedido);
 

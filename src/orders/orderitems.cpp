@@ -363,9 +363,19 @@ void OrderItems::P_Incluir_item_Pedido()
     try {
         Transaction t;
         if (temp->number(QStringLiteral("QUANTIDADE")) > 0 && temp->number(QStringLiteral("VALOR_UNITARIO_TABELA")) > 0) {
-            execSql(stmt("exclui_itens_produto"), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                                                   {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}});
+            const QVariantMap chave = {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                       {QStringLiteral("SEQUENCIAL_PRODUTO"), produto}};
+            // the split over the stores goes with the item it belongs to: kept for the new one
+            QSqlQuery split = execSql(stmt("q_distribuicao_item_produto"), chave);
+            const QVariant linha = split.next() ? split.value(0) : QVariant();
+            execSql(stmt("exclui_itens_produto"), chave);
             incluirItemPedido(p, *temp, pedido, produto, QVariant(dm.CDS_Campanha->number(QStringLiteral("ID_CAMPANHA_FIFO"))));
+            if (!linha.isNull()) {
+                execSql(stmt("exclui_distribuicao_produto"), chave);
+                QVariantMap restaura = chave;
+                restaura.insert(QStringLiteral("LINHA"), linha);
+                execSql(stmt("restaura_distribuicao_produto"), restaura);
+            }
         }
         localizaItemPedido(produto, pedido);
         t.commit();

@@ -1,7 +1,9 @@
 // An order split over the client's stores: the store choice, the slots on every
 // item, the quantity checks.
 #include "attendance/distribution.h"
+#include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "attendance/screens/TF_TelemarketingAtendimentoRede.h"
+#include "frame/helpers.h"
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
 #include "frame/errors.h"
@@ -9,7 +11,10 @@
 #include "orders/TDMTelemarketing.h"
 #include "support/testdb.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -29,6 +34,22 @@ bool tick(NetworkDistribution &d, int cliente, bool marcado)
     if (!d.Q_RedesLojas->locate(QStringLiteral("CODIGO_CLIENTE"), cliente))
         return false;
     return d.alteraSelecao(marcado);
+}
+
+// The order without any distribution row.
+void clearDistribution()
+{
+    TestDatabase::instance().exec(
+        QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+}
+
+// Ticks (or unticks) the stores in the dialog's list and confirms.
+void confirm(NetworkDistribution &d, const QList<int> &lojas, bool marcado = true)
+{
+    d.abreLojas(kPedido);
+    for (int loja : lojas)
+        QVERIFY(tick(d, loja, marcado));
+    d.aplicaSelecaoLojas(kPedido);
 }
 
 } // namespace
@@ -162,6 +183,193 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede d JOIN vanto_ven.item_pedido i"
                                            " USING (sequencial_item_pedido) WHERE i.sequencial_pedido = 600")).toInt(),
                  0);
+    }
+
+    // Quantities with decimals add up at the item's precision: a total equal to
+    // the item's passes, a thousandth more is refused.
+    void decimalQuantities_data()
+    {
+        QTest::addColumn<QList<double>>("quantidades");
+        QTest::addColumn<bool>("cabe");
+        QTest::newRow("2.4 as three 0.8") << QList<double>{0.8, 0.8, 0.8} << true;
+        QTest::newRow("2.4 as two 1.2") << QList<double>{1.2, 1.2} << true;
+        QTest::newRow("2.4 as 0.1 + 1.1 + 1.2") << QList<double>{0.1, 1.1, 1.2} << true;
+        QTest::newRow("a thousandth over") << QList<double>{0.8, 0.8, 0.801} << false;
+    }
+    void decimalQuantities()
+    {
+        QFETCH(QList<double>, quantidades);
+        QFETCH(bool, cabe);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_ven.item_pedido SET quantidade = 2.4 WHERE sequencial_item_pedido = 6002"));
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
+        d.abreLojas(kPedido);
+        for (int loja : {10, 13, 14})
+            if (d.Q_RedesLojas->locate(QStringLiteral("CODIGO_CLIENTE"), loja)
+                && d.Q_RedesLojas->value(QStringLiteral("SELECIONADO")).toInt() == 0)
+                QVERIFY(tick(d, loja, true));
+        d.aplicaSelecaoLojas(kPedido);
+        d.abreDistribuicao(kPedido);
+        DataSet *rows = dm.CDS_ItemDistribuicaoRede;
+        QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6002));
+        rows->edit();
+        for (int n = 1; n <= 3; ++n)
+            rows->setValue(QStringLiteral("QUANTIDADE_%1").arg(n), n <= quantidades.size() ? QVariant(quantidades[n - 1]) : QVariant());
+        const int last = int(quantidades.size());
+        QCOMPARE(NetworkDistribution::validaQuantidade(*rows, last, quantidades.last()).isEmpty(), cabe);
+        DialogScript script;
+        if (cabe) {
+            NetworkDistribution::CDS_ItemDistribuicaoRedeBeforePost(*rows);
+            QCOMPARE(rows->value(QStringLiteral("TOTAL_DISTRIBUIDO")).toDouble(), 2.4);
+        } else {
+            script.expect(Notices::Kind::Error, NetworkDistribution::kExcedeQuantidade);
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, NetworkDistribution::CDS_ItemDistribuicaoRedeBeforePost(*rows));
+        }
+        VERIFY_SCRIPT(script);
+        rows->cancel();
+        db.exec(QStringLiteral("UPDATE vanto_ven.item_pedido SET quantidade = 5 WHERE sequencial_item_pedido = 6002"));
+    }
+
+    // A store taken out keeps its quantities in the row, but they no longer count:
+    // the total shows what the visible stores hold and the freed units can go elsewhere.
+    void untickedStoreDoesNotCount()
+    {
+        clearDistribution();
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
+        confirm(d, {13, 14});
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET quantidade_1 = 7,"
+                                                     " quantidade_2 = 5 WHERE sequencial_item_pedido = 6001"));
+        confirm(d, {13}, false); // slot 2
+        d.abreDistribuicao(kPedido);
+        DataSet *rows = dm.CDS_ItemDistribuicaoRede;
+        QVERIFY(rows->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 6001));
+        QCOMPARE(rows->value(QStringLiteral("TOTAL_DISTRIBUIDO")).toDouble(), 7.0);
+        QCOMPARE(NetworkDistribution::calculaTotalDistribuido(*rows, 0, {}), 7.0);
+        QVERIFY(NetworkDistribution::validaQuantidade(*rows, 1, 12).isEmpty());
+    }
+
+    // A slot held by a store that has left the network list is not free.
+    void slotOfAStoreOutOfTheNetworkIsTaken()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        clearDistribution();
+        TDMTelemarketing dm;
+        NetworkDistribution d(dm);
+        confirm(d, {14});
+        // client 12 is in no network: its slot stays its own
+        db.exec(QStringLiteral("UPDATE vanto_ven.pedido_distribuicao_rede SET codigo_cliente_2 = 12, quantidade_2 = 3"
+                               " WHERE sequencial_item_pedido IN (SELECT sequencial_item_pedido FROM vanto_ven.item_pedido"
+                               " WHERE sequencial_pedido = 600)"));
+        confirm(d, {13});
+        QCOMPARE(storesOf(6001), QStringLiteral("14,12,13"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT quantidade_2 FROM vanto_ven.pedido_distribuicao_rede"
+                                           " WHERE sequencial_item_pedido = 6001")).toDouble(), 3.0);
+        clearDistribution();
+    }
+
+    // Through the attendance of store 11: the switch and its tab, "Destinos" with
+    // the store dialog, the grid's captions, the stock check on entering the tab.
+    void throughTheWindow()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003);"
+                               "UPDATE vanto_rh.funcionario SET alterar_pedidos = 1;"
+                               "UPDATE vanto_fin.cliente SET nome_fantazia = 'LOJA DOIS CENTRO' WHERE codigo_cliente = 14"));
+        auto a = std::make_unique<TF_TelemarketingAtendimento>();
+        AttendanceContext &c = a->session().context;
+        c = AttendanceContext{};
+        c.codigo_cliente = 11;
+        c.cgc_matriz = QStringLiteral("10");
+        c.codigoRepresentante = 100;
+        c.id_atendimento_callcenter = 3;
+        c.inicio_atendimento = DataHoraServidor();
+        a->session().empresa = 1;
+        a->setQueryState(QStringLiteral("Edit"), kPedido);
+        {
+            DialogScript quiet;
+            a->show();
+            if (!quiet.done())
+                qWarning("%s", qPrintable(quiet.report()));
+        }
+        QTabWidget *pages = a->pageControlDetalhePedido;
+        const int tab = pages->indexOf(a->tabDistribuicaoRede);
+        // a network store whose order is distributed: the switch is on, with its tab
+        QVERIFY(a->ckbDistribuicaoRede->isEnabled());
+        QVERIFY(a->ckbDistribuicaoRede->isChecked());
+        QVERIFY(pages->isTabVisible(tab));
+        pages->setCurrentWidget(a->tabDistribuicaoRede);
+        QCOMPARE(pages->currentWidget(), a->tabDistribuicaoRede);
+        QCOMPARE(a->btnDestinos->toolTip(), QStringLiteral("Adicionar Clientes Distribuição"));
+        QVERIFY(!a->cxGridDistribuicaoRede->band(1).visible); // no store yet
+
+        // "Destinos": stores 14 and 13 chosen and confirmed in the dialog
+        {
+            DialogScript script;
+            script.onModal([](QWidget *w) {
+                auto *rede = qobject_cast<TF_TelemarketingAtendimentoRede *>(w);
+                if (!rede)
+                    return int(QDialog::Rejected);
+                rede->show();
+                DataSet *lojas = rede->cxGridRedesLojas->dataSet();
+                for (int loja : {14, 13})
+                    if (lojas->locate(QStringLiteral("CODIGO_CLIENTE"), loja))
+                        rede->alternaSelecao();
+                rede->B_AdicionarClick();
+                return int(QDialog::Accepted);
+            });
+            a->btnDestinosClick();
+            VERIFY_SCRIPT(script);
+        }
+        DataGrid *g = a->cxGridDistribuicaoRede;
+        QStringList captions;
+        for (int col = 0; col < g->columnCount(); ++col)
+            if (g->column(col).visible && g->column(col).band == 1)
+                captions << g->column(col).caption;
+        QCOMPARE(captions, (QStringList{QStringLiteral("14\rLOJA DOIS C"), QStringLiteral("13\rLOJA IND")}));
+        QVERIFY(g->band(1).visible);
+        QCOMPARE(g->bandWidth(1), 160);
+
+        // the switch off: the order no longer distributed, the tab hidden, the rows kept
+        pages->setCurrentWidget(a->tabProdutos);
+        a->ckbDistribuicaoRede->setChecked(false);
+        a->ckbDistribuicaoRedeClick();
+        QVERIFY(!pages->isTabVisible(tab));
+        QCOMPARE(a->dm()->CDS_Pedido->value(QStringLiteral("DISTRIBUICAO_REDE")).toInt(), 0);
+        QCOMPARE(storesOf(6001), QStringLiteral("14,13"));
+        a->ckbDistribuicaoRede->setChecked(true);
+        a->ckbDistribuicaoRedeClick();
+        QVERIFY(pages->isTabVisible(tab));
+        QCOMPARE(a->dm()->CDS_Pedido->value(QStringLiteral("DISTRIBUICAO_REDE")).toInt(), 1);
+
+        // automatic cut with no stock: entering the tab is refused
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = 1 WHERE codigo_empresa = 1;"
+                               "UPDATE vanto_mat.saldo_estoque SET quantidade = 0 WHERE sequencial_produto = 1"));
+        a->dm()->Q_ParametrosVendas->refresh();
+        a->session().negotiation.porItem = true;
+        const int disponivel = adminValue(QStringLiteral(
+            "SELECT qtde_disponivel_producao FROM vanto_mat_pkg_saldo_estoque.ppl_saldo_disponivel(1, 0, 500, now()::date)"
+            " WHERE sequencial_produto = 1")).toInt() + 12;
+        {
+            DialogScript script;
+            script.expect(Notices::Kind::Erro,
+                          QStringLiteral("Operação não permitida! Foram informadas 12 unidades para o produto (1001-CAIXA DE "
+                                         "PARAFUSOS) e a digitação de pedidos está configurado para Corte Automático de Pedido e "
+                                         "o Produto (1001-CAIXA DE PARAFUSOS) possui %1 no estoque.)").arg(disponivel));
+            script.expect(Notices::Kind::Aviso,
+                          QStringLiteral("Pedido não possui saldo, para seguir desmarque a opção \"Distribuição de Rede\"! "));
+            pages->setCurrentWidget(a->tabDistribuicaoRede);
+            VERIFY_SCRIPT(script);
+        }
+        QCOMPARE(pages->currentWidget(), a->tabProdutos);
+        db.exec(QStringLiteral("UPDATE vanto_ven.parametros SET corte_automatico_pedido = 0 WHERE codigo_empresa = 1;"
+                               "UPDATE vanto_mat.saldo_estoque SET quantidade = CASE codigo_almoxarifado WHEN 1 THEN 100 ELSE 20 END"
+                               " WHERE sequencial_produto = 1;"
+                               "UPDATE vanto_fin.cliente SET nome_fantazia = 'LOJA DOIS' WHERE codigo_cliente = 14;"
+                               "DELETE FROM vanto_ven.pedido_distribuicao_rede WHERE sequencial_item_pedido IN (6001, 6002, 6003)"));
+        a->dm()->CDS_Pedido->cancel();
+        a->hide();
     }
 
     void blockedStoreRefused()

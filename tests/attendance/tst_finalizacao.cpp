@@ -4,9 +4,12 @@
 #include "dataset/dataset.h"
 #include "frame/errors.h"
 #include "frame/helpers.h"
+#include "orders/TDMTelemarketing.h"
 #include "support/dialogscript.h"
 #include "support/orderharness.h"
 #include "support/testdb.h"
+
+#include <cmath>
 
 namespace {
 
@@ -30,12 +33,12 @@ class TestFinalizacao : public QObject {
         bool discarded = false;
     };
 
-    // A new order of client 12 in mode "Insert" with the products given (product,
+    // A new order of the client in mode "Insert" with the products given (product,
     // quantity, price), stored as the attendance stores them.
-    Run insertOrder(const QList<std::tuple<int, double, double>> &products, int especie = 1)
+    Run insertOrder(const QList<std::tuple<int, double, double>> &products, int especie = 1, int cliente = 12)
     {
         Run r;
-        r.a = std::make_unique<FixtureAttendance>();
+        r.a = std::make_unique<FixtureAttendance>(QStringLiteral("Insert"), 0, cliente);
         // the charge kind chosen in the summary
         r.a->dm().CDS_Pedido->setValue(QStringLiteral("ID_ESPECIE_COBRANCA"), especie);
         r.a->dm().CDS_Cobranca->locate(QStringLiteral("ID_ESPECIE_COBRANCA"), especie);
@@ -216,6 +219,186 @@ private slots:
             QVERIFY2(e.message().startsWith(QStringLiteral("Erro ao comunicar com a Cielo \r")), qPrintable(e.message()));
         }
         QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
+    }
+
+    // The per-order limit: the client's, or the network's when the client's is 0;
+    // 0 in both is no limit; an order paid by card is not held by it.
+    void orderLimit_data()
+    {
+        QTest::addColumn<double>("cliente");
+        QTest::addColumn<double>("rede");
+        QTest::addColumn<bool>("cartao");
+        QTest::addColumn<bool>("recusado");
+        QTest::newRow("over the client's limit") << 50.0 << 0.0 << false << true;
+        QTest::newRow("the client's limit covers, the network's not used") << 100.0 << 30.0 << false << false;
+        QTest::newRow("the network's when the client has none") << 0.0 << 50.0 << false << true;
+        QTest::newRow("none in both: no limit") << 0.0 << 0.0 << false << false;
+        QTest::newRow("card charge kind") << 50.0 << 0.0 << true << false;
+    }
+    void orderLimit()
+    {
+        QFETCH(double, cliente);
+        QFETCH(double, rede);
+        QFETCH(bool, cartao);
+        QFETCH(bool, recusado);
+        TestDatabase &db = TestDatabase::instance();
+        // an order worth 60 of store 11 of head office 10
+        Run r = insertOrder({{1, 6, 10}}, 1, 11);
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 1 WHERE sequencial_categoria_pedido = 1"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET bloqueio_limite = 1, limite_pedido = :C WHERE codigo_cliente = 11"),
+                {{"C", cliente}});
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_pedido = :R WHERE codigo_cliente = 10"), {{"R", rede}});
+        TDMTelemarketing &dm = r.a->dm();
+        for (DataSet *c : {dm.CDS_Credito_Cliente, dm.CDS_Credito_Rede}) {
+            c->close();
+            c->setParamsFrom({{QStringLiteral("CODIGO_CLIENTE"), 11}, {QStringLiteral("CODIGO_EMPRESA"), 1},
+                              {QStringLiteral("SEQUENCIAL_PEDIDO"), r.pedido}});
+            c->open();
+        }
+        // opened by the finalization for the order's category and client
+        dm.Q_Categoria_Limite->close();
+        dm.Q_LimiteCliente->close();
+        r.f->tipoCobranca = [cartao] { return cartao ? QStringLiteral("CT") : QStringLiteral("BL"); };
+        DialogScript script;
+        if (recusado) {
+            script.expect(Notices::Kind::Aviso, QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, r.f->finalizarPedido());
+        } else {
+            QVERIFY(r.f->finalizarPedido());
+        }
+        VERIFY_SCRIPT(script);
+        QCOMPARE(orderState(r.pedido), recusado ? QStringLiteral("A|0|1") : QStringLiteral("A|1|0"));
+        db.exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET bloqueio_por_limite = 0 WHERE sequencial_categoria_pedido = 1;"
+                               "UPDATE vanto_fin.cliente SET bloqueio_limite = 0, limite_pedido = 0 WHERE codigo_cliente IN (10, 11)"));
+    }
+
+    // A mix order: a foreseen quantity above the items' is refused before closing;
+    // one they reach is closed with the items' quantity as the foreseen one.
+    void mixQuantity_data()
+    {
+        QTest::addColumn<double>("prevista");
+        QTest::addColumn<bool>("recusado");
+        QTest::newRow("not reached") << 1000.0 << true;
+        QTest::newRow("reached") << 1.0 << false;
+    }
+    void mixQuantity()
+    {
+        QFETCH(double, prevista);
+        QFETCH(bool, recusado);
+        Run r = insertOrder({{1, 6, 10}});
+        r.f->negotiation.mix = true;
+        DataSet *p = r.a->dm().CDS_Pedido;
+        p->edit();
+        p->setValue(QStringLiteral("QUANTIDADE_PREVISTA"), prevista);
+        const double itens = r.a->dm().CDS_TempItemPedido->value(QStringLiteral("TOTAL_QUANTIDADE_ITEM")).toDouble();
+        QVERIFY(itens > 0);
+        DialogScript script;
+        if (recusado) {
+            script.expect(Notices::Kind::Aviso,
+                          QStringLiteral("Atenção! O Total de itens do Pedido não atingiu a quantidade Prevista! Ajuste a "
+                                         "Quantidade Prevista para realizar o Fechamento do Pedido!"));
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, r.f->finalizarPedido());
+        } else {
+            QVERIFY(r.f->finalizarPedido());
+            QCOMPARE(adminValue(QStringLiteral("SELECT quantidade_prevista FROM vanto_ven.pedido WHERE sequencial_pedido = :P"),
+                                {{"P", r.pedido}}).toDouble(),
+                     itens);
+        }
+        VERIFY_SCRIPT(script);
+        QCOMPARE(orderState(r.pedido), recusado ? QStringLiteral("A|0|1") : QStringLiteral("A|1|0"));
+    }
+
+    // Items in the attendance but none stored with the order: discarded, not finished.
+    void noStoredItems()
+    {
+        Run r = insertOrder({{1, 6, 10}});
+        TestDatabase::instance().exec(QStringLiteral("DELETE FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P"),
+                                      {{"P", r.pedido}});
+        QVERIFY(!r.f->finalizarPedido());
+        QVERIFY(r.discarded);
+        QCOMPARE(orderState(r.pedido), QStringLiteral("A|0|1"));
+    }
+
+    // An altered network order is closed into one set of store orders, though the
+    // generation runs again after the pending writes.
+    void alteredNetworkOrderGeneratesOneSet()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        Run r = insertOrder({{1, 6, 10}});
+        db.exec(QStringLiteral("UPDATE vanto_ven.pedido SET distribuicao_rede = 1 WHERE sequencial_pedido = :P"), {{"P", r.pedido}});
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido,"
+                               " codigo_cliente_1, codigo_cliente_2, quantidade_1, quantidade_2)"
+                               " SELECT 8900 + :P, sequencial_item_pedido, 13, 14, 2, 4 FROM vanto_ven.item_pedido"
+                               " WHERE sequencial_pedido = :P"),
+                {{"P", r.pedido}});
+        r.f.reset();
+        r.a = std::make_unique<FixtureAttendance>(QStringLiteral("Edit"), r.pedido);
+        r.f = std::make_unique<OrderFinalization>(r.a->dm());
+        r.f->empresa = 1;
+        r.f->verificaPrecoMinimo = [] { return false; };
+        db.exec(QStringLiteral("CREATE TABLE tst_geracoes (n integer); GRANT INSERT, SELECT ON tst_geracoes TO PUBLIC;"
+                               "CREATE FUNCTION tst_conta_geracao() RETURNS trigger LANGUAGE plpgsql AS $$"
+                               " BEGIN IF NEW.sequencial_motivo_cancelamento = 1 AND NEW.situacao = 'C' AND OLD.situacao <> 'C' THEN"
+                               " INSERT INTO tst_geracoes VALUES (1); END IF; RETURN NEW; END $$;"
+                               "CREATE TRIGGER tst_conta_geracao AFTER UPDATE ON vanto_ven.pedido FOR EACH ROW"
+                               " EXECUTE FUNCTION tst_conta_geracao()"));
+        QVERIFY(r.f->finalizarPedido());
+        const QVariantMap key{{"P", r.pedido}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT string_agg(codigo_cliente::text, ',' ORDER BY codigo_cliente)"
+                                           " FROM vanto_ven.pedido WHERE sequencial_pedido_origem = :P"), key).toString(),
+                 QStringLiteral("13,14"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT situacao || sequencial_motivo_cancelamento FROM vanto_ven.pedido"
+                                           " WHERE sequencial_pedido = :P"), key).toString(),
+                 QStringLiteral("C1"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM tst_geracoes")).toInt(), 2);
+        db.exec(QStringLiteral("DROP TRIGGER tst_conta_geracao ON vanto_ven.pedido; DROP FUNCTION tst_conta_geracao();"
+                               "DROP TABLE tst_geracoes"));
+    }
+
+    // The stock of a cut order, in whole units rounded half to even; a product the
+    // stock does not list has nothing available.
+    void stockRows_data()
+    {
+        QTest::addColumn<int>("disponivel"); // -1: no stock row
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<bool>("cobre");
+        QTest::newRow("10.4 against 10") << 10 << 10.4 << true;
+        QTest::newRow("10.5 against 10") << 10 << 10.5 << true;
+        QTest::newRow("11.5 against 11") << 11 << 11.5 << false;
+        QTest::newRow("no stock row") << -1 << 1.0 << false;
+    }
+    void stockRows()
+    {
+        QFETCH(int, disponivel);
+        QFETCH(double, quantidade);
+        QFETCH(bool, cobre);
+        TestDatabase &db = TestDatabase::instance();
+        const QString atual = QStringLiteral("SELECT qtde_disponivel_producao FROM"
+                                             " vanto_mat_pkg_saldo_estoque.ppl_saldo_disponivel(1, 0, 500, now()::date)"
+                                             " WHERE sequencial_produto = 1");
+        const double antes = adminValue(atual).toDouble();
+        if (disponivel >= 0)
+            db.exec(QStringLiteral("UPDATE vanto_mat.saldo_estoque SET quantidade = quantidade + :D"
+                                   " WHERE sequencial_produto = 1 AND codigo_almoxarifado = 1"),
+                    {{"D", disponivel - antes}});
+        QCOMPARE(adminValue(atual).toDouble(), disponivel >= 0 ? double(disponivel) : antes);
+        FixtureAttendance a;
+        OrderFinalization f(a.dm());
+        f.empresa = 1;
+        DialogScript script;
+        if (!cobre)
+            script.expect(Notices::Kind::Erro,
+                          QStringLiteral("Operação não permitida! Foram informadas %1 unidades para o produto (X) e a digitação "
+                                         "de pedidos está configurado para Corte Automático de Pedido e o Produto (X) possui %2 "
+                                         "no estoque.)")
+                              .arg(qint64(std::nearbyint(quantidade)))
+                              .arg(disponivel >= 0 ? disponivel : 0));
+        QCOMPARE(f.verificaSaldoCorte(QStringLiteral("X"), 0, disponivel >= 0 ? 1 : 99999, quantidade), cobre);
+        VERIFY_SCRIPT(script);
+        if (disponivel >= 0)
+            db.exec(QStringLiteral("UPDATE vanto_mat.saldo_estoque SET quantidade = quantidade - :D"
+                                   " WHERE sequencial_produto = 1 AND codigo_almoxarifado = 1"),
+                    {{"D", disponivel - antes}});
     }
 
     // Automatic cut: the order's own stored quantity counts as available.

@@ -3,6 +3,7 @@
 #include "dataset/dataset.h"
 #include "desk/creditrequest.h"
 #include "desk/screens/TF_Solicita_Alteracao_Credito.h"
+#include "controls/TNumEdit.h"
 #include "frame/helpers.h"
 #include "support/dialogscript.h"
 #include "support/testdb.h"
@@ -11,6 +12,9 @@
 #include <QSqlQuery>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 class TestCreditRequest : public QObject {
     Q_OBJECT
@@ -96,6 +100,7 @@ private slots:
         QTest::keyClicks(dialog.edtValorSolicitado, QStringLiteral("5000"));
         QTest::keyClicks(dialog.memMotivo, QStringLiteral("AUMENTO DE COMPRAS"));
         DialogScript script;
+        script.expect(Dialogs::Kind::Information, QStringLiteral("Solicitação de crédito gravada."));
         dialog.B_GravaClick();
         VERIFY_SCRIPT(script);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -150,8 +155,40 @@ private slots:
         db.exec(QStringLiteral("ALTER TABLE vanto_fin.limite_solicitacao DROP CONSTRAINT teste_valor"));
         dialog.edtValorSolicitado->clear();
         QTest::keyClicks(dialog.edtValorSolicitado, QStringLiteral("900"));
+        DialogScript saved;
+        saved.expect(Dialogs::Kind::Information, QStringLiteral("Solicitação de crédito gravada."));
         dialog.B_GravaClick();
+        VERIFY_SCRIPT(saved);
         QCOMPARE(adminValue(QStringLiteral("SELECT valor_solicitado FROM vanto_fin.limite_solicitacao")).toDouble(), 900.0);
+    }
+    // The detail screen's frame: "&Sair", the menu's "&Grava" (Ctrl+S) and "&Sair"
+    // (Ctrl+F4), no "&Novo"; the amount shows as money; Ctrl+S saves and says so.
+    void detailScreen()
+    {
+        TestDatabase::instance().exec(QStringLiteral("DELETE FROM vanto_fin.limite_solicitacao"));
+        TF_Solicita_Alteracao_Credito dialog;
+        dialog.dadosCliente(12);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.B_Sair->text(), QStringLiteral("&Sair"));
+        QCOMPARE(dialog.B_Grava->toolTip(), QStringLiteral("Gravar e fechar a tela"));
+        QVERIFY(!dialog.B_Novo->isEnabled());
+        QVERIFY(!dialog.B_Novo->isVisibleTo(&dialog));
+        QStringList items;
+        for (QAction *a : dialog.Main_PopupMenu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                items << a->text() + QLatin1Char(' ') + a->shortcut().toString();
+        QCOMPARE(items, (QStringList{QStringLiteral("&Grava Ctrl+S"), QStringLiteral("&Sair Ctrl+F4")}));
+        dialog.edtValorSolicitado->setFocus();
+        QTest::keyClicks(dialog.edtValorSolicitado, QStringLiteral("10000"));
+        dialog.memMotivo->setFocus();
+        QCOMPARE(dialog.edtValorSolicitado->text(), QStringLiteral("10.000,00"));
+        DialogScript script;
+        script.expect(Dialogs::Kind::Information, QStringLiteral("Solicitação de crédito gravada."));
+        QTest::keyClick(&dialog, Qt::Key_S, Qt::ControlModifier);
+        VERIFY_SCRIPT(script);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(adminValue(QStringLiteral("SELECT valor_solicitado FROM vanto_fin.limite_solicitacao")).toDouble(), 10000.0);
     }
 };
 

@@ -50,6 +50,25 @@ private slots:
         db.connectModule(QStringLiteral("1"));
     }
 
+    // After the scheduling dialog the list is read again and stays on the client.
+    void schedulingKeepsTheRow()
+    {
+        auto desk = openDesk();
+        DataSet *w = desk->CDS_Telemarketing();
+        QVERIFY(w->recordCount() > 1);
+        w->last();
+        const double cliente = w->value(QStringLiteral("CODIGO_CLIENTE")).toDouble();
+        DialogScript script;
+        script.onModal([](QWidget *d) {
+            return d->objectName() == QLatin1String("F_AgendamentoTelemarketing") ? int(QDialog::Accepted)
+                                                                                  : int(QDialog::Rejected);
+        });
+        desk->B_NovoAgendamentoClick();
+        VERIFY_SCRIPT(script);
+        QCOMPARE(w->value(QStringLiteral("CODIGO_CLIENTE")).toDouble(), cliente);
+        QVERIFY(w->recNo() > 0);
+    }
+
     void worklistCountersAndFilters()
     {
         auto desk = openDesk();

@@ -76,26 +76,29 @@ private slots:
         QTest::addColumn<bool>("done");           // the dialog closes
         QTest::addColumn<QString>("order");       // the order afterwards: situacao + fechado
         QTest::addColumn<int>("occurrenceOrder"); // -1: no occurrence; 0: without order; 1: with it
+        QTest::addColumn<QString>("warning");     // said before the dialog closes
 
         const QString notSale = "Atenção! Foi selecionado uma ocorrência que não corresponde a Venda. Ao prosseguir com a "
                                 "operação o pedido será cancelado! Confirma?";
-        QTest::newRow("sale, valid") << 200.0 << "A" << 10.0 << true << 1 << QStringList() << QList<bool>() << true << "A1" << 1;
+        QTest::newRow("sale, valid") << 200.0 << "A" << 10.0 << true << 1 << QStringList() << QList<bool>() << true << "A1" << 1 << QString();
         QTest::newRow("sale, below the minimum order: stays open")
-            << 20.0 << "A" << 10.0 << true << 1 << QStringList() << QList<bool>() << true << "A0" << 1;
+            << 20.0 << "A" << 10.0 << true << 1 << QStringList() << QList<bool>() << true << "A0" << 1
+            << "Atenção! O pedido [ %1 ] ficará incompleto e não será fechado: o valor do pedido (20,00) é menor que o "
+               "pedido mínimo do agente de vendas (50,00).";
         QTest::newRow("not a sale, confirmed") << 200.0 << "A" << 10.0 << true << 3 << QStringList{notSale}
-                                               << QList<bool>{true} << true << "C1" << 0;
+                                               << QList<bool>{true} << true << "C1" << 0 << QString();
         QTest::newRow("not a sale, declined: nothing written")
-            << 200.0 << "A" << 10.0 << true << 3 << QStringList{notSale} << QList<bool>{false} << false << "A0" << -1;
+            << 200.0 << "A" << 10.0 << true << 3 << QStringList{notSale} << QList<bool>{false} << false << "A0" << -1 << QString();
         const QString invalid = "Atenção! Ocorreu o erro \rO produto 2002 está sem valor unitário.\rO pedido [ %1 ] será cancelado! Confirma?";
         QTest::newRow("invalid, cancel confirmed") << 200.0 << "A" << 0.0 << true << 1 << QStringList{invalid}
-                                                   << QList<bool>{true} << true << "C0" << 1;
+                                                   << QList<bool>{true} << true << "C0" << 1 << QString();
         QTest::newRow("invalid, declined") << 200.0 << "A" << 0.0 << true << 1 << QStringList{invalid}
-                                           << QList<bool>{false} << false << "A0" << -1;
+                                           << QList<bool>{false} << false << "A0" << -1 << QString();
         const QString rejected = "Atenção! Ocorreu o erro \rO pedido foi reprovado e não pode ser fechado.\rO pedido [ %1 ] será cancelado! Confirma?";
         QTest::newRow("rejected order is not closed") << 200.0 << "R" << 10.0 << true << 1 << QStringList{rejected}
-                                                      << QList<bool>{false} << false << "R0" << -1;
+                                                      << QList<bool>{false} << false << "R0" << -1 << QString();
         QTest::newRow("register mode, no order") << 0.0 << "A" << 10.0 << false << 3 << QStringList() << QList<bool>()
-                                                 << true << QString() << 0;
+                                                 << true << QString() << 0 << QString();
     }
     void finishing()
     {
@@ -109,6 +112,7 @@ private slots:
         QFETCH(bool, done);
         QFETCH(QString, order);
         QFETCH(int, occurrenceOrder);
+        QFETCH(QString, warning);
 
         const int id = newAttendance(valor, situacao, unitario);
         FinishAttendance f(m_context, 1);
@@ -122,6 +126,8 @@ private slots:
         DialogScript script;
         for (int i = 0; i < questions.size(); ++i)
             script.expect(Notices::Kind::Confirmation, questions[i].arg(id), answers[i] ? QMessageBox::Yes : QMessageBox::No);
+        if (!warning.isEmpty())
+            script.expect(Notices::Kind::Warning, warning.arg(id));
         QCOMPARE(f.confirma(e), done);
         VERIFY_SCRIPT(script);
 
@@ -138,6 +144,46 @@ private slots:
         if (occurrenceOrder >= 0)
             QCOMPARE(value(QStringLiteral("SELECT count(sequencial_pedido) FROM vanto_crm.historico_ocorrencia WHERE id_atendimento_callcenter = :I"), key),
                      double(occurrenceOrder));
+    }
+
+    // With open orders allowed and "Finalizar Venda sem Fechar Pedido" ticked, the
+    // order is not validated and stays open; the occurrence carries every argument.
+    void saleWithoutClosing()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_crm.parametro_callcenter SET permitir_salvar_ped_sem_fechar = 1 WHERE codigo_empresa = 1"));
+        // not valid (no unit price): a validation would ask to cancel it
+        const int id = newAttendance(200, QStringLiteral("A"), 0);
+        FinishAttendance f(m_context, 1);
+        f.finalizar = true;
+        f.sequencial_pedido = id;
+        f.V_Ocorrencia_Cancelamento = f.F_Busca_Ocorrencia_Cancelamento();
+        FinishAttendance::Entry e;
+        e.tipo = 1;
+        e.venda = true;
+        e.ativa = false;
+        e.semFechar = true;
+        e.observacao = QStringLiteral("VOLTA AMANHÃ");
+        e.dataAgenda = QDateTime(QDate(2030, 1, 2), QTime(9, 30));
+        e.contato = QStringLiteral("MARIA");
+        e.telefone = QStringLiteral("1133334444");
+        DialogScript script;
+        QVERIFY(f.confirma(e));
+        VERIFY_SCRIPT(script);
+        const QVariantMap key{{"I", id}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT situacao || fechado FROM vanto_ven.pedido WHERE sequencial_pedido = :I"), key)
+                     .toString(),
+                 QStringLiteral("A0"));
+        QCOMPARE(adminValue(QStringLiteral("SELECT tipo_atendimento FROM vanto_crm.atendimento_callcenter"
+                                           " WHERE id_atendimento_callcenter = :I"), key).toString(),
+                 QStringLiteral("P"));
+        QCOMPARE(adminValue(QStringLiteral(
+                     "SELECT concat_ws('|', id_atendimento_callcenter, id_tipo_ocorrencia, observacao, codigo_empresa, codigo_cliente,"
+                     " to_char(data_agenda, 'YYYY-MM-DD HH24:MI'), nome_contato, telefone, sequencial_pedido, id_agente_vendas,"
+                     " finalizar_venda_sem_fechar_ped, cancelar_fechamento_ped, id_ocorrenciacancelamento)"
+                     " FROM vanto_crm.historico_ocorrencia WHERE id_atendimento_callcenter = :I"), key).toString(),
+                 QStringLiteral("%1|1|VOLTA AMANHÃ|1|12|2030-01-02 09:30|MARIA|1133334444|%1|100|1|0|0").arg(id));
+        db.exec(QStringLiteral("UPDATE vanto_crm.parametro_callcenter SET permitir_salvar_ped_sem_fechar = 0 WHERE codigo_empresa = 1"));
     }
 
     // A refused occurrence leaves nothing; the retry records it once.
@@ -204,6 +250,44 @@ private slots:
         d.B_OKClick();
         QVERIFY(d.finalizar);
         QCOMPARE(adminValue(QStringLiteral("SELECT fechado FROM vanto_ven.pedido WHERE sequencial_pedido = :I"), {{"I", id}}).toInt(), 1);
+    }
+    // A type that needs no scheduling, preselected at show, records the next call
+    // the ERP proposes, not a day from now.
+    void preselectedTypeTakesTheProposedDate()
+    {
+        const int id = newAttendance(200);
+        TF_TelemarketingFinalizar d(m_context, 1);
+        d.finalizar = true;
+        d.sequencial_pedido = id;
+        d.show();
+        QCOMPARE(d.DBLookupComboBox1->currentText(), QStringLiteral("VENDA"));
+        DialogScript script;
+        d.B_OKClick();
+        VERIFY_SCRIPT(script);
+        const QVariantMap at{{QStringLiteral("I"), id}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT h.data_agenda = vanto_crm_pkg_historico_ocorrencia.retorna_data_agendamento(1, 12)"
+                                           "  FROM vanto_crm.historico_ocorrencia h WHERE h.id_atendimento_callcenter = :I"), at)
+                     .toBool(),
+                 true);
+    }
+
+    // Used without being shown, the dialog records the type it was put on.
+    void unshownDialogRecordsTheChosenType()
+    {
+        const int id = newAttendance(0);
+        TF_TelemarketingFinalizar d(m_context, 1);
+        d.finalizar = false;
+        d.sequencial_pedido = 0;
+        QVERIFY(d.selecionaOcorrencia(3));
+        d.inicializa_formulario();
+        d.registrar_ocorrencia();
+        const QVariantMap at{{QStringLiteral("I"), id}};
+        QCOMPARE(adminValue(QStringLiteral("SELECT id_tipo_ocorrencia FROM vanto_crm.historico_ocorrencia"
+                                           " WHERE id_atendimento_callcenter = :I"), at).toInt(), 3);
+        QCOMPARE(adminValue(QStringLiteral("SELECT h.data_agenda = vanto_crm_pkg_historico_ocorrencia.retorna_data_agendamento(3, 12)"
+                                           "  FROM vanto_crm.historico_ocorrencia h WHERE h.id_atendimento_callcenter = :I"), at)
+                     .toBool(),
+                 true);
     }
 };
 

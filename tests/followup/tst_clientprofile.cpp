@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTabWidget>
 
 class TestClientProfile : public QObject {
@@ -153,6 +154,31 @@ private slots:
             QVERIFY(!p->chartVisible());
         }
         perfil.reject();
+    }
+
+    // The client is named on the screen; coming back to it puts both lower page
+    // controls on their first page; Esc goes to the filter, and from there closes.
+    void activationNameAndEscape()
+    {
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(12, 10, 1, QStringLiteral("12"), QString());
+        perfil.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&perfil));
+        QCOMPARE(perfil.lblCliente->text(), QStringLiteral("12 - AVULSO"));
+        perfil.PageControlDetalhePerfil->setCurrentWidget(perfil.tabGraficos);
+        perfil.PageControlGraficos->setCurrentIndex(2);
+        QEvent activation(QEvent::ActivationChange);
+        perfil.activateWindow();
+        QTRY_VERIFY(perfil.isActiveWindow());
+        QApplication::sendEvent(&perfil, &activation);
+        QCOMPARE(perfil.PageControlDetalhePerfil->currentIndex(), 0);
+        QCOMPARE(perfil.PageControlGraficos->currentIndex(), 0);
+        perfil.PageControlPerfil->setFocus();
+        QTest::keyClick(&perfil, Qt::Key_Escape);
+        QVERIFY(perfil.isVisible());
+        QVERIFY(perfil.edtDescricao->hasFocus());
+        QTest::keyClick(perfil.edtDescricao, Qt::Key_Escape);
+        QTRY_VERIFY(!perfil.isVisible());
     }
 
     void cancelOrderAsks_data()

@@ -2,6 +2,8 @@
 // the user may see shows its items, minimum prices and the store slots.
 #include "controls/DataGrid.h"
 #include "dataset/dataset.h"
+#include "dataset/field.h"
+#include "desk/creditrequest.h"
 #include "followup/orderquery.h"
 #include "followup/screens/TF_TelemarketingConsultaPedido.h"
 #include "frame/session.h"
@@ -9,7 +11,9 @@
 #include "support/testdb.h"
 
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 
 class TestOrderQuery : public QObject {
     Q_OBJECT
@@ -123,6 +127,118 @@ private slots:
             screen.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/consulta-pedido-distribuicao.png"));
         }
         screen.close();
+    }
+    // The credit figures are the package credit's: a store of a network (credit
+    // 10000 of the head office, 500 of its own) under a category with a 10 %
+    // tolerance shows what the credit request shows for it with that tolerance.
+    void creditFiguresFollowThePackageCredit_data()
+    {
+        QTest::addColumn<double>("cliente");
+        QTest::addColumn<double>("tolerancia");
+        QTest::newRow("network store") << 11.0 << 1000.0;
+        QTest::newRow("store on its own limit") << 13.0 << 70.0;
+        QTest::newRow("single client") << 12.0 << 300.0;
+    }
+    void creditFiguresFollowThePackageCredit()
+    {
+        QFETCH(double, cliente);
+        QFETCH(double, tolerancia);
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET tolerancia = 10"));
+        OrderQuery q;
+        DataSet *c = q.Q_Credito_Cliente;
+        c->setParamsFrom({{QStringLiteral("CODIGO_CLIENTE"), cliente},
+                          {QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), 1},
+                          {QStringLiteral("DATA_ENTREGA"), QVariant()},
+                          {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), 1},
+                          {QStringLiteral("CODIGO_EMPRESA"), 1}});
+        c->open();
+        CreditRequest request;
+        request.dadosCliente(cliente);
+        request.abreSituacao();
+        DataSet *s = request.Q_SituacaoCliente;
+        s->close();
+        s->setNumber(QStringLiteral("TOLERANCIA"), 10);
+        s->open();
+        QCOMPARE(c->value(QStringLiteral("VALOR_TOLERANCIA_CTG")).toDouble(), tolerancia);
+        for (const char *f : {"VALOR_LIMITE_PEDIDO_REDE", "VALOR_CREDITO_TOTAL", "VALOR_TOLERANCIA_CTG",
+                              "VALOR_DEBITO_FINANCEIRO", "VALOR_DEBITO_PED_EXIBICAO", "VALOR_DISPONIVEL_EXIBICAO"})
+            QVERIFY2(qFuzzyCompare(1 + c->value(QLatin1String(f)).toDouble(), 1 + s->value(QLatin1String(f)).toDouble()), f);
+        QCOMPARE(c->value(QStringLiteral("VALOR_DISPONIVEL")).toDouble(),
+                 c->value(QStringLiteral("VALOR_DISPONIVEL_EXIBICAO")).toDouble());
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.categoria_pedido SET tolerancia = 0"));
+    }
+
+    void suframa_data()
+    {
+        QTest::addColumn<QVariant>("suframa");
+        QTest::addColumn<QVariant>("validade");
+        QTest::addColumn<bool>("valido");
+        const QDateTime emissao(QDate(2026, 3, 10), QTime(9, 0));
+        QTest::newRow("no suframa") << QVariant() << QVariant(emissao.addDays(5)) << false;
+        QTest::newRow("no validity date") << QVariant(QStringLiteral("123")) << QVariant() << false;
+        QTest::newRow("valid after emission") << QVariant(QStringLiteral("123")) << QVariant(emissao.addDays(5)) << true;
+        QTest::newRow("valid on the day") << QVariant(QStringLiteral("123")) << QVariant(emissao) << true;
+        QTest::newRow("expired") << QVariant(QStringLiteral("123")) << QVariant(emissao.addDays(-1)) << false;
+    }
+    void suframa()
+    {
+        QFETCH(QVariant, suframa);
+        QFETCH(QVariant, validade);
+        QFETCH(bool, valido);
+        QCOMPARE(OrderQuery::suframaValido(suframa, validade, QDateTime(QDate(2026, 3, 10), QTime(9, 0))), valido);
+    }
+
+    // The items' "Nº Itens" hint, the mix quantities formatted, and the focus on a tab change.
+    void itemsAndTabs()
+    {
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET quantidade_prevista = 1234.5 WHERE sequencial_pedido = 1"));
+        TF_TelemarketingConsultaPedido screen;
+        screen.abre(1, 1);
+        DialogScript script;
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        VERIFY_SCRIPT(script);
+        const int fator = screen.gridItens->columnOf(QStringLiteral("QUANTIDADE_ITEM_FATOR"));
+        QAbstractItemModel *m = screen.gridItens->view()->model();
+        QCOMPARE(m->index(0, fator).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Base de calculo para variação de preços por unidade vendida"));
+        QVERIFY(m->index(0, fator - 1).data(Qt::ToolTipRole).isNull());
+        QCOMPARE(screen.query()->Q_DetalhesPedido->fieldByName(QStringLiteral("QUANTIDADE_PREVISTA"))->displayText(),
+                 QStringLiteral("1.234,5"));
+        // the further item columns, formatted
+        DataSet *itens = screen.query()->Q_Item_Pedido;
+        QVERIFY(itens->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), 1));
+        QCOMPARE(itens->fieldByName(QStringLiteral("VALOR_UNITARIO_FATURAMENTO"))->displayText(), QStringLiteral("10,0000"));
+        for (const char *f : {"PRECO_CUSTO", "ACRESCIMO_DESCONTO", "COMISSAO", "ID_CONTRATO", "QUANTIDADE_FATURAMENTO",
+                              "VALOR_TOTAL_FATURAMENTO", "PESO_MINIMO_EXPEDICAO"})
+            QVERIFY2(itens->findField(QLatin1String(f)), f);
+        screen.PageControl->setCurrentWidget(screen.tabObservacoes);
+        auto *inner = screen.tabObservacoes->findChild<QTabWidget *>();
+        QCOMPARE(inner->currentIndex(), 0);
+        QCOMPARE(screen.focusWidget(), inner->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly));
+        screen.PageControl->setCurrentIndex(0);
+        QCOMPARE(screen.focusWidget(), screen.PageControl->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly));
+        screen.close();
+        TestDatabase::instance().exec(QStringLiteral("UPDATE vanto_ven.pedido SET quantidade_prevista = NULL WHERE sequencial_pedido = 1"));
+    }
+
+    // Two rows with the head office's tax number: the network limit is the lower code's.
+    void networkOrderLimitOfTheLowestCode()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("INSERT INTO vanto_fin.cliente (codigo_cliente, razao_social, cgc, limite_pedido)"
+                               " VALUES (30, 'MATRIZ REPETIDA', '10', 999), (9, 'MATRIZ REPETIDA', '10', 5)"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET limite_pedido = 77 WHERE codigo_cliente = 10"));
+        OrderQuery q;
+        q.Q_Credito_Cliente->setParamsFrom({{QStringLiteral("CODIGO_CLIENTE"), 11},
+                                            {QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), 1},
+                                            {QStringLiteral("DATA_ENTREGA"), QVariant()},
+                                            {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), 1},
+                                            {QStringLiteral("CODIGO_EMPRESA"), 1}});
+        q.Q_Credito_Cliente->open();
+        QCOMPARE(q.Q_Credito_Cliente->value(QStringLiteral("VALOR_LIMITE_PEDIDO_REDE")).toDouble(), 5.0);
+        db.exec(QStringLiteral("DELETE FROM vanto_fin.cliente WHERE codigo_cliente IN (9, 30);"
+                               "UPDATE vanto_fin.cliente SET limite_pedido = 0 WHERE codigo_cliente = 10"));
     }
 };
 

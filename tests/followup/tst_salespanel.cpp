@@ -276,6 +276,49 @@ private slots:
         QCOMPARE(q.Q_DetalhesPedido->value(QStringLiteral("VALOR_TOTAL")).toDouble(), queryValue);
     }
 
+    // The further data: an order distributed over its network with distribution rows
+    // counts as invoiced; the shipping mode of its items; the client's own table.
+    void furtherData_data()
+    {
+        QTest::addColumn<int>("rede");
+        QTest::addColumn<bool>("distribuido");
+        QTest::addColumn<int>("plataforma");
+        QTest::addColumn<QString>("condicao");
+        QTest::newRow("plain order") << 0 << false << 0 << "ABERTO";
+        QTest::newRow("network order, not distributed yet") << 1 << false << 1 << "ABERTO";
+        QTest::newRow("network order with distribution rows") << 1 << true << 1 << "FATURADO";
+    }
+    void furtherData()
+    {
+        QFETCH(int, rede);
+        QFETCH(bool, distribuido);
+        QFETCH(int, plataforma);
+        QFETCH(QString, condicao);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 600;"
+                               "DELETE FROM vanto_fin.cliente_tabela_preco WHERE codigo_cliente = 12;"
+                               "INSERT INTO vanto_fin.cliente_tabela_preco (codigo_cliente, sequencial_tabela_preco, padrao)"
+                               " VALUES (12, 1, 0), (12, 3, 1)"));
+        order(600, QStringLiteral("A"), 1, 6, 10);
+        db.exec(QStringLiteral("UPDATE vanto_ven.pedido SET distribuicao_rede = :r WHERE sequencial_pedido = 600;"
+                               "UPDATE vanto_ven.item_pedido SET modo_embarque = 'P' WHERE sequencial_pedido = 600"),
+                {{QStringLiteral("r"), rede}});
+        if (distribuido)
+            db.exec(QStringLiteral("INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede,"
+                                   " sequencial_item_pedido, codigo_cliente_1, quantidade_1) VALUES (6000, 6000, 13, 6)"));
+        const QDate hoje = DataHoraServidor().date();
+        SalesPanelList list;
+        list.open(1, hoje, hoje, false);
+        QVERIFY(list.orders()->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), 600));
+        DataSet *o = list.orders();
+        QCOMPARE(o->value(QStringLiteral("V_PEDIDO_PLATAFORMA")).toInt(), plataforma);
+        QCOMPARE(o->value(QStringLiteral("CONDICAO_PEDIDO")).toString(), condicao);
+        QCOMPARE(o->value(QStringLiteral("MODO_EMBARQUE")).toString(), QStringLiteral("P"));
+        QCOMPARE(o->value(QStringLiteral("TABELA_CLIENTE")).toInt(), 30);
+        db.exec(QStringLiteral("DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = 600;"
+                               "DELETE FROM vanto_fin.cliente_tabela_preco WHERE codigo_cliente = 12"));
+    }
+
     // The weight of an order: the item's average weight for the query, the product's for the panel.
     void averageWeight()
     {

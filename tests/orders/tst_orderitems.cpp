@@ -149,6 +149,27 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P", {{"P", pedido}}), 0.0);
     }
 
+    // Storing a distributed product again keeps its split over the stores on the new item.
+    void restoringKeepsTheStoreSplit()
+    {
+        FixtureAttendance a;
+        const double pedido = a.storeOrder(true);
+        a.add(1, 6, 10);
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_ven.pedido_distribuicao_rede (id_pedido_distribuicao_rede, sequencial_item_pedido,"
+            " codigo_cliente_1, codigo_cliente_2, quantidade_1, quantidade_2)"
+            " SELECT 9100, sequencial_item_pedido, 13, 14, 2, 3 FROM vanto_ven.item_pedido WHERE sequencial_pedido = :P"),
+            {{QStringLiteral("P"), pedido}});
+        a.add(1, 12, 10);
+        const QString split = QStringLiteral(
+            "SELECT concat_ws(',', d.codigo_cliente_1, d.quantidade_1, d.codigo_cliente_2, d.quantidade_2)"
+            "  FROM vanto_ven.pedido_distribuicao_rede d JOIN vanto_ven.item_pedido i USING (sequencial_item_pedido)"
+            " WHERE i.sequencial_pedido = :P AND i.quantidade = 12");
+        QCOMPARE(adminValue(split, {{QStringLiteral("P"), pedido}}).toString(), QStringLiteral("13,2.000,14,3.000"));
+        QCOMPARE(count("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede d JOIN vanto_ven.item_pedido i"
+                       " USING (sequencial_item_pedido) WHERE i.sequencial_pedido = :P", {{"P", pedido}}), 1.0);
+    }
+
     // The credit check of an order being altered counts its stored items.
     void creditCountsStoredItemsWhenAltering()
     {

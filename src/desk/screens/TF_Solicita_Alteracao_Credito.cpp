@@ -1,5 +1,6 @@
 #include "desk/screens/TF_Solicita_Alteracao_Credito.h"
 
+#include "controls/TNumEdit.h"
 #include "controls/databinder.h"
 #include "controls/dialogs.h"
 #include "dataset/dataset.h"
@@ -13,8 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QShortcut>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,26 +40,18 @@ QString text(const DataSet *ds, const char *field)
 } // namespace
 
 TF_Solicita_Alteracao_Credito::TF_Solicita_Alteracao_Credito(QWidget *parent)
-    : QDialog(parent), m_request(new CreditRequest(this))
+    : TCF_DetailGrid7(parent), m_request(new CreditRequest(this))
 {
     setObjectName(QStringLiteral("F_Solicita_Alteracao_Credito"));
     setWindowTitle(QStringLiteral("Detalhes Solicitação Limite de Crédito"));
-    auto *v = new QVBoxLayout(this);
-
-    auto *bar = new QHBoxLayout;
-    B_Novo = new QPushButton(QStringLiteral("&Novo"), this);
-    B_Novo->setObjectName(QStringLiteral("B_Novo"));
-    B_Novo->hide();
     B_Novo->setEnabled(false);
-    B_Grava = new QPushButton(QStringLiteral("&Grava"), this);
-    B_Grava->setObjectName(QStringLiteral("B_Grava"));
-    bar->addWidget(B_Novo);
-    bar->addWidget(B_Grava);
-    bar->addStretch(1);
-    v->addLayout(bar);
-    Dialogs::connectGuarded(B_Grava, &QPushButton::clicked, this, [this] { B_GravaClick(); });
-    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    Dialogs::connectGuarded(save, &QShortcut::activated, this, [this] { B_GravaClick(); });
+    for (QAction *a : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(a) == B_Novo)
+            a->setVisible(false); // a tool bar shows its widgets through their actions
+    Novo->setEnabled(false);
+    Novo->setVisible(false);
+    Dialogs::connectGuarded(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(); });
+    auto *v = new QVBoxLayout(ClientArea);
 
     auto *header = new QGridLayout;
     auto edit = [&](const QString &name, bool readOnly) {
@@ -87,8 +81,9 @@ TF_Solicita_Alteracao_Credito::TF_Solicita_Alteracao_Credito(QWidget *parent)
     auto *middle = new QHBoxLayout;
     auto *pedido = new QGroupBox(this);
     auto *pf = new QFormLayout(pedido);
-    edtValorSolicitado = edit(QStringLiteral("edtValorSolicitado"), false);
-    edtValorSolicitado->setAlignment(Qt::AlignRight);
+    edtValorSolicitado = new TNumEdit(pedido);
+    edtValorSolicitado->setObjectName(QStringLiteral("edtValorSolicitado"));
+    edtValorSolicitado->setDecimals(2);
     memMotivo = new QPlainTextEdit(pedido);
     memMotivo->setObjectName(QStringLiteral("memMotivo"));
     pf->addRow(QStringLiteral("Limite Solicitado"), edtValorSolicitado);
@@ -131,7 +126,6 @@ TF_Solicita_Alteracao_Credito::TF_Solicita_Alteracao_Credito(QWidget *parent)
     m_binder->bindEdit(edtCnpj, QStringLiteral("CGC"));
     m_binder->bindEdit(edtRazaoSocial, QStringLiteral("RAZAO_SOCIAL"));
     m_binder->bindEdit(edtFantasia, QStringLiteral("NOME_FANTAZIA"));
-    m_binder->bindEdit(edtValorSolicitado, QStringLiteral("VALOR_SOLICITADO"));
     m_binder->bindMemo(memMotivo, QStringLiteral("MOTIVO"));
     m_binder->bindLabel(lblAprovadoPor, QStringLiteral("USUARIO_APROVACAO"));
     resize(820, 420);
@@ -147,6 +141,7 @@ void TF_Solicita_Alteracao_Credito::dadosCliente(double codigoCliente)
     edtCnpj->setInputMask(c.mask.section(QLatin1Char(';'), 0, 0) + QStringLiteral(";_"));
     m_binder->refresh();
     DataSet *ds = m_request->CDS_SolicitarCredito;
+    edtValorSolicitado->setValue(ds->value(QStringLiteral("VALOR_SOLICITADO")).toDouble());
     lblInfoSituacao->setText(CreditRequest::infoSituacao(ds->value(QStringLiteral("SITUACAO")).toString()));
     lblSolicitadoPor->setText(QStringLiteral("%1  %2").arg(ds->value(QStringLiteral("USUARIO")).toString(),
                                                            text(ds, "DATA_SITUACAO")));
@@ -174,6 +169,16 @@ void TF_Solicita_Alteracao_Credito::showEvent(QShowEvent *event)
 void TF_Solicita_Alteracao_Credito::B_GravaClick()
 {
     m_binder->flush();
+    DataSet *ds = m_request->CDS_SolicitarCredito;
+    if (ds->isActive() && !ds->isEmpty()) {
+        const double valor = edtValorSolicitado->Value();
+        if (ds->value(QStringLiteral("VALOR_SOLICITADO")).toDouble() != valor || ds->value(QStringLiteral("VALOR_SOLICITADO")).isNull()) {
+            if (!ds->isEditing())
+                ds->edit();
+            ds->setValue(QStringLiteral("VALOR_SOLICITADO"), valor);
+        }
+    }
     m_request->grava();
+    Dialogs::information(QStringLiteral("Solicitação de crédito gravada."));
     accept();
 }

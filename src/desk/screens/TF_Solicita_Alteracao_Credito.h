@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "controls/TCF_Global_Form7.h"
 
 class CreditRequest;
 class DataBinder;
@@ -7,11 +7,11 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
+class TNumEdit;
 
 // "Detalhes Solicitação Limite de Crédito": the client's credit situation and a
-// new pending request for another limit.
-class TF_Solicita_Alteracao_Credito : public QDialog {
+// new pending request for another limit. A detail screen without "&Novo".
+class TF_Solicita_Alteracao_Credito : public TCF_DetailGrid7 {
     Q_OBJECT
 public:
     explicit TF_Solicita_Alteracao_Credito(QWidget *parent = nullptr);
@@ -19,11 +19,11 @@ public:
     void dadosCliente(double codigoCliente);
     CreditRequest *request() const { return m_request; }
 
-    QLineEdit *edtCliente, *edtCnpj, *edtRazaoSocial, *edtFantasia, *edtValorSolicitado;
+    QLineEdit *edtCliente, *edtCnpj, *edtRazaoSocial, *edtFantasia;
+    TNumEdit *edtValorSolicitado;
     QPlainTextEdit *memMotivo;
     QLabel *lblCnpj, *lblRazaoSocial, *lblSituacao, *lblInfoSituacao, *lblSolicitadoPor, *lblAprovadoPor;
     QLabel *lblRede;
-    QPushButton *B_Grava, *B_Novo;
     // rows of "Situação do Cliente": [row][0 client, 1 network]
     QLabel *valores[6][2]{};
 

@@ -907,6 +907,9 @@ void TF_Telemarketing::B_NovoAgendamentoClick()
                                   agenda.isNull() ? 0 : agenda.toDouble());
     }
     AtualizaListaClientes();
+    // the list read again stays on the client just scheduled
+    if (m_worklist->isActive() && !m_worklist->isEmpty())
+        m_worklist->locate(QStringLiteral("CODIGO_CLIENTE"), context.codigo_cliente);
 }
 
 void TF_Telemarketing::B_PerfilClick()

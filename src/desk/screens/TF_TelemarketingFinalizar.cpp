@@ -157,15 +157,27 @@ void TF_TelemarketingFinalizar::FormShow()
         edthora->setTime(data.time());
     }
     DBLookupComboBox1CloseUp();
+    // whatever the type, the next call is the one the ERP proposes
+    if (DBLookupComboBox1->currentIndex() >= 0 && DBLookupComboBox1->isEnabled()) {
+        o->moveTo(DBLookupComboBox1->currentIndex());
+        const QDateTime data = logic.propoeDataAgenda();
+        cxDBDateEdit1->setDate(data.date());
+        edthora->setTime(data.time());
+    }
     DBLookupComboBox1->setFocus();
 }
 
 bool TF_TelemarketingFinalizar::selecionaOcorrencia(double tipo)
 {
     DataSet *o = logic.CDS_Ocorrencia;
+    if (!o->isActive())
+        logic.abreOcorrencias();
     if (!o->locate(QStringLiteral("ID_TIPO_OCORRENCIA"), tipo))
         return false;
-    DBLookupComboBox1->setCurrentIndex(o->recNo());
+    if (DBLookupComboBox1->count() > o->recNo())
+        DBLookupComboBox1->setCurrentIndex(o->recNo());
+    else
+        logic.propoeDataAgenda();
     return true;
 }
 
@@ -199,14 +211,20 @@ FinishAttendance::Entry TF_TelemarketingFinalizar::entry() const
 {
     FinishAttendance::Entry e;
     DataSet *o = logic.CDS_Ocorrencia;
-    if (o->isActive() && !o->isEmpty() && DBLookupComboBox1->currentIndex() >= 0) {
-        o->moveTo(DBLookupComboBox1->currentIndex());
+    // never shown, the combo is empty: the type is the one the list is on
+    const bool mostrado = DBLookupComboBox1->count() > 0;
+    if (o->isActive() && !o->isEmpty() && (!mostrado || DBLookupComboBox1->currentIndex() >= 0)) {
+        if (mostrado)
+            o->moveTo(DBLookupComboBox1->currentIndex());
         e.tipo = o->value(QStringLiteral("ID_TIPO_OCORRENCIA")).toDouble();
         e.venda = o->value(QStringLiteral("OCORRENCIA_DE_VENDA")).toInt() == 1;
     }
     e.observacao = Memo1->toPlainText();
     e.ativa = rbAtiva->isChecked();
-    e.dataAgenda = QDateTime(cxDBDateEdit1->date(), QTime(edthora->time().hour(), edthora->time().minute()));
+    if (mostrado || !o->isActive() || o->isEmpty())
+        e.dataAgenda = QDateTime(cxDBDateEdit1->date(), QTime(edthora->time().hour(), edthora->time().minute()));
+    else
+        e.dataAgenda = o->value(QStringLiteral("DATA")).toDateTime();
     e.contato = ComboBox1->currentText().toUpper();
     e.telefone = cxLookupComboBox1->currentText();
     e.semFechar = ckbFinalizarVendaSemFecharPedido->isVisibleTo(this) && ckbFinalizarVendaSemFecharPedido->isChecked();

@@ -4,6 +4,7 @@
 #include "controls/dialogs.h"
 #include "controls/gridstyle.h"
 #include "dataset/dataset.h"
+#include "frame/format.h"
 #include "frame/session.h"
 
 #include <QCheckBox>
@@ -91,9 +92,12 @@ TF_TelemarketingConsultaPedido::TF_TelemarketingConsultaPedido(QWidget *parent)
     PageControl->addTab(tabDistribuicao, QStringLiteral("Distribuição Rede"));
     v->addWidget(PageControl, 1);
     connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+        PageControl->setFocus();
         if (PageControl->currentWidget() == tabObservacoes)
-            if (auto *inner = tabObservacoes->findChild<QTabWidget *>())
+            if (auto *inner = tabObservacoes->findChild<QTabWidget *>()) {
                 inner->setCurrentIndex(0);
+                inner->setFocus(); // the control after the page control
+            }
     });
     resize(1100, 760);
 }
@@ -240,6 +244,8 @@ QWidget *TF_TelemarketingConsultaPedido::buildProdutos()
     const int total = g->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Total"), 90);
     const int original = g->addColumn(QStringLiteral("QUANTIDADE_ORIGINAL"), QStringLiteral("Qtde Original"), 75);
     g->addColumn(QStringLiteral("QUANTIDADE_EXPEDIDO"), QStringLiteral("Unidade"), 70);
+    g->column(fator).hint = QStringLiteral("Base de calculo para variação de preços por unidade vendida");
+    g->updateColumns();
     g->setColumnVisible(fator, false);
     g->setColumnVisible(minimo, false);
     g->setFooterVisible(true);
@@ -494,7 +500,7 @@ void TF_TelemarketingConsultaPedido::mostra()
     lblEmbarque->setText(text(h, "DATA_EMBARQUE"));
     ckbDistribuicaoRede->setChecked(v.distribuicao);
     grpMix->setVisible(v.mixVisible);
-    lblPrevista->setText(QString::number(h->isEmpty() ? 0 : h->value(QStringLiteral("QUANTIDADE_PREVISTA")).toDouble()));
+    lblPrevista->setText(h->isEmpty() ? Fmt::formatFloat(OrderQuery::formatoMix(), 0) : text(h, "QUANTIDADE_PREVISTA"));
     lblRestante->setText(text(h, "RESTANTE_MIX_PRODUTO"));
     if (!h->isEmpty() && h->value(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")).toDouble() > 0)
         lblMensagemPreco->hide();

@@ -88,6 +88,10 @@ TF_TelemarketingPerfilCliente::TF_TelemarketingPerfilCliente(QWidget *parent)
     lblTitulo->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: navy;"));
     lblTitulo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ToolBar1->addWidget(lblTitulo);
+    lblCliente = new QLabel(ToolBar1);
+    lblCliente->setObjectName(QStringLiteral("lblCliente"));
+    lblCliente->setStyleSheet(QStringLiteral("font-size: 11pt; font-weight: bold; color: navy; padding: 0 8px;"));
+    ToolBar1->addWidget(lblCliente);
 
     auto *v = new QVBoxLayout(ClientArea);
     auto *split = new QSplitter(Qt::Vertical, ClientArea);
@@ -370,6 +374,11 @@ void TF_TelemarketingPerfilCliente::carrega(double codigoCliente, int quantidade
                        cb_EmAberto->isChecked());
     mostraLimites();
     mostraDados();
+    DataSet *c = m_profile->dm()->CDS_Cliente;
+    lblCliente->setText(c->isActive() && !c->isEmpty()
+                            ? QStringLiteral("%1 - %2").arg(QString::number(qint64(codigoCliente)),
+                                                            c->value(QStringLiteral("NOME")).toString())
+                            : QString::number(qint64(codigoCliente)));
 }
 
 void TF_TelemarketingPerfilCliente::mostraLimites()
@@ -445,11 +454,26 @@ bool TF_TelemarketingPerfilCliente::enterPressed(QWidget *focus)
 void TF_TelemarketingPerfilCliente::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
+        // Esc brings the focus back to the filter; from the filter it closes the screen
+        if (edtDescricao->hasFocus()) {
+            close();
+            return;
+        }
         edtDescricao->setFocus();
         edtDescricao->selectAll();
         return;
     }
     TCF_Single_Form7::keyPressEvent(event);
+}
+
+void TF_TelemarketingPerfilCliente::changeEvent(QEvent *event)
+{
+    TCF_Single_Form7::changeEvent(event);
+    // back to the screen (after a dialog or another window): the lower pages start over
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown) {
+        PageControlDetalhePerfil->setCurrentIndex(0);
+        PageControlGraficos->setCurrentIndex(0);
+    }
 }
 
 void TF_TelemarketingPerfilCliente::edtDescricaoChange()

@@ -31,6 +31,7 @@ public:
     ClientProfile *profile() const { return m_profile; }
 
     QLabel *lblTitulo;
+    QLabel *lblCliente; // code and name of the client
     QTabWidget *PageControlPerfil, *PageControlDetalhePerfil, *PageControlGraficos;
     QLabel *pnlDescricaoLimite;
     QLabel *lblLimiteCredito, *lblLimitePedido, *lblPedidosPendentes, *lblSaldo, *lblDebito, *lblUltimoBloqueio;
@@ -53,6 +54,7 @@ protected:
     void FormShow() override;
     bool enterPressed(QWidget *focus) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *buildCreditos();

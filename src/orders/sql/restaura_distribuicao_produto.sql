@@ -1,0 +1,9 @@
+-- the split kept from the former item of the product, given to the item that replaced it
+INSERT INTO VANTO_VEN.PEDIDO_DISTRIBUICAO_REDE
+SELECT (jsonb_populate_record(CAST(NULL AS VANTO_VEN.PEDIDO_DISTRIBUICAO_REDE),
+          CAST(:LINHA AS jsonb) || jsonb_build_object('sequencial_item_pedido', I.SEQUENCIAL_ITEM_PEDIDO))).*
+  FROM VANTO_VEN.ITEM_PEDIDO I
+ WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+   AND I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO
+ ORDER BY I.SEQUENCIAL_ITEM_PEDIDO
+ LIMIT 1
