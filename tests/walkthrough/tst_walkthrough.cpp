@@ -6,7 +6,8 @@
 // expected, or a step that never shows what it should, ends the day as a failure.
 //
 // TM_WALK_PACE_MS=N pauses N ms before each step (to watch it under a visible
-// display with QT_QPA_PLATFORM=xcb); TM_WALK_TRACE=1 prints every step.
+// display with QT_QPA_PLATFORM=xcb); TM_WALK_TRACE=1 prints every step;
+// TM_WALK_SHOT=FILE saves the front window when the day stops.
 #include "operator.h"
 #include "support/pageserver.h"
 #include "support/paymentmock.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -28,6 +28,7 @@
 
 #include <dlfcn.h>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 using namespace Operator;
@@ -146,7 +147,7 @@ class Walkthrough : public QObject {
     // client is listed, and only rows that match.
     void searchBy(const QString &item, const QString &caption)
     {
-        QString *value = new QString;
+        auto value = std::make_shared<QString>();
         add(QStringLiteral("choose \"%1\" in \"Pesquisar por\"").arg(item), [item] { chooseSearch(item); },
             [] { return QApplication::focusWidget() == child(desk(), QStringLiteral("Edit2")); });
         add(QStringLiteral("type the client's \"%1\"").arg(caption), [=, this] {
@@ -171,7 +172,7 @@ class Walkthrough : public QObject {
         add(QStringLiteral("back to this week"), [] { click(weekButton("btnSemanaAnterior")); }, [] {
             return deskReady() && !weekButton("btnSemanaAnterior")->isEnabled() && timerIdle("TimerControlaClick");
         });
-        auto *before = new int(0);
+        auto before = std::make_shared<int>(0);
         add(QStringLiteral("untick \"Sem Agenda\""), [=] {
             *before = rows(worklist());
             click(child(desk(), QStringLiteral("ckbSemAgenda")));
@@ -238,7 +239,7 @@ class Walkthrough : public QObject {
     // one order per store in its place).
     void finishSale(const QString *cliente, int itens, int lojas = 0)
     {
-        auto *vendas = new int(0);
+        auto vendas = std::make_shared<int>(0);
         add(QStringLiteral("\"Finalizar\": the finish dialog"), [=] {
             *vendas = salesToday();
             click(button(attendance(), QStringLiteral("&Finalizar")));
@@ -439,8 +440,8 @@ class Walkthrough : public QObject {
     // Enter: the item dialog; the quantity typed and "Grava": the order's new item.
     void addItem(int catalogueRow, const QString &quantity, const QString &refusal = {})
     {
-        auto *descricao = new QString;
-        auto *before = new int(0);
+        auto descricao = std::make_shared<QString>();
+        auto before = std::make_shared<int>(0);
         add(QStringLiteral("type part of a product's description in the catalogue search"), [=] {
             auto *search = child<QLineEdit>(attendance(), QStringLiteral("EdtPesquisa"));
             click(search);
@@ -521,16 +522,6 @@ class Walkthrough : public QObject {
             message += QStringLiteral("\n  done: ") + d;
         if (QWidget *w = front(); w && qEnvironmentVariableIsSet("TM_WALK_SHOT"))
             w->grab().save(qEnvironmentVariable("TM_WALK_SHOT"));
-        if (qEnvironmentVariableIsSet("TM_WALK_DEBUG_SQL")) {
-            QSqlQuery q(m_admin);
-            q.exec(qEnvironmentVariable("TM_WALK_DEBUG_SQL"));
-            while (q.next()) {
-                QStringList r;
-                for (int i = 0; i < q.record().count(); ++i)
-                    r << q.value(i).toString();
-                message += QStringLiteral("\n  sql: ") + r.join(QStringLiteral(" | "));
-            }
-        }
         fprintf(stderr, "%s\n", qPrintable(message));
         fflush(stderr);
         dropClusterDatabase(m_db);
