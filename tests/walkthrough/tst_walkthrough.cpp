@@ -304,6 +304,33 @@ class Walkthrough : public QObject {
             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
             click(button(desk(), QStringLiteral("Consultar Pedido")));
         }, "F_TelemarketingConsultaPedido");
+        cancelSale();
+    }
+
+    // "Cancelar Pedidos" on the day's sale: a motive, "Confirmar": the order cancelled.
+    void cancelSale()
+    {
+        add(QStringLiteral("the sale's row, \"Cancelar Pedidos\""), [this] {
+            QTableView *v = gridView(sales());
+            const QModelIndex i = v->model()->index(rowShowing(sales(), todaysOrder()), 1);
+            activate(v);
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+            click(button(desk(), QStringLiteral("Cancelar Pedidos")));
+        }, [] { return boxSays(QStringLiteral("Deseja cancelar o pedido selecionado ?")); });
+        add(QStringLiteral("yes: the motive"), [] { click(button(box(), QStringLiteral("&Yes"))); }, [] {
+            QWidget *w = window(QStringLiteral("F_TelemarketingPedidoCancelamento"));
+            return w && QApplication::activeModalWidget() == w;
+        });
+        add(QStringLiteral("\"SOLICITAÇÃO DO CLIENTE\", \"Confirmar\""), [] {
+            QWidget *w = window(QStringLiteral("F_TelemarketingPedidoCancelamento"));
+            auto *motivo = child<QComboBox>(w, QStringLiteral("cmbMotivo"));
+            choose(motivo, motivo->itemText(motivo->findText(QStringLiteral("SOLICITAÇÃO"), Qt::MatchContains)));
+            click(button(w, QStringLiteral("&Confirmar")));
+        }, [this] {
+            return deskReady() && !window(QStringLiteral("F_TelemarketingPedidoCancelamento"))
+                   && sql(QStringLiteral("SELECT situacao FROM vanto_ven.pedido WHERE numero_pedido = :n"),
+                          {{QStringLiteral("n"), todaysOrder()}}).toString() == QLatin1String("C");
+        });
     }
 
     // Opens a window from the desk; Esc (or, where Esc has a job of its own there,
