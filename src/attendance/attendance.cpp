@@ -271,6 +271,15 @@ void Attendance::guardaItem(DataSet &catalogue)
         quantidadePrevistaAlterada();
 }
 
+void Attendance::guardaEstoqueLido(const DataSet *estoque)
+{
+    DataSet *cat = m_dm->CDS_ConsultaPrecos;
+    if (!cat->isEditing())
+        return;
+    for (const char *f : {"QTDE_DISPONIVEL_PRODUCAO", "PESO_DISPONIVEL_PRODUCAO"})
+        cat->setValue(QLatin1String(f), hasRows(estoque) ? estoque->value(QLatin1String(f)) : QVariant(0));
+}
+
 void Attendance::reabreItem(double quantidadePretendida, const ItemEntry &entry)
 {
     DataSet *itens = m_dm->CDS_Item;

@@ -83,6 +83,8 @@ public:
     // Reopens the order item under the cursor of the item set: its catalogue row
     // (its campaign chosen again when it differs) in the item entry.
     void reabreItem(double quantidadePretendida, const ItemEntry &entry);
+    // The stock the item entry read last stays on the catalogue row in edit.
+    void guardaEstoqueLido(const DataSet *estoque);
     // Deletes the current item of the item set (asked before by the screen).
     void excluiItem();
 

@@ -2,6 +2,7 @@
 // item, the quantity checks.
 #include "attendance/distribution.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
+#include "attendance/screens/TF_TelemarketingAtendimentoDistribuicao.h"
 #include "attendance/screens/TF_TelemarketingAtendimentoRede.h"
 #include "frame/helpers.h"
 #include "controls/DataGrid.h"
@@ -301,8 +302,11 @@ private slots:
         QVERIFY(pages->isTabVisible(tab));
         pages->setCurrentWidget(a->tabDistribuicaoRede);
         QCOMPARE(pages->currentWidget(), a->tabDistribuicaoRede);
-        QCOMPARE(a->btnDestinos->toolTip(), QStringLiteral("Adicionar Clientes Distribuição"));
-        QVERIFY(!a->cxGridDistribuicaoRede->band(1).visible); // no store yet
+        auto *destinos = a->tabDistribuicaoRede->findChild<QPushButton *>(QStringLiteral("btnDestinos"));
+        DataGrid *g = a->tabDistribuicaoRede->findChild<DataGrid *>(QStringLiteral("cxGridDistribuicaoRede"));
+        QVERIFY(destinos && g);
+        QCOMPARE(destinos->toolTip(), QStringLiteral("Adicionar Clientes Distribuição"));
+        QVERIFY(!g->band(1).visible); // no store yet
 
         // "Destinos": stores 14 and 13 chosen and confirmed in the dialog
         {
@@ -319,10 +323,9 @@ private slots:
                 rede->B_AdicionarClick();
                 return int(QDialog::Accepted);
             });
-            a->btnDestinosClick();
+            destinos->click();
             VERIFY_SCRIPT(script);
         }
-        DataGrid *g = a->cxGridDistribuicaoRede;
         QStringList captions;
         for (int col = 0; col < g->columnCount(); ++col)
             if (g->column(col).visible && g->column(col).band == 1)

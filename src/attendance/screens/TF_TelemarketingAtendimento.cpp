@@ -2,8 +2,10 @@
 #include "followup/screens/TF_TelemarketingListaCortesProdutos.h"
 #include "orders/orderitems.h"
 
+#include "attendance/screens/TF_TelemarketingAtendimentoDistribuicao.h"
 #include "attendance/screens/TF_TelemarketingPedidoItem.h"
 #include "controls/clientcharts.h"
+#include "controls/profilewidgets.h"
 #include "controls/DataGrid.h"
 #include "controls/TsgPesquisa.h"
 #include "controls/databinder.h"
@@ -43,6 +45,7 @@
 #include <QVBoxLayout>
 
 using namespace AttendanceRules;
+using namespace ProfileWidgets;
 
 TF_TelemarketingAtendimento *F_TelemarketingAtendimento = nullptr;
 
@@ -62,36 +65,6 @@ AttendanceContext &contextOf(TF_Telemarketing *desk)
     return desk ? desk->context : alone;
 }
 
-QLabel *valueLabel(QWidget *parent, const QString &name, const QColor &color = QColor(Qt::darkBlue))
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color: %1; background: white; padding: 1px 4px;").arg(color.name()));
-    l->setMinimumWidth(90);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QLabel *blockTitle(const QString &text, const QColor &bg, const QColor &fg, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; padding: 2px;")
-                         .arg(bg.name(), fg.name()));
-    return l;
-}
-
-const QColor kTitleStrong(113, 184, 255);
-const QColor kTitleLight(179, 217, 255);
-
-QString fieldText(const DataSet *ds, const char *name)
-{
-    if (!ds || !ds->isActive() || ds->isEmpty())
-        return {};
-    const Field *f = ds->findField(QLatin1String(name));
-    return f ? f->displayText() : QString();
-}
-
 // Lists a dataset's rows in a combo (key in the item data) and selects a key.
 void fillCombo(QComboBox *combo, DataSet *ds, const char *keyField, const char *textField, double selected)
 {
@@ -107,22 +80,6 @@ void fillCombo(QComboBox *combo, DataSet *ds, const char *keyField, const char *
     }
     const int i = selected != 0 ? combo->findData(selected) : -1;
     combo->setCurrentIndex(i);
-}
-
-void addGridColumns(DataGrid *g, const QList<std::tuple<const char *, const char *, int>> &columns, int band = -1)
-{
-    for (const auto &[field, caption, width] : columns)
-        g->addColumn(QLatin1String(field), QString::fromUtf8(caption), width, band);
-}
-
-DataGrid *readOnlyGrid(QWidget *parent, const QString &name, DataSet *ds)
-{
-    auto *g = new DataGrid(parent);
-    g->setObjectName(name);
-    g->setDataSet(ds);
-    if (Global_Library)
-        g->applyStyleSheet(GridStyles::Default());
-    return g;
 }
 
 } // namespace
@@ -389,11 +346,11 @@ QWidget *TF_TelemarketingAtendimento::buildPerfil()
     PageControlPerfil->addTab(buildPerfilTitulos(), QStringLiteral("Títulos a Receber"));
     PageControlPerfil->addTab(buildPerfilCadastro(), QStringLiteral("Dados Cadastrais"));
     gridBloqueio = readOnlyGrid(this, QStringLiteral("gridBloqueio"), m_dm->CDS_Bloqueio);
-    addGridColumns(gridBloqueio, {{"DATA", "Data", 130}, {"TIPO", "Tipo", 100}, {"MOTIVO", "Motivo", 320},
+    addColumns(gridBloqueio, {{"DATA", "Data", 130}, {"TIPO", "Tipo", 100}, {"MOTIVO", "Motivo", 320},
                                   {"SITUACAO_ANTERIOR", "Situação Anterior", 220}, {"USUARIO", "Usuário", 120}});
     PageControlPerfil->addTab(gridBloqueio, QStringLiteral("Crédito/Bloqueio"));
     gridOcorrenciasPerfil = readOnlyGrid(this, QStringLiteral("gridOcorrenciasPerfil"), m_dm->CDS_Ocorrencias);
-    addGridColumns(gridOcorrenciasPerfil, {{"DATA", "Data", 130}, {"DESCRICAO_OCORRENCIA", "Ocorrência", 200},
+    addColumns(gridOcorrenciasPerfil, {{"DATA", "Data", 130}, {"DESCRICAO_OCORRENCIA", "Ocorrência", 200},
                                            {"OBSERVACAO", "Observação", 320}, {"NOME_CONTATO", "Contato", 140},
                                            {"TELEFONE", "Telefone", 110}});
     PageControlPerfil->addTab(gridOcorrenciasPerfil, QStringLiteral("Ocorrências"));
@@ -427,14 +384,14 @@ QWidget *TF_TelemarketingAtendimento::buildPerfil()
     m_cortesBand = -1;
     const int b2 = g->addBand(QStringLiteral("Cortes"));
     const int b3 = g->addBand(QString());
-    addGridColumns(g, {{"DATA_EMISSAO", "Emissão", 80}, {"DATA_ENTREGA", "Entrega", 80}, {"Pedido", "Pedido", 60},
+    addColumns(g, {{"DATA_EMISSAO", "Emissão", 80}, {"DATA_ENTREGA", "Entrega", 80}, {"Pedido", "Pedido", 60},
                        {"CODIGO_PRODUTO", "Cod. Produto", 70}, {"DESCRICAO_PRODUTO", "Descrição", 220},
                        {"QUANTIDADE_EXIBICAO", "Quantidade", 75}, {"PESO_EXIBICAO", "Peso", 75},
                        {"VALOR_UNITARIO", "Unitário", 75}, {"VALOR_TOTAL", "Total", 85},
                        {"QUANTIDADE_ORIGINAL", "Qtde Original", 80}, {"TIPO_UNIDADE_MEDIDA", "Und.", 60}},
                    b1);
-    addGridColumns(g, {{"QTDE_CORTE_NULO", "Quantidade", 70}, {"PESO_CORTE_NULO", "Peso", 70}}, b2);
-    addGridColumns(g, {{"CONDICAO_PAGAMENTO", "Condição de Pagamento", 140}, {"Situação", "Situação", 120},
+    addColumns(g, {{"QTDE_CORTE_NULO", "Quantidade", 70}, {"PESO_CORTE_NULO", "Peso", 70}}, b2);
+    addColumns(g, {{"CONDICAO_PAGAMENTO", "Condição de Pagamento", 140}, {"Situação", "Situação", 120},
                        {"Situação Aprovação", "Situação Aprovação", 110}, {"DESCRICAO_CATEGORIA", "Descrição Categoria", 130},
                        {"SEQUENCIAL_ROMANEIO", "Romaneio", 70}, {"TELEMARKETING", "Telemarketing", 80}},
                    b3);
@@ -516,7 +473,7 @@ QWidget *TF_TelemarketingAtendimento::buildPerfilCreditos()
     h->addLayout(col1);
     col1->addLayout(cadastro);
     col1->addStretch(1);
-    block(QStringLiteral("Situação de Crédito"), kTitleStrong, Qt::white,
+    block(QStringLiteral("Situação de Crédito"), titleStrong(), Qt::white,
           {{QStringLiteral("Situação"), credit("SITUACAO_CLIENTE")},
            {QStringLiteral("Vencido"), credit("VENCIDO")},
            {QStringLiteral("A vencer"), credit("A_VENCER")},
@@ -528,7 +485,7 @@ QWidget *TF_TelemarketingAtendimento::buildPerfilCreditos()
         box->setFrameShape(QFrame::StyledPanel);
         auto *bv = new QVBoxLayout(box);
         bv->setContentsMargins(2, 2, 2, 2);
-        bv->addWidget(blockTitle(title, kTitleLight, Qt::gray, box));
+        bv->addWidget(blockTitle(title, titleLight(), Qt::gray, box));
         auto *f = new QFormLayout;
         for (const auto &row : rows)
             f->addRow(row.first, row.second);
@@ -549,7 +506,7 @@ QWidget *TF_TelemarketingAtendimento::buildPerfilCreditos()
     limitesPerfil.saldo = valueLabel(w, QStringLiteral("lblSaldo"));
     limitesPerfil.debito = valueLabel(w, QStringLiteral("lblDebito"), Qt::red);
     limitesPerfil.ultimoBloqueio = valueLabel(w, QStringLiteral("lblUltimoBloqueio"));
-    pnlDescricaoLimite = block(QStringLiteral("Limite Crédito - Cliente"), kTitleStrong, Qt::white,
+    pnlDescricaoLimite = block(QStringLiteral("Limite Crédito - Cliente"), titleStrong(), Qt::white,
                                {{QStringLiteral("Limite de Crédito"), limitesPerfil.limiteCredito},
                                 {QStringLiteral("Limite p/ Pedido"), limitesPerfil.limitePedido},
                                 {QStringLiteral("Pedidos a Faturar"), limitesPerfil.pendentes},
@@ -578,7 +535,7 @@ QWidget *TF_TelemarketingAtendimento::buildPerfilTitulos()
     v->addWidget(filtro);
     gridTitulos = readOnlyGrid(w, QStringLiteral("gridTitulos"), m_dm->CDS_TitulosReceber);
     DataGrid *g = gridTitulos;
-    addGridColumns(g, {{"TIPO", "Tipo", 40}, {"DATA_EMISSAO", "Emissão", 80}, {"CHAVE", "Chave", 60},
+    addColumns(g, {{"TIPO", "Tipo", 40}, {"DATA_EMISSAO", "Emissão", 80}, {"CHAVE", "Chave", 60},
                        {"NUMERO_TITULO", "Número Título", 100}, {"NOTA_SAIDA", "Nota Fiscal", 80},
                        {"DATA_VENCIMENTO", "Vencimento", 80}, {"VALOR", "Valor", 90},
                        {"DATA_BAIXA", "Data Liquidação", 90}, {"VALOR_RECEBIDO", "Valor Recebido", 90},
@@ -612,7 +569,7 @@ QWidget *TF_TelemarketingAtendimento::buildPerfilCadastro()
         box->setFrameShape(QFrame::StyledPanel);
         auto *bv = new QVBoxLayout(box);
         bv->setContentsMargins(2, 2, 2, 2);
-        bv->addWidget(blockTitle(title, kTitleStrong, Qt::white, box));
+        bv->addWidget(blockTitle(title, titleStrong(), Qt::white, box));
         auto *f = new QFormLayout;
         int i = 0;
         for (const auto &[caption, field] : rows) {
@@ -728,7 +685,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     auto *credito = new QGroupBox(tab);
     credito->setObjectName(QStringLiteral("pnlCreditoResumo"));
     auto *cg = new QGridLayout(credito);
-    lblTituloLimiteResumo = blockTitle(QStringLiteral("Limite Crédito - Cliente"), kTitleStrong, Qt::white, credito);
+    lblTituloLimiteResumo = blockTitle(QStringLiteral("Limite Crédito - Cliente"), titleStrong(), Qt::white, credito);
     lblTituloLimiteResumo->setObjectName(QStringLiteral("lblTituloLimiteResumo"));
     cg->addWidget(lblTituloLimiteResumo, 0, 0, 1, 3);
     auto pair = [&](int row, const QString &caption, QLabel *&cli, QLabel *&rede, const QColor &color, bool twoColumns) {
@@ -820,7 +777,7 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
     gridItens->setObjectName(QStringLiteral("gridItens"));
     if (Global_Library)
         gridItens->applyStyleSheet(GridStyles::Default());
-    addGridColumns(gridItens, {{"CODIGO_PRODUTO", "Código", 60}, {"DESCRICAO", "Descrição", 260},
+    addColumns(gridItens, {{"CODIGO_PRODUTO", "Código", 60}, {"DESCRICAO", "Descrição", 260},
                                {"DESC_TIPO_UNIDADE_MEDIDA", "Unidade", 70}, {"QUANTIDADE", "Quantidade", 80},
                                {"QUANTIDADE_ITEM_FATOR", "Nº Itens", 70}, {"VALOR_UNITARIO", "Unitário", 85},
                                {"PRECO_MINIMO", "Preço Mínimo", 85}, {"VALOR_TOTAL", "Total", 90},
@@ -854,8 +811,15 @@ QWidget *TF_TelemarketingAtendimento::buildResumo()
                      total(QStringLiteral("Qtde Total"), QStringLiteral("lblQtdeTotal"))};
     pv->addLayout(totais);
     pageControlDetalhePedido->addTab(tabProdutos, QStringLiteral("&Produtos"));
-    tabDistribuicaoRede = new QWidget(pageControlDetalhePedido);
-    buildDistribuicao(tabDistribuicaoRede);
+    tabDistribuicaoRede = new DistribuicaoRedePage(m_a, pageControlDetalhePedido);
+    connect(pageControlDetalhePedido, &QTabWidget::currentChanged, this, [this] {
+        if (pageControlDetalhePedido->currentWidget() != tabDistribuicaoRede || !m_shown)
+            return;
+        bool ok = false;
+        Dialogs::guarded([&] { ok = tabDistribuicaoRede->entraDistribuicao(); });
+        if (!ok)
+            pageControlDetalhePedido->setCurrentWidget(tabProdutos);
+    });
     tabRemessa = new QWidget(pageControlDetalhePedido);
     auto *rv = new QVBoxLayout(tabRemessa);
     auto *remessa = valueLabel(tabRemessa, QStringLiteral("lblClienteRemessa"));

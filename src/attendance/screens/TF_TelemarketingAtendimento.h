@@ -8,6 +8,7 @@
 #include <memory>
 
 class ClientChartPanel;
+class DistribuicaoRedePage;
 class TF_Telemarketing;
 class TF_TelemarketingPedidoItem;
 class TNumEdit;
@@ -114,13 +115,6 @@ public:
     // --- store-network distribution and finishing the order
     NetworkDistribution &distribution() { return m_a.distribution(); }
     void ckbDistribuicaoRedeClick();
-    void btnDestinosClick();
-    void montarGridDistribuicaoRede();
-    // Entering the distribution tab: the grid, then the stock of cut orders;
-    // false when the tab may not open.
-    bool entraDistribuicao();
-    DataGrid *cxGridDistribuicaoRede = nullptr;
-    QPushButton *btnDestinos = nullptr;
 
     // --- parts of the screen (tests read them)
     QTabWidget *PageControl1 = nullptr;
@@ -129,7 +123,8 @@ public:
     QTabWidget *PageControlPerfil = nullptr;        // upper: credits, titles, ...
     QTabWidget *PageControlGraficos = nullptr;
     QWidget *tabPerfil = nullptr, *tabAtendimento = nullptr, *tabResumo = nullptr;
-    QWidget *tabProdutos = nullptr, *tabDistribuicaoRede = nullptr, *tabRemessa = nullptr;
+    QWidget *tabProdutos = nullptr, *tabRemessa = nullptr;
+    DistribuicaoRedePage *tabDistribuicaoRede = nullptr;
     QWidget *tabGraficos = nullptr;
     QLabel *pnlAtendimentoEmAndamento = nullptr;
     QLabel *lblTempo = nullptr;
@@ -231,7 +226,6 @@ private:
     // "TODOS" unchecked and checked again: every product, the filter applied.
     void reiniciaFiltroTodos();
     void mostraMix();
-    void buildDistribuicao(QWidget *tab);
 
     QPointer<TF_Telemarketing> m_desk;
     Attendance &m_a;
@@ -244,8 +238,6 @@ private:
     bool m_closing = false;
     int m_cortesBand = -1;
     QList<QLabel *> m_totalLabels;
-    int m_distribuicaoBand = -1;
-    QList<int> m_quantidadeColunas; // grid columns of QUANTIDADE_1 .. _50
     QPointer<TF_TelemarketingPedidoItem> m_itemDialog;
     QHash<QObject *, QComboBox *> m_popups; // popup container -> its combo
     int m_faixaDestacada = 0;

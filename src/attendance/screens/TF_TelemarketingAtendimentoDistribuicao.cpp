@@ -1,4 +1,5 @@
 // The attendance's store-network distribution and the finishing of its order.
+#include "attendance/screens/TF_TelemarketingAtendimentoDistribuicao.h"
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "attendance/screens/TF_TelemarketingAtendimentoRede.h"
 #include "controls/DataGrid.h"
@@ -12,80 +13,66 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-void TF_TelemarketingAtendimento::buildDistribuicao(QWidget *tab)
+DistribuicaoRedePage::DistribuicaoRedePage(Attendance &attendance, QWidget *parent)
+    : QWidget(parent), m_a(attendance)
 {
-    auto *v = new QVBoxLayout(tab);
+    auto *v = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    btnDestinos = new QPushButton(QStringLiteral("Destinos"), tab);
-    btnDestinos->setObjectName(QStringLiteral("btnDestinos"));
-    btnDestinos->setToolTip(QStringLiteral("Adicionar Clientes Distribuição"));
-    bar->addWidget(btnDestinos);
+    m_destinos = new QPushButton(QStringLiteral("Destinos"), this);
+    m_destinos->setObjectName(QStringLiteral("btnDestinos"));
+    m_destinos->setToolTip(QStringLiteral("Adicionar Clientes Distribuição"));
+    bar->addWidget(m_destinos);
     bar->addStretch(1);
     v->addLayout(bar);
-    cxGridDistribuicaoRede = new DataGrid(tab);
-    cxGridDistribuicaoRede->setObjectName(QStringLiteral("cxGridDistribuicaoRede"));
-    cxGridDistribuicaoRede->setDataSet(m_dm->CDS_ItemDistribuicaoRede);
-    const int fixa = cxGridDistribuicaoRede->addBand(QString());
-    m_distribuicaoBand = cxGridDistribuicaoRede->addBand(QStringLiteral("Distribuição"));
-    cxGridDistribuicaoRede->addColumn(QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Produto"), 60, fixa);
-    cxGridDistribuicaoRede->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 190, fixa);
-    cxGridDistribuicaoRede->addColumn(QStringLiteral("QUANTIDADE_ITEM"), QStringLiteral("Qtde"), 55, fixa);
-    cxGridDistribuicaoRede->addColumn(QStringLiteral("PESO_ITEM"), QStringLiteral("Peso"), 70, fixa);
-    cxGridDistribuicaoRede->addColumn(QStringLiteral("TIPO_UNIDADE_MEDIDA"), QStringLiteral("Und."), 40, fixa);
-    cxGridDistribuicaoRede->addColumn(QStringLiteral("TOTAL_DISTRIBUIDO"), QStringLiteral("Total   Distribuido"), 90, fixa);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("cxGridDistribuicaoRede"));
+    m_grid->setDataSet(m_a.dm().CDS_ItemDistribuicaoRede);
+    const int fixa = m_grid->addBand(QString());
+    m_band = m_grid->addBand(QStringLiteral("Distribuição"));
+    m_grid->addColumn(QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Produto"), 60, fixa);
+    m_grid->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 190, fixa);
+    m_grid->addColumn(QStringLiteral("QUANTIDADE_ITEM"), QStringLiteral("Qtde"), 55, fixa);
+    m_grid->addColumn(QStringLiteral("PESO_ITEM"), QStringLiteral("Peso"), 70, fixa);
+    m_grid->addColumn(QStringLiteral("TIPO_UNIDADE_MEDIDA"), QStringLiteral("Und."), 40, fixa);
+    m_grid->addColumn(QStringLiteral("TOTAL_DISTRIBUIDO"), QStringLiteral("Total   Distribuido"), 90, fixa);
     for (int n = 1; n <= NetworkDistribution::kMaxLojas; ++n) {
-        const int c = cxGridDistribuicaoRede->addColumn(QStringLiteral("QUANTIDADE_%1").arg(n), QString(), 100, m_distribuicaoBand);
-        cxGridDistribuicaoRede->setColumnEditable(c, true);
-        cxGridDistribuicaoRede->column(c).contentColor = QColor(0xFF, 0xFF, 0xB3);
-        cxGridDistribuicaoRede->setColumnVisible(c, false);
+        const int c = m_grid->addColumn(QStringLiteral("QUANTIDADE_%1").arg(n), QString(), 100, m_band);
+        m_grid->setColumnEditable(c, true);
+        m_grid->column(c).contentColor = QColor(0xFF, 0xFF, 0xB3);
+        m_grid->setColumnVisible(c, false);
         m_quantidadeColunas.append(c);
     }
-    cxGridDistribuicaoRede->setFixedFirstBand(true);
-    cxGridDistribuicaoRede->setBandVisible(m_distribuicaoBand, false);
-    v->addWidget(cxGridDistribuicaoRede, 1);
-    Dialogs::connectGuarded(btnDestinos, &QPushButton::clicked, this, [this] { btnDestinosClick(); });
-    connect(pageControlDetalhePedido, &QTabWidget::currentChanged, this, [this] {
-        if (pageControlDetalhePedido->currentWidget() != tabDistribuicaoRede || !m_shown)
-            return;
-        bool ok = false;
-        Dialogs::guarded([&] { ok = entraDistribuicao(); });
-        if (!ok)
-            pageControlDetalhePedido->setCurrentWidget(tabProdutos);
-    });
+    m_grid->setFixedFirstBand(true);
+    m_grid->setBandVisible(m_band, false);
+    v->addWidget(m_grid, 1);
+    Dialogs::connectGuarded(m_destinos, &QPushButton::clicked, this, [this] { btnDestinosClick(); });
 }
 
-void TF_TelemarketingAtendimento::ckbDistribuicaoRedeClick()
-{
-    if (!ckbDistribuicaoRede->isEnabled())
-        return;
-    m_a.setDistribuicaoRede(ckbDistribuicaoRede->isChecked());
-}
-
-void TF_TelemarketingAtendimento::montarGridDistribuicaoRede()
+void DistribuicaoRedePage::montarGridDistribuicaoRede()
 {
     m_a.distribution().abreDistribuicao(m_a.pedido());
     for (int c : m_quantidadeColunas)
-        cxGridDistribuicaoRede->setColumnVisible(c, false);
-    cxGridDistribuicaoRede->setBandVisible(m_distribuicaoBand, false);
+        m_grid->setColumnVisible(c, false);
+    m_grid->setBandVisible(m_band, false);
     const QList<NetworkDistribution::Coluna> colunas = m_a.distribution().colunas();
     for (const NetworkDistribution::Coluna &c : colunas) {
         const int col = m_quantidadeColunas.at(c.slot - 1);
-        cxGridDistribuicaoRede->setColumnCaption(col, c.caption);
-        cxGridDistribuicaoRede->setColumnVisible(col, true);
+        m_grid->setColumnCaption(col, c.caption);
+        m_grid->setColumnVisible(col, true);
     }
     if (!colunas.isEmpty()) {
-        cxGridDistribuicaoRede->setBandVisible(m_distribuicaoBand, true);
-        cxGridDistribuicaoRede->setBandWidth(m_distribuicaoBand, 80 * int(colunas.size()));
+        m_grid->setBandVisible(m_band, true);
+        m_grid->setBandWidth(m_band, 80 * int(colunas.size()));
     }
 }
 
-bool TF_TelemarketingAtendimento::entraDistribuicao()
+bool DistribuicaoRedePage::entraDistribuicao()
 {
     montarGridDistribuicaoRede();
     return m_a.verificaSaldoCortes();
 }
 
-void TF_TelemarketingAtendimento::btnDestinosClick()
+void DistribuicaoRedePage::btnDestinosClick()
 {
     m_a.gravaPedidoParaDestinos();
     {
@@ -93,4 +80,11 @@ void TF_TelemarketingAtendimento::btnDestinosClick()
         Dialogs::guarded([&] { Dialogs::execModal(&rede); });
     }
     montarGridDistribuicaoRede();
+}
+
+void TF_TelemarketingAtendimento::ckbDistribuicaoRedeClick()
+{
+    if (!ckbDistribuicaoRede->isEnabled())
+        return;
+    m_a.setDistribuicaoRede(ckbDistribuicaoRede->isChecked());
 }

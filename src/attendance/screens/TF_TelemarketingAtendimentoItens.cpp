@@ -65,11 +65,8 @@ Attendance::ItemEntry TF_TelemarketingAtendimento::itemEntry(bool codigoLivre)
         if (gravar)
             store();
         if (cat->isEditing()) {
-            // the stock the dialog read last stays on the row
             dialog.AtualizarEstoqueVendas();
-            DataSet *estoque = dialog.estoqueVendas();
-            for (const char *f : {"QTDE_DISPONIVEL_PRODUCAO", "PESO_DISPONIVEL_PRODUCAO"})
-                cat->setValue(QLatin1String(f), hasRows(estoque) ? estoque->value(QLatin1String(f)) : QVariant(0));
+            m_a.guardaEstoqueLido(dialog.estoqueVendas());
         }
         return gravar;
     };

@@ -2,6 +2,7 @@
 #include "followup/screens/TF_TelemarketingPedidoCancelamento.h"
 
 #include "controls/clientcharts.h"
+#include "controls/profilewidgets.h"
 #include "controls/DataGrid.h"
 #include "controls/dialogs.h"
 #include "controls/gridstyle.h"
@@ -26,55 +27,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor kTitleStrong(113, 184, 255);
-const QColor kTitleLight(179, 217, 255);
-
-QLabel *valueLabel(QWidget *parent, const QString &name, const QColor &color = QColor(Qt::darkBlue))
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color: %1; background: white; padding: 1px 4px;").arg(color.name()));
-    l->setMinimumWidth(90);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QLabel *blockTitle(const QString &text, const QColor &bg, const QColor &fg, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; padding: 2px;")
-                         .arg(bg.name(), fg.name()));
-    return l;
-}
-
-QString fieldText(const DataSet *ds, const QString &name)
-{
-    if (!ds || !ds->isActive() || ds->isEmpty())
-        return {};
-    const Field *f = ds->findField(name);
-    return f ? f->displayText() : QString();
-}
-
-void addColumns(DataGrid *g, const QList<std::tuple<const char *, const char *, int>> &columns, int band = -1)
-{
-    for (const auto &[field, caption, width] : columns)
-        g->addColumn(QLatin1String(field), QString::fromUtf8(caption), width, band);
-}
-
-DataGrid *readOnlyGrid(QWidget *parent, const QString &name, DataSet *ds)
-{
-    auto *g = new DataGrid(parent);
-    g->setObjectName(name);
-    g->setDataSet(ds);
-    if (Global_Library)
-        g->applyStyleSheet(GridStyles::Default());
-    return g;
-}
-
-} // namespace
+using namespace ProfileWidgets;
 
 TF_TelemarketingPerfilCliente::TF_TelemarketingPerfilCliente(QWidget *parent)
     : TCF_Single_Form7(parent), m_profile(new ClientProfile(this))
@@ -160,7 +113,7 @@ QWidget *TF_TelemarketingPerfilCliente::buildCreditos()
     desde->addWidget(new QLabel(QStringLiteral("Cliente desde"), w));
     desde->addWidget(credit("DATA_CADASTRO"));
     col1->addLayout(desde);
-    col1->addWidget(box(w, blockTitle(QStringLiteral("Situação de Crédito"), kTitleStrong, Qt::white, w),
+    col1->addWidget(box(w, blockTitle(QStringLiteral("Situação de Crédito"), titleStrong(), Qt::white, w),
                         {{QStringLiteral("Situação"), credit("SITUACAO_CLIENTE")},
                          {QStringLiteral("Vencido"), credit("VENCIDO")},
                          {QStringLiteral("A vencer"), credit("A_VENCER")},
@@ -168,7 +121,7 @@ QWidget *TF_TelemarketingPerfilCliente::buildCreditos()
     h->addLayout(col1);
     auto *mid = new QGridLayout;
     auto small = [&](int r, int c, const QString &title, const QList<QPair<QString, QLabel *>> &rows) {
-        mid->addWidget(box(w, blockTitle(title, kTitleLight, Qt::darkGray, w), rows), r, c);
+        mid->addWidget(box(w, blockTitle(title, titleLight(), Qt::darkGray, w), rows), r, c);
     };
     small(0, 0, QStringLiteral("Maior Compra"),
           {{QStringLiteral("Data"), credit("DATA_MAIOR_COMPRA")}, {QStringLiteral("Valor"), credit("MAIOR_COMPRA")}});
@@ -184,7 +137,7 @@ QWidget *TF_TelemarketingPerfilCliente::buildCreditos()
     lblSaldo = valueLabel(w, QStringLiteral("lblSaldo"));
     lblDebito = valueLabel(w, QStringLiteral("lblDebito"), Qt::red);
     lblUltimoBloqueio = valueLabel(w, QStringLiteral("lblUltimoBloqueio"));
-    pnlDescricaoLimite = blockTitle(QStringLiteral("Limite Crédito - Cliente"), kTitleStrong, Qt::white, w);
+    pnlDescricaoLimite = blockTitle(QStringLiteral("Limite Crédito - Cliente"), titleStrong(), Qt::white, w);
     pnlDescricaoLimite->setObjectName(QStringLiteral("pnlDescricaoLimite"));
     h->addWidget(box(w, pnlDescricaoLimite,
                      {{QStringLiteral("Limite de Crédito"), lblLimiteCredito},
@@ -239,7 +192,7 @@ QWidget *TF_TelemarketingPerfilCliente::buildCadastro()
         box->setFrameShape(QFrame::StyledPanel);
         auto *bv = new QVBoxLayout(box);
         bv->setContentsMargins(2, 2, 2, 2);
-        bv->addWidget(blockTitle(title, kTitleStrong, Qt::white, box));
+        bv->addWidget(blockTitle(title, titleStrong(), Qt::white, box));
         auto *f = new QFormLayout;
         int i = 0;
         for (const auto &[caption, field] : rows) {
