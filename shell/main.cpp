@@ -1,7 +1,7 @@
 // The host program: loads the telemarketing library as the ERP's shell does,
 // hands it the connection settings and opens the desk.
 //
-//   telemarketing-shell [--modeless] [--screenshot FILE [--watchdog SECONDS]] [--library PATH] SETTINGS_FILE
+//   telemarketing-shell [--modeless] [--screenshot FILE [--size WxH] [--watchdog SECONDS]] [--library PATH] SETTINGS_FILE
 #include "controls/dialogs.h"
 #include "frame/settings.h"
 
@@ -59,7 +59,7 @@ int fail(const std::string &message)
 
 int usage()
 {
-    return fail("usage: telemarketing-shell [--modeless] [--screenshot FILE [--watchdog SECONDS]] [--library PATH] "
+    return fail("usage: telemarketing-shell [--modeless] [--screenshot FILE [--size WxH] [--watchdog SECONDS]] [--library PATH] "
                 "SETTINGS_FILE");
 }
 
@@ -165,6 +165,7 @@ int main(int argc, char **argv)
 {
     bool modeless = false;
     int watchdogSeconds = 120;
+    int shotWidth = 1366, shotHeight = 768; // a common operator's screen
     std::string screenshot, settingsPath, library = TM_DEFAULT_LIBRARY;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -178,6 +179,16 @@ int main(int argc, char **argv)
                 || std::stoi(v) < 1)
                 return usage();
             watchdogSeconds = std::stoi(v);
+        } else if (a == "--size" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            const size_t x = v.find('x');
+            if (x == std::string::npos || x == 0 || x > 5 || v.size() - x - 1 > 5 || v.size() == x + 1
+                || v.find_first_not_of("0123456789x") != std::string::npos || v.find('x', x + 1) != std::string::npos)
+                return usage();
+            shotWidth = std::stoi(v.substr(0, x));
+            shotHeight = std::stoi(v.substr(x + 1));
+            if (shotWidth < 320 || shotHeight < 240)
+                return usage();
         } else if (a == "--library" && i + 1 < argc) {
             library = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
@@ -236,9 +247,9 @@ int main(int argc, char **argv)
                         if (w->objectName() == QLatin1String("F_Telemarketing"))
                             desk = w;
                     if (desk) {
-                        // a common operator's screen size rather than the off-screen default
+                        // an operator's screen size rather than the off-screen default
                         desk->setWindowState(Qt::WindowNoState);
-                        desk->resize(1366, 768);
+                        desk->resize(shotWidth, shotHeight);
                         QCoreApplication::processEvents();
                     }
                     if (sink.failed)

@@ -41,6 +41,30 @@ SELECT r.codigo_representante, k, CASE k WHEN 1 THEN 150 WHEN 4 THEN 300 ELSE 0 
 INSERT INTO vanto_ven.campanha_fifo_representante (id_campanha_fifo, codigo_representante)
 SELECT c, r.codigo_representante FROM vanto_fin.representante r, generate_series(1, 2) c;
 
+-- cnpj_alfa(base): an alphanumeric CNPJ of twelve letters or digits, formatted, with
+-- its check digits (module 11 over each character's code minus 48).
+CREATE FUNCTION pg_temp.cnpj_alfa(base text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  digits text := base;
+  s integer;
+  w integer;
+  d integer;
+BEGIN
+  FOR pass IN 1..2 LOOP
+    s := 0;
+    w := 2;
+    FOR i IN REVERSE length(digits)..1 LOOP
+      s := s + (ascii(substr(digits, i, 1)) - 48) * w;
+      w := CASE WHEN w = 9 THEN 2 ELSE w + 1 END;
+    END LOOP;
+    d := CASE WHEN s % 11 < 2 THEN 0 ELSE 11 - s % 11 END;
+    digits := digits || d;
+  END LOOP;
+  RETURN substr(digits, 1, 2) || '.' || substr(digits, 3, 3) || '.' || substr(digits, 6, 3) || '/'
+         || substr(digits, 9, 4) || '-' || substr(digits, 13, 2);
+END $$;
+
 -- clients 10001 .. 10000 + clientes; code = entity id. Every 25th client is the head
 -- office of a network whose next four clients are its stores.
 CREATE TEMP TABLE demo_cliente AS
@@ -73,8 +97,14 @@ SELECT d.c, d.c, x.razao, x.fantasia, x.cnpj, x.ie, 'J', ce.cep, ce.logradouro, 
        (ARRAY['SUPER','MERCADO','EMPÓRIO','PADARIA','RESTAURANTE','HOTEL','LANCHES','ATACADO'])[1 + d.k % 8]
          || ' ' || (ARRAY['BOA VISTA','SÃO JORGE','PRIMAVERA','DOIS IRMÃOS','ESTRELA','CENTRAL','DO POVO','PAULISTA','DA PRAÇA','MODELO'])[1 + (d.k / 8) % 10]
          || ' ' || d.n AS fantasia,
-       lpad((d.n % 100)::text, 2, '0') || '.' || lpad(((d.n / 100) % 1000)::text, 3, '0') || '.' || lpad((d.k % 1000)::text, 3, '0')
-         || '/0001-' || lpad((d.n % 97)::text, 2, '0') AS cnpj,
+       -- companies registered since July 2026 (every fourth network and a few
+       -- clients alone) have alphanumeric CNPJs: a network's share their root
+       CASE WHEN d.n % 100 BETWEEN 1 AND 5 OR d.n % 500 = 50
+            THEN pg_temp.cnpj_alfa(translate(lpad((d.n / 100)::text, 4, '0'), '0123456789', 'ABCDEFGHJK')
+                                   || lpad(((d.n / 100) % 1000)::text, 3, '0') || 'Z'
+                                   || lpad((d.n % 100)::text, 2, '0') || 'A' || chr(65 + d.n % 26))
+            ELSE lpad((d.n % 100)::text, 2, '0') || '.' || lpad(((d.n / 100) % 1000)::text, 3, '0') || '.' || lpad((d.k % 1000)::text, 3, '0')
+                 || '/0001-' || lpad((d.n % 97)::text, 2, '0') END AS cnpj,
        lpad((d.k % 1000000000)::text, 9, '0') || lpad((d.n % 1000)::text, 3, '0') AS ie) x;
 
 INSERT INTO vanto_fin.cliente (codigo_cliente, id_entidade, razao_social, nome_fantazia, cgc, cgc_matriz, tipo_pessoa,

@@ -6,24 +6,31 @@
 #include "frame/format.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QSortFilterProxyModel>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QSet>
 #include <map>
 
 // --- the grid's own row filter and header texts
 
 class GridFilterProxy : public QSortFilterProxyModel {
 public:
-    explicit GridFilterProxy(DataGrid *grid) : QSortFilterProxyModel(grid), m_grid(grid) {}
+    explicit GridFilterProxy(DataGrid *grid)
+        : QSortFilterProxyModel(grid), m_grid(grid), m_collator(QLocale(QLocale::Portuguese, QLocale::Brazil))
+    {
+    }
 
     // A layout change, not row by row: scattered rows come and go at once and
     // the current row stays when it passes.
@@ -70,6 +77,24 @@ public:
         return m_grid->dataSet()->rowMatches(sourceRow, m_bound);
     }
 
+    // By the rows' values, not their texts: numbers and dates in their order, names
+    // as the language sorts them, empty values first.
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        DataSet *ds = m_grid->dataSet();
+        const Field *f = ds && left.column() < m_grid->columnCount()
+                             ? ds->findField(m_grid->column(left.column()).field)
+                             : nullptr;
+        if (!f)
+            return QSortFilterProxyModel::lessThan(left, right);
+        const QVariant a = ds->rowValue(left.row(), f->index()), b = ds->rowValue(right.row(), f->index());
+        if (a.isNull() || b.isNull())
+            return a.isNull() && !b.isNull();
+        if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+            return m_collator.compare(a.toString(), b.toString()) < 0;
+        return QVariant::compare(a, b) == QPartialOrdering::Less;
+    }
+
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::ToolTipRole && index.column() >= 0 && index.column() < m_grid->columnCount()
@@ -106,6 +131,7 @@ public:
 
 private:
     DataGrid *m_grid;
+    QCollator m_collator;
     Filter m_filter;
     BoundFilter m_bound;
     std::vector<quint8> m_pass; // per dataset row, while m_passValid
@@ -408,15 +434,28 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         m_bandHeader->update();
         m_footer->update();
     };
+    header->setSectionsMovable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
     connect(header, &QHeaderView::sectionResized, this, [this, repaintBars](int logical, int, int size) {
-        if (logical >= 0 && logical < m_columns.size() && size > 0)
+        if (logical >= 0 && logical < m_columns.size() && size > 0) {
             m_columns[logical].width = size;
+            if (!m_programmatic) {
+                m_columns[logical].userSized = true;
+                saveLayout();
+            }
+        }
         if (m_frozen)
             m_frozen->setColumnWidth(logical, size);
         updateFrozen();
         repaintBars();
     });
-    connect(header, &QHeaderView::sectionMoved, this, repaintBars);
+    connect(header, &QHeaderView::sectionMoved, this, [this, repaintBars](int logical, int oldVisual, int newVisual) {
+        userMovedColumn(logical, oldVisual, newVisual);
+        repaintBars();
+    });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintBars);
     connect(m_view, &QTableView::doubleClicked, this, &DataGrid::doubleClicked);
     applyStyleSheet(GridStyles::Default());
@@ -468,8 +507,12 @@ void DataGrid::setDataSet(DataSet *ds)
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleSummaries);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::scheduleSummaries);
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleSummaries);
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] { applyVisibility(); });
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        applyVisibility();
+        scheduleFit();
+    });
     applyVisibility();
+    scheduleFit();
     syncCurrentFromDataSet();
 }
 
@@ -481,6 +524,7 @@ int DataGrid::addColumn(const QString &field, const QString &caption, int width,
     c.field = field;
     c.caption = caption;
     c.width = width;
+    c.designWidth = width;
     c.band = band;
     m_columns << c;
     rebuildModelColumns();
@@ -519,7 +563,7 @@ void DataGrid::applyVisibility()
     for (int i = 0; i < m_columns.size(); ++i) {
         m_view->setColumnHidden(i, !columnShown(i));
         if (columnShown(i) && m_view->columnWidth(i) != m_columns[i].width)
-            m_view->setColumnWidth(i, m_columns[i].width);
+            setViewColumnWidth(i, m_columns[i].width);
     }
     int headerHeight = 0;
     for (const GridColumn &c : m_columns)
@@ -550,12 +594,15 @@ void DataGrid::setColumnCaption(int index, const QString &caption)
     applyVisibility();
     if (m_proxy)
         emit m_proxy->headerDataChanged(Qt::Horizontal, index, index);
+    scheduleFit(); // a longer caption gets its room
+
 }
 
 void DataGrid::setColumnWidth(int index, int width)
 {
     m_columns[index].width = width;
-    m_view->setColumnWidth(index, width);
+    m_columns[index].designWidth = width;
+    setViewColumnWidth(index, width);
 }
 
 void DataGrid::setColumnEditable(int index, bool editable)
@@ -624,6 +671,7 @@ void DataGrid::setBandWidth(int index, int width)
     for (int k = 0; k < cols.size(); ++k) {
         const int w = k + 1 == cols.size() ? width - given : m_columns[cols[k]].width * width / total;
         m_columns[cols[k]].width = qMax(w, 8);
+        m_columns[cols[k]].designWidth = m_columns[cols[k]].width;
         given += m_columns[cols[k]].width;
     }
     applyVisibility();
@@ -697,7 +745,210 @@ QRect DataGrid::sectionRect(int column) const
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fitColumns();
     updateFrozen();
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_layoutRestored) {
+        m_layoutRestored = true;
+        restoreLayout();
+        fitColumns();
+    }
+}
+
+// --- sizing, order and sorting
+
+void DataGrid::setViewColumnWidth(int column, int width)
+{
+    ++m_programmatic;
+    m_view->setColumnWidth(column, width);
+    --m_programmatic;
+}
+
+void DataGrid::scheduleFit()
+{
+    if (m_fitScheduled)
+        return;
+    m_fitScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitScheduled = false;
+        fitColumns();
+    });
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_proxy)
+        return;
+    const QFontMetrics fm(m_view->font());
+    const QFontMetrics hm(m_view->horizontalHeader()->font());
+    const int rows = qMin(m_proxy->rowCount(), 200);
+    QList<int> fitted; // columns that may grow
+    QHash<int, int> want;
+    int total = 0;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (!columnShown(i))
+            continue;
+        const GridColumn &c = m_columns[i];
+        int w = c.designWidth;
+        if (!c.userSized && c.kind == GridColumn::Kind::Text) {
+            int content = 0;
+            for (const QString &line : m_proxy->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().split(u'\n'))
+                content = qMax(content, hm.horizontalAdvance(line) + 18); // room for the sort arrow
+            for (int r = 0; r < rows; ++r)
+                content = qMax(content, fm.horizontalAdvance(m_proxy->index(r, i).data(Qt::DisplayRole).toString()) + 10);
+            const int bound = qMin(qMax(c.designWidth * 3, 160), 420);
+            w = qBound(c.designWidth, content, qMax(bound, c.designWidth));
+            fitted << i;
+        } else if (c.userSized) {
+            w = c.width;
+        }
+        want[i] = w;
+        total += w;
+    }
+    int room = m_view->viewport()->width();
+    // rows about to overflow take a vertical scroll bar's width from the room
+    if (!m_view->verticalScrollBar()->isVisible()
+        && m_proxy->rowCount() * m_view->verticalHeader()->defaultSectionSize() > m_view->viewport()->height())
+        room -= m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    if (room > 0 && m_view->isVisible() && total < room && !fitted.isEmpty()) {
+        // the room left goes to the fitted columns, as wide as they are
+        int grown = 0;
+        for (int i : fitted)
+            grown += want[i];
+        int extra = room - total, given = 0;
+        for (int k = 0; k < fitted.size(); ++k) {
+            const int i = fitted[k];
+            const int add = k + 1 == fitted.size() ? extra - given : extra * want[i] / qMax(grown, 1);
+            want[i] += add;
+            given += add;
+        }
+    }
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        if (m_view->columnWidth(it.key()) != it.value())
+            setViewColumnWidth(it.key(), it.value());
+}
+
+bool DataGrid::isSorted() const
+{
+    return m_view->horizontalHeader()->sortIndicatorSection() >= 0;
+}
+
+// Within a banded header a column moves only inside its band.
+bool DataGrid::bandsContiguous() const
+{
+    if (!isBanded())
+        return true;
+    const QHeaderView *h = m_view->horizontalHeader();
+    QSet<int> closed;
+    int current = -2;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (logical < 0 || logical >= m_columns.size() || !columnShown(logical))
+            continue;
+        const int band = m_columns[logical].band;
+        if (band != current) {
+            if (closed.contains(band))
+                return false;
+            closed.insert(current);
+            current = band;
+        }
+    }
+    return true;
+}
+
+void DataGrid::userMovedColumn(int, int oldVisual, int newVisual)
+{
+    if (m_programmatic)
+        return;
+    if (!bandsContiguous()) {
+        ++m_programmatic;
+        m_view->horizontalHeader()->moveSection(newVisual, oldVisual);
+        --m_programmatic;
+        return;
+    }
+    saveLayout();
+}
+
+QString DataGrid::layoutKey() const
+{
+    if (!m_layoutKey.isEmpty())
+        return m_layoutKey;
+    const QString w = window() ? window()->objectName() : QString();
+    if (w.isEmpty() || objectName().isEmpty() || window() == this)
+        return {};
+    return w + u'/' + objectName();
+}
+
+namespace {
+QString gridLayoutsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/telemarketing/grids.ini");
+}
+} // namespace
+
+// The operator's widths (field=width) and the visual order of the fields.
+void DataGrid::saveLayout() const
+{
+    const QString key = layoutKey();
+    if (key.isEmpty() || !m_layoutRestored)
+        return;
+    QSettings s(gridLayoutsFile(), QSettings::IniFormat);
+    s.beginGroup(key);
+    QStringList widths, order;
+    for (const GridColumn &c : m_columns)
+        if (c.userSized)
+            widths << c.field + u'=' + QString::number(c.width);
+    const QHeaderView *h = m_view->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (const int l = h->logicalIndex(v); l >= 0 && l < m_columns.size())
+            order << m_columns[l].field;
+    s.setValue(QStringLiteral("widths"), widths);
+    s.setValue(QStringLiteral("order"), order);
+}
+
+void DataGrid::restoreLayout()
+{
+    const QString key = layoutKey();
+    if (key.isEmpty())
+        return;
+    QSettings s(gridLayoutsFile(), QSettings::IniFormat);
+    s.beginGroup(key);
+    for (const QString &entry : s.value(QStringLiteral("widths")).toStringList()) {
+        const QString field = entry.section(u'=', 0, 0);
+        const int w = entry.section(u'=', 1).toInt();
+        const int i = columnOf(field);
+        if (i >= 0 && w >= 8 && w <= 2000) {
+            m_columns[i].width = w;
+            m_columns[i].userSized = true;
+            setViewColumnWidth(i, w);
+        }
+    }
+    // fields no longer in the grid are skipped; new ones stay where the screen put them
+    QHeaderView *h = m_view->horizontalHeader();
+    ++m_programmatic;
+    int visual = 0;
+    for (const QString &field : s.value(QStringLiteral("order")).toStringList()) {
+        const int l = columnOf(field);
+        if (l < 0 || l >= h->count())
+            continue;
+        const int from = h->visualIndex(l);
+        if (from != visual)
+            h->moveSection(from, visual);
+        ++visual;
+    }
+    --m_programmatic;
+    if (!bandsContiguous()) { // a layout from another version of the screen
+        ++m_programmatic;
+        for (int l = 0; l < h->count(); ++l)
+            h->moveSection(h->visualIndex(l), l);
+        --m_programmatic;
+    }
 }
 
 // --- footer

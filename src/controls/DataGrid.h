@@ -24,7 +24,9 @@ struct GridColumn {
     enum class Kind { Text, Check, Image };
     QString field;
     QString caption;  // a line break ('\n' or '\r') makes a two-line caption
-    int width = 80;
+    int width = 80;       // as shown
+    int designWidth = 80; // as the screen asked: the least a fitted column gets
+    bool userSized = false; // the operator dragged it: kept as it is
     bool visible = true;
     int band = -1;
     Kind kind = Kind::Text;
@@ -150,6 +152,19 @@ public:
     // Renders the whole grid (band header, view, footer) for checks and pictures.
     QImage render();
 
+    // --- sizing, order and sorting
+    // Columns the operator has not sized fit their texts (header and the first
+    // rows), between the screen's width and a bound, and share the room left.
+    // Done when the rows change and when the grid is resized.
+    void fitColumns();
+    // Where the operator's widths and column order are kept, "window/grid"; by
+    // default the window's and the grid's object names (none when either is empty).
+    void setLayoutKey(const QString &key) { m_layoutKey = key; }
+    QString layoutKey() const;
+    // A click on a header sorts by that column (again: the other way, a third time:
+    // the rows' own order, which is the initial one).
+    bool isSorted() const;
+
 signals:
     void filterChanged();
     void doubleClicked();
@@ -157,6 +172,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class GridDelegate;
@@ -175,6 +191,12 @@ private:
     bool columnShown(int index) const;
     QRect sectionRect(int column) const; // in the grid's coordinates, -1 width when hidden
     bool moveToNextColumn();
+    void setViewColumnWidth(int column, int width); // not the operator's choice
+    void scheduleFit();
+    void userMovedColumn(int logical, int oldVisual, int newVisual);
+    bool bandsContiguous() const;
+    void saveLayout() const;
+    void restoreLayout();
 
     QPointer<DataSet> m_dataSet;
     DataSetModel *m_model = nullptr;
@@ -196,4 +218,8 @@ private:
     mutable QHash<int, double> m_summaryValues;
     mutable QHash<int, QString> m_summaryTexts;
     bool m_summaryScheduled = false;
+    int m_programmatic = 0; // column widths and moves the code makes, not the operator
+    bool m_fitScheduled = false;
+    bool m_layoutRestored = false;
+    QString m_layoutKey;
 };

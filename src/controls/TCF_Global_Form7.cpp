@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,9 +49,15 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent) : QDialog(parent)
     toolLayout->addWidget(Bevel_Panel);
     layout->addWidget(Panel_ToolBar);
 
-    ClientArea = new QWidget(this);
+    // a screen larger than the operator's scrolls instead of running off it
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ClientAreaScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    ClientArea = new QWidget(m_scroll);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    layout->addWidget(ClientArea, 1);
+    m_scroll->setWidget(ClientArea);
+    layout->addWidget(m_scroll, 1);
 
     qApp->installEventFilter(this);
 }
@@ -129,6 +136,7 @@ void TCF_Global_Form7::showEvent(QShowEvent *event)
     if (!m_centred) {
         m_centred = true;
         if (QScreen *s = screen()) {
+            fitToScreen(s->availableGeometry().size());
             QRect r = frameGeometry();
             r.moveCenter(s->availableGeometry().center());
             move(r.topLeft());
@@ -136,6 +144,15 @@ void TCF_Global_Form7::showEvent(QShowEvent *event)
     }
     QDialog::showEvent(event);
     FormShow();
+}
+
+// As large as the screen asks for and the controls need, as far as the screen goes.
+void TCF_Global_Form7::fitToScreen(const QSize &available)
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize content = ClientArea->minimumSizeHint().expandedTo(ClientArea->minimumSize());
+    const QSize needed(content.width(), content.height() + Panel_ToolBar->sizeHint().height());
+    resize(size().expandedTo(needed).boundedTo(available - frame));
 }
 
 QMenu *TCF_Global_Form7::makePopup(const QString &name)

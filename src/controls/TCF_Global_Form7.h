@@ -12,6 +12,7 @@ class QFrame;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // Frame of every screen: a white toolbar strip at the top, Enter moving to the
@@ -57,7 +58,10 @@ protected:
 
 private:
     std::vector<std::function<bool()>> m_closeQueries;
+    void fitToScreen(const QSize &available);
+
     bool m_centred = false;
+    QScrollArea *m_scroll = nullptr;
 };
 
 // Screen with "&Sair" and a pop-up menu with "Localizar" (F9), "Limpar Filtro"

@@ -2,9 +2,14 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+class QAbstractBarSeries;
+class QBarCategoryAxis;
+class QValueAxis;
 class QChart;
+class QGraphicsSimpleTextItem;
 class QChartView;
 class QLabel;
 class QStackedLayout;
@@ -27,9 +32,14 @@ public:
     QString caption() const;
     int barCount() const { return m_count; }
     QChart *chart() const { return m_chart; }
+    // The value written at each bar, in the order of the bars on the axis.
+    QStringList valueTexts() const;
+    // What hovering bar index (order of the axis) shows: its full name and value.
+    QString barToolTip(int index) const;
 
 private:
     void showCaption(const QString &text);
+    void placeValueLabels();
 
     Orientation m_orientation;
     QString m_axisTitle;
@@ -38,4 +48,9 @@ private:
     QLabel *m_caption;
     QStackedLayout *m_stack;
     int m_count = 0;
+    QList<QPair<QString, double>> m_bars; // in the order of the axis
+    QAbstractBarSeries *m_series = nullptr;
+    QBarCategoryAxis *m_categories = nullptr;
+    QValueAxis *m_values = nullptr;
+    QList<QGraphicsSimpleTextItem *> m_valueLabels;
 };

@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 namespace Dialogs {
 namespace {
@@ -29,24 +33,8 @@ class RealHandler : public Handler {
 public:
     QMessageBox::StandardButton message(const Message &m) override
     {
-        QMessageBox::Icon icon = QMessageBox::Warning;
-        switch (m.kind) {
-        case Kind::Error:
-        case Kind::Erro: icon = QMessageBox::Critical; break;
-        case Kind::Information: icon = QMessageBox::Information; break;
-        case Kind::Confirmation: icon = QMessageBox::Question; break;
-        default: break;
-        }
-        // a message is text, whatever it holds (a server's HTML page, markup), and a
-        // bounded part of it: the box stays readable and quick to lay out
-        QString text = m.text;
-        if (text.size() > MaxShownText)
-            text = text.left(MaxShownText) + QStringLiteral("...");
-        QMessageBox box(icon, m.caption, text, m.buttons, QApplication::activeWindow());
-        box.setTextFormat(Qt::PlainText);
-        if (m.kind == Kind::Aviso || m.kind == Kind::Erro)
-            box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        return QMessageBox::StandardButton(box.exec());
+        const std::unique_ptr<QMessageBox> box = messageBox(m, QApplication::activeWindow());
+        return QMessageBox::StandardButton(box->exec());
     }
 
     int execModal(QWidget *screen) override
@@ -105,6 +93,35 @@ private:
     }
 };
 
+// The wait cursor: on while an action runs, off while the operator is asked
+// something inside it (a message, a modal screen once it has loaded).
+int busyActions = 0;
+int operatorsTurns = 0;
+bool waitCursorShown = false;
+
+void syncWaitCursor()
+{
+    const bool want = busyActions > 0 && operatorsTurns == 0
+                      && qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (want == waitCursorShown)
+        return;
+    if (want)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    waitCursorShown = want;
+}
+
+struct BusyAction {
+    BusyAction() { ++busyActions, syncWaitCursor(); }
+    ~BusyAction() { --busyActions, syncWaitCursor(); }
+};
+
+struct OperatorsTurn {
+    OperatorsTurn() { ++operatorsTurns, syncWaitCursor(); }
+    ~OperatorsTurn() { --operatorsTurns, syncWaitCursor(); }
+};
+
 RealHandler realHandler;
 HostHandler hostHandler;
 Handler *current = nullptr;
@@ -116,6 +133,28 @@ QObject *hostSink()
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> messageBox(const Message &m, QWidget *parent)
+{
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    switch (m.kind) {
+    case Kind::Error:
+    case Kind::Erro: icon = QMessageBox::Critical; break;
+    case Kind::Information: icon = QMessageBox::Information; break;
+    case Kind::Confirmation: icon = QMessageBox::Question; break;
+    default: break;
+    }
+    // a message is text, whatever it holds (a server's HTML page, markup), and a
+    // bounded part of it: the box stays readable and quick to lay out
+    QString text = m.text;
+    if (text.size() > MaxShownText)
+        text = text.left(MaxShownText) + QStringLiteral("...");
+    auto box = std::make_unique<QMessageBox>(icon, m.caption, text, m.buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    if (m.kind == Kind::Aviso || m.kind == Kind::Erro)
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box;
+}
 
 void install()
 {
@@ -142,6 +181,7 @@ Handler *handler()
 
 QMessageBox::StandardButton ask(Kind kind, const QString &text, QMessageBox::StandardButtons buttons)
 {
+    const OperatorsTurn turn;
     return handler()->message({kind, captionOf(kind), text, buttons});
 }
 
@@ -156,10 +196,21 @@ bool confirm(const QString &text)
     return ask(Kind::Confirmation, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-int execModal(QWidget *screen) { return handler()->execModal(screen); }
+int execModal(QWidget *screen)
+{
+    // a screen loads its data as it shows, under the wait cursor; once its own
+    // event loop runs, it is the operator's turn
+    auto turn = std::make_shared<std::optional<OperatorsTurn>>();
+    QTimer::singleShot(0, screen, [weak = std::weak_ptr(turn)] {
+        if (const auto t = weak.lock(); t && !*t)
+            t->emplace();
+    });
+    return handler()->execModal(screen);
+}
 
 bool guarded(const std::function<void()> &action)
 {
+    const BusyAction busy;
     try {
         action();
         return true;

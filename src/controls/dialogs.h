@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -45,6 +46,9 @@ Handler *handler();
 // answered No, Cancel or Ok (the first offered), modal screens are rejected.
 inline constexpr char HostSinkProperty[] = "telemarketingMessageSink";
 
+// The box the real handler shows for a message, not yet shown.
+std::unique_ptr<QMessageBox> messageBox(const Message &m, QWidget *parent = nullptr);
+
 void warning(const QString &text);
 void error(const QString &text);
 void information(const QString &text);
@@ -57,7 +61,9 @@ void erro(const QString &text);
 int execModal(QWidget *screen);
 
 // Runs an action as an event handler does: a silent abort ends it, an error shows
-// its message. Returns false when the action did not complete.
+// its message. Returns false when the action did not complete. The wait cursor
+// shows while it runs, except while a message or a loaded modal screen waits for
+// the operator.
 bool guarded(const std::function<void()> &action);
 
 // Connects the signal to an action run as guarded() runs it, while `context` lives.

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScreen>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -251,4 +252,11 @@ bool GravaCarregaFiltros(FilterState mode, QWidget *screen, const QList<QCheckBo
     } catch (...) {
         return headerFound;
     }
+}
+
+void fillScreen(QWidget *window)
+{
+    if (QScreen *s = window->screen())
+        window->setGeometry(QRect(s->availableGeometry().topLeft(),
+                                  s->availableGeometry().size().expandedTo(window->minimumSizeHint())));
 }

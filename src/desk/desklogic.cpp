@@ -1,6 +1,7 @@
 #include "desk/desklogic.h"
 #include "rules/colors.h"
 #include "frame/format.h"
+#include "frame/taxid.h"
 
 namespace DeskLogic {
 
@@ -215,6 +216,18 @@ std::optional<QVariant> searchValue(bool equality, const QString &typed)
     return equality ? QVariant(v) : QVariant(QLatin1Char('%') + v + QLatin1Char('%'));
 }
 
+namespace {
+QVariantList taxIdAlternatives(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    QVariantList out;
+    for (const QString &form : {TaxId::plain(t), TaxId::formattedPrefix(t, QString::fromLatin1(TaxId::CnpjMask))})
+        if (!form.isEmpty() && form != t && !out.contains(form))
+            out << QVariant(QLatin1Char('%') + form + QLatin1Char('%'));
+    return out;
+}
+} // namespace
+
 std::optional<SearchCondition> localizaRegistro(SearchItem item, const QString &typed)
 {
     if (item == Data)
@@ -233,6 +246,8 @@ std::optional<SearchCondition> localizaRegistro(SearchItem item, const QString &
     if (!value)
         return std::nullopt;
     c.value = *value;
+    if (item == CNPJ)
+        c.alternatives = taxIdAlternatives(typed);
     return c;
 }
 

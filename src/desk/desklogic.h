@@ -100,6 +100,9 @@ struct SearchCondition {
     QString field;
     bool equality = false;
     QVariant value; // like: wrapped in "%"
+    // Further "like" values any of which also finds the row: a tax id typed with
+    // or without its mask finds it stored either way.
+    QVariantList alternatives;
 };
 // The value searched for a typed text: trimmed, wrapped in "%" for "like"; none
 // when the text is empty or "0".

@@ -1,4 +1,5 @@
 #include "followup/clientprofile.h"
+#include "frame/taxid.h"
 
 #include "dataset/dataset.h"
 #include "frame/helpers.h"
@@ -149,17 +150,7 @@ QColor ClientProfile::corSituacao(const QString &situacao)
 
 QString ClientProfile::aplicaMascara(const QString &value, const QString &mask)
 {
-    QString digits;
-    for (const QChar c : value)
-        if (c.isDigit())
-            digits += c;
-    if (mask.isEmpty() || digits.size() != mask.count(QLatin1Char('9')))
-        return value;
-    QString out;
-    int i = 0;
-    for (const QChar m : mask)
-        out += m == QLatin1Char('9') ? digits.at(i++) : m;
-    return out;
+    return TaxId::formatted(value, mask);
 }
 
 QList<QPair<QString, double>> ClientProfile::chartBars(Chart chart)

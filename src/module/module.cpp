@@ -2,6 +2,7 @@
 #include "attendance/screens/TF_TelemarketingAtendimento.h"
 #include "controls/TReconcileErrorForm.h"
 #include "controls/uiservices.h"
+#include "controls/widgethelpers.h"
 #include "desk/screens/TF_Telemarketing.h"
 #include "orders/TDMTelemarketing.h"
 #include "controls/dialogs.h"
@@ -97,6 +98,7 @@ void exTelemarketing(bool modal)
         releaseDesk();
         throw;
     }
+    fillScreen(desk);
     if (!modal) {
         desk->showMaximized();
         return;

@@ -254,11 +254,23 @@ private slots:
         QVERIFY(a->pnlGraficoFaturamento->chartVisible());
         QVERIFY(a->pnlGraficoFaturamento->barCount() >= 12); // every month of the window
         if (const QByteArray dir = qgetenv("TM_SHOTS_DIR"); !dir.isEmpty()) {
-            a->resize(1440, 900);
-            for (QWidget *tab : {a->tabPerfil, a->tabAtendimento, a->tabResumo}) {
-                a->PageControl1->setCurrentWidget(tab);
+            QCoreApplication::processEvents(); // the test screen's maximised state, then the picture's size
+            a->setWindowState(Qt::WindowNoState);
+            for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+                a->resize(size);
+                QTRY_COMPARE(a->size(), size);
+                for (QWidget *tab : {a->tabPerfil, a->tabAtendimento, a->tabResumo}) {
+                    a->PageControl1->setCurrentWidget(tab);
+                    QCoreApplication::processEvents(); // the charts lay out for the new size
+                    a->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(
+                        QStringLiteral("atendimento-%1-%2.png").arg(a->PageControl1->indexOf(tab)).arg(size.width())));
+                }
+                a->PageControl1->setCurrentWidget(a->tabPerfil);
+                a->PageControlGraficos->setCurrentWidget(a->pnlGraficoProdutosMaisVendidos);
+                QCoreApplication::processEvents();
                 a->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(
-                    QStringLiteral("atendimento-%1.png").arg(a->PageControl1->indexOf(tab))));
+                    QStringLiteral("atendimento-produtos-%1.png").arg(size.width())));
+                a->PageControlGraficos->setCurrentWidget(a->pnlGraficoFaturamento);
             }
         }
         // leaving without items: the order is discarded, the finish dialog ends the call
@@ -362,6 +374,58 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_ven.pedido_distribuicao_rede"
                                            " WHERE id_pedido_distribuicao_rede = 900")).toInt(), 0);
         QCOMPARE(sqlValue(QStringLiteral("SELECT count(*) FROM vanto_crm.temp_item_pedido")).toInt(), 0);
+        a->atendimentoFinalizado = true;
+    }
+
+    // The attendance fits a 1366x768 screen on every tab.
+    void fitsAnOperatorsScreen()
+    {
+        TestDatabase &db = TestDatabase::instance();
+        const QString longName = QStringLiteral("AGENTE OPERADOR DE TELEVENDAS DA REGIAO SUL");
+        db.exec(QStringLiteral("UPDATE vanto_fin.representante SET razao_social = :n, nome_fantasia = :n"
+                               " WHERE codigo_representante = 100"),
+                {{QStringLiteral("n"), longName}});
+        auto a = open(QStringLiteral("Insert"), 0);
+        db.exec(QStringLiteral("UPDATE vanto_fin.representante SET razao_social = 'AGENTE OPERADOR', nome_fantasia = NULL"
+                               " WHERE codigo_representante = 100"));
+        QCoreApplication::processEvents(); // the test screen's maximised state, then an operator's screen
+        a->setWindowState(Qt::WindowNoState);
+        a->resize(1366, 768);
+        QComboBox *agente = a->DBLookupComboBoxSelecionaAgente;
+        QVERIFY2(agente->currentText().startsWith(QStringLiteral("AGENTE OPERADOR DE")), qPrintable(agente->currentText()));
+        QTRY_VERIFY(agente->width() >= agente->fontMetrics().horizontalAdvance(agente->currentText()));
+        QVERIFY(a->edtPesquisa->width() >= 200); // the catalogue's search keeps its room
+        QVERIFY2(a->minimumSizeHint().width() <= 1366 && a->minimumSizeHint().height() <= 740,
+                 qPrintable(QStringLiteral("%1x%2").arg(a->minimumSizeHint().width()).arg(a->minimumSizeHint().height())));
+        a->atendimentoFinalizado = true;
+    }
+
+    // Esc leaves the attendance through its close guard from wherever the focus is.
+    void escapeAsksBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::newRow("catalogue search") << "EdtPesquisa";
+        QTest::newRow("agent combo") << "DBLookupComboBoxSelecionaAgente";
+        QTest::newRow("quantity") << "EdtQtdePretendida";
+        QTest::newRow("tabs") << "PageControl1";
+        QTest::newRow("item grid") << "gridItens";
+    }
+    void escapeAsksBeforeClosing()
+    {
+        QFETCH(QString, widget);
+        auto a = open(QStringLiteral("Insert"), 0);
+        QWidget *w = a->findChild<QWidget *>(widget);
+        QVERIFY(w);
+        if (auto *g = qobject_cast<DataGrid *>(w))
+            w = g->view();
+        DialogScript script;
+        script.expect(Dialogs::Kind::Confirmation,
+                      QStringLiteral("Atenção! Não foram informados itens para o atendimento. Confirma o encerramento "
+                                     "do atendimento?"),
+                      QMessageBox::No);
+        QTest::keyClick(w, Qt::Key_Escape);
+        VERIFY_SCRIPT(script);
+        QVERIFY(a->isVisible());
         a->atendimentoFinalizado = true;
     }
 

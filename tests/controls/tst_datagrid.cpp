@@ -72,6 +72,117 @@ private slots:
         ds->clearFilter();
     }
 
+    // Texts are not cut, and a wide screen's room goes to the columns.
+    void columnsFitAndShareTheRoom_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1400;
+    }
+    void columnsFitAndShareTheRoom()
+    {
+        QFETCH(int, width);
+        auto g = makeGrid();
+        g->resize(width, 260);
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        QTRY_VERIFY(g->view()->columnWidth(1) > 0);
+        const QFontMetrics fm(g->view()->font());
+        QTRY_VERIFY(g->view()->columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("PADARIA BOM PÃO")) + 8);
+        int total = 0;
+        for (int i = 0; i < g->columnCount(); ++i) {
+            QVERIFY(g->view()->columnWidth(i) >= g->column(i).designWidth);
+            total += g->view()->columnWidth(i);
+        }
+        // a caption set later, as the distribution names its stores
+        g->setColumnCaption(4, QStringLiteral("LOJA 12 - SUPERMERCADO BOA VISTA"));
+        const QFontMetrics hm(g->view()->horizontalHeader()->font());
+        QTRY_VERIFY(g->view()->columnWidth(4) >= hm.horizontalAdvance(g->column(4).caption));
+        QVERIFY(g->view()->columnWidth(2) >= hm.horizontalAdvance(QStringLiteral("Total")));
+        total = 0;
+        for (int i = 0; i < g->columnCount(); ++i)
+            total += g->view()->columnWidth(i);
+        if (width > 1000)
+            QCOMPARE(total, g->view()->viewport()->width());
+        else
+            QVERIFY(total > g->view()->viewport()->width()); // scrolls instead of cutting
+    }
+
+    // Widths and order the operator chose come back in the next grid of the screen;
+    // a column keeps to its band.
+    void operatorLayoutIsKept()
+    {
+        QWidget window;
+        window.setObjectName(QStringLiteral("TF_Teste"));
+        auto *g = makeGrid().release();
+        g->setParent(&window);
+        g->setObjectName(QStringLiteral("gridPedidos"));
+        window.resize(700, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView *h = g->view()->horizontalHeader();
+        h->resizeSection(1, 333);
+        h->moveSection(3, 2);                  // "Valor Total" before "Peso Total", in its band
+        h->moveSection(h->visualIndex(4), 0);  // "Situação" into the band "Pedido": refused
+        QCOMPARE(h->visualIndex(4), 4);
+        delete g;
+
+        auto again = makeGrid();
+        again->setParent(&window);
+        again->setObjectName(QStringLiteral("gridPedidos"));
+        again->show();
+        QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+        h = again->view()->horizontalHeader();
+        QCOMPARE(again->view()->columnWidth(1), 333);
+        QCOMPARE(h->visualIndex(3), 2);
+        QCOMPARE(h->visualIndex(2), 3);
+        again->setParent(nullptr);
+    }
+
+    // A header click sorts by the values (numbers as numbers, names as the language
+    // orders them); the third click gives the rows' own order back.
+    void headerClickSorts_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QList<int>>("ascending");
+        QTest::newRow("value") << 3 << QList<int>{3, 1, 2, 4};
+        QTest::newRow("client") << 1 << QList<int>{4, 1, 3, 2};
+    }
+    void headerClickSorts()
+    {
+        QFETCH(int, column);
+        QFETCH(QList<int>, ascending);
+        auto g = makeGrid();
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        QHeaderView *h = g->view()->horizontalHeader();
+        auto order = [&] {
+            QList<int> numbers;
+            for (int r = 0; r < g->visibleRowCount(); ++r)
+                numbers << ds->rowValue(g->sourceRow(r), 0).toInt();
+            return numbers;
+        };
+        QVERIFY(!g->isSorted());
+        const QList<int> own = order();
+        QCOMPARE(own, (QList<int>{1, 2, 3, 4}));
+        auto click = [&] {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+        };
+        click();
+        QVERIFY(g->isSorted());
+        QCOMPARE(order(), ascending);
+        click();
+        QList<int> descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        if (column == 1) // the two rows of one client keep their own order
+            descending = {2, 1, 3, 4};
+        QCOMPARE(order(), descending);
+        click();
+        QVERIFY(!g->isSorted());
+        QCOMPARE(order(), own);
+    }
+
     void enterMovesToNextColumnAndWraps()
     {
         auto g = makeGrid();

@@ -4,6 +4,8 @@
 #include "desk/worklist.h"
 #include "frame/helpers.h"
 #include "frame/session.h"
+#include "frame/sqlres.h"
+#include "frame/taxid.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -186,6 +188,34 @@ private slots:
     {
         QFETCH(QString, holds);
         QVERIFY(sqlValue(holds).toBool());
+    }
+
+    // Clients with the CNPJs of 2026: valid check digits, and a network of them
+    // found by its head office's CNPJ.
+    void alphanumericCnpjs()
+    {
+        QSqlQuery q = execSql(QStringLiteral("SELECT c.cgc, c.cgc_matriz, e.cpf_cnpj FROM vanto_fin.cliente c "
+                                             "JOIN vanto_ven.entidade e ON e.id_entidade = c.id_entidade "
+                                             "WHERE c.cgc ~ '[A-Z]' ORDER BY c.codigo_cliente"));
+        int count = 0;
+        QString store, headOffice;
+        while (q.next()) {
+            ++count;
+            QVERIFY2(TaxId::cnpjValid(q.value(0).toString()), qPrintable(q.value(0).toString()));
+            QCOMPARE(q.value(2).toString(), q.value(0).toString());
+            if (store.isEmpty() && !q.value(1).isNull() && q.value(1) != q.value(0)) {
+                store = q.value(0).toString();
+                headOffice = q.value(1).toString();
+            }
+        }
+        QVERIFY(count >= 10);
+        QVERIFY(TaxId::cnpjValid(headOffice));
+        QSqlQuery members = execSql(sqlStatement(QStringLiteral("orders/q_matriz_filial")),
+                                    {{QStringLiteral("CGC"), store}, {QStringLiteral("CGC_MATRIZ"), headOffice}});
+        int n = 0;
+        while (members.next())
+            ++n;
+        QCOMPARE(n, 5); // the head office and its four stores
     }
 };
 

@@ -88,6 +88,37 @@ private slots:
         QCOMPARE(adminValue(QStringLiteral("SELECT count(*) FROM vanto_fin.limite_solicitacao")).toInt(), 0);
     }
 
+    // The tax id as the mask shows it: the CNPJs of 2026 keep their letters.
+    void taxIdShown_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("cgc");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("alphanumeric CNPJ") << "J" << "12.ABC.345/01DE-35" << "12.ABC.345/01DE-35";
+        QTest::newRow("alphanumeric CNPJ, plain") << "J" << "12ABC34501DE35" << "12.ABC.345/01DE-35";
+        QTest::newRow("numeric CNPJ") << "J" << "11.222.333/0001-81" << "11.222.333/0001-81";
+        QTest::newRow("CPF") << "F" << "111.444.777-35" << "111.444.777-35";
+    }
+    void taxIdShown()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, cgc);
+        QFETCH(QString, shown);
+        TestDatabase &db = TestDatabase::instance();
+        const QVariant tipoAntes = adminValue(QStringLiteral("SELECT tipo_pessoa FROM vanto_fin.cliente WHERE codigo_cliente = 14"));
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET cgc = :c, tipo_pessoa = :t WHERE codigo_cliente = 14"),
+                {{QStringLiteral("c"), cgc}, {QStringLiteral("t"), tipo}});
+        {
+            TF_Solicita_Alteracao_Credito dialog;
+            dialog.dadosCliente(14);
+            dialog.show();
+            QCOMPARE(dialog.edtCnpj->text(), shown);
+            dialog.reject();
+        }
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET cgc = '14', tipo_pessoa = :t WHERE codigo_cliente = 14"),
+                {{QStringLiteral("t"), tipoAntes}});
+    }
+
     void saveIsAlwaysPendingFromHere()
     {
         TF_Solicita_Alteracao_Credito dialog;

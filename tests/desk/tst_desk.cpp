@@ -144,6 +144,74 @@ private slots:
         VERIFY_SCRIPT(script);
     }
 
+    // The desk fits a 1280 pixels wide screen, and more room goes to the grid.
+    void fitsSmallerScreens()
+    {
+        auto desk = openDesk();
+        QVERIFY2(desk->minimumSizeHint().width() <= 1280, qPrintable(QString::number(desk->minimumSizeHint().width())));
+    }
+
+    // In "Data" mode Tab leaves the grid and goes round the filters, the week, the
+    // days and the company; Space on a day selects it.
+    void tabLeavesTheGrid()
+    {
+        auto desk = openDesk();
+        desk->show();
+        desk->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(desk.get()));
+        desk->ComboBoxPesquisa()->setCurrentIndex(DeskLogic::Data);
+        desk->grid()->view()->setFocus();
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 60 && !reached.contains(desk->grid()->view()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(desk->grid()->view())); // round the window and back
+        for (QWidget *w : std::initializer_list<QWidget *>{desk->ckbAgendados(), desk->btnProximaSemana(),
+                                                            desk->DBLookupComboBox1(), desk->ComboBoxPesquisa()})
+            QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
+        DayPanel *day = nullptr;
+        for (int tag = 1; tag <= 7 && !day; ++tag)
+            if (desk->dayPanel(tag)->isEnabled() && !desk->dayPanel(tag)->isMarked())
+                day = desk->dayPanel(tag);
+        if (day) { // late on a Saturday no day but today is open
+            QVERIFY(reached.contains(day));
+            day->setFocus();
+            QTest::keyClick(day, Qt::Key_Space);
+            QVERIFY(day->isMarked());
+        }
+    }
+
+    // The 2026 CNPJs hold letters; typed with or without the mask, in any case,
+    // they find the client stored either way.
+    void searchByCnpj_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("cliente");
+        QTest::newRow("formatted, lower case") << "12.abc" << 20;
+        QTest::newRow("plain start") << "12ABC345" << 20;
+        QTest::newRow("plain whole") << "12abc34501de35" << 20;
+        QTest::newRow("formatted over a plain one") << "XY.987.CD6" << 22;
+        QTest::newRow("plain over a plain one") << "xy987" << 22;
+        QTest::newRow("check digits") << "DE-35" << 20;
+    }
+    void searchByCnpj()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, cliente);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET cgc = CASE codigo_cliente WHEN 20 THEN '12.ABC.345/01DE-35' "
+                               "ELSE 'XY987CD6000150' END WHERE codigo_cliente IN (20, 22)"));
+        auto desk = openDesk();
+        desk->ComboBoxPesquisa()->setCurrentIndex(DeskLogic::CNPJ);
+        QTest::keyClicks(desk->Edit2(), typed);
+        QCOMPARE(desk->grid()->visibleRowCount(), 1);
+        DataSet *w = desk->CDS_Telemarketing();
+        QCOMPARE(w->rowValue(desk->grid()->sourceRow(0), w->fieldByName(QStringLiteral("CODIGO_CLIENTE"))->index()).toInt(),
+                 cliente);
+        db.exec(QStringLiteral("UPDATE vanto_fin.cliente SET cgc = codigo_cliente::text WHERE codigo_cliente IN (20, 22)"));
+    }
+
     void vendasHoje_data()
     {
         QTest::addColumn<QString>("situacao");

@@ -8,6 +8,8 @@
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 
+#include <QTreeView>
+
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -222,6 +224,10 @@ private slots:
     void screen()
     {
         const int id = newAttendance(200);
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_ven.telefone_entidade (id_telefone_entidade, id_entidade, tipo_telefone, ddd, numero_telefone)"
+            " VALUES (9001, 12, 'RS', '019', '3352-1896 RAMAL 2045'), (9002, 12, 'RC', '011', '99876-5432')"
+            " ON CONFLICT DO NOTHING"));
         TF_TelemarketingFinalizar d(m_context, 1);
         d.finalizar = true;
         d.sequencial_pedido = id;
@@ -233,6 +239,14 @@ private slots:
         QCOMPARE(types.first(), QStringLiteral("VENDA"));
         QVERIFY(!types.contains(QStringLiteral("PEDIDO CANCELADO")));
         QVERIFY(!d.GroupBox1->isVisible());
+        // the phone list opens wide enough for its numbers and kinds
+        auto *phones = qobject_cast<QTreeView *>(d.cxLookupComboBox1->view());
+        QVERIFY(phones && phones->model()->rowCount() > 0);
+        for (int r = 0; r < phones->model()->rowCount(); ++r)
+            for (int col = 0; col < 2; ++col)
+                QVERIFY(phones->columnWidth(col) >= phones->fontMetrics().horizontalAdvance(
+                                                         phones->model()->index(r, col).data().toString()));
+        QVERIFY(phones->minimumWidth() >= phones->columnWidth(0) + phones->columnWidth(1));
         d.Memo1->setPlainText(QStringLiteral("ANTES"));
         d.DBLookupComboBox1->setCurrentIndex(types.indexOf(QStringLiteral("LIGAR NOVAMENTE")));
         d.DBLookupComboBox1CloseUp();

@@ -11,7 +11,12 @@
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QValueAxis>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +70,83 @@ private slots:
     }
 
     // Client 10 bought product 1 in orders 3 and 7 and product 2 in order 7.
+    // The registry's tax id under the configured masks; a CNPJ of 2026 keeps its letters.
+    void taxIdShown_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("alphanumeric CNPJ") << "J" << "12ABC34501DE35" << "12.ABC.345/01DE-35";
+        QTest::newRow("numeric CNPJ") << "J" << "11222333000181" << "11.222.333/0001-81";
+        QTest::newRow("CPF") << "F" << "11144477735" << "111.444.777-35";
+        QTest::newRow("other entity: as stored") << "E" << "12ABC34501DE35" << "12ABC34501DE35";
+    }
+    void taxIdShown()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral("INSERT INTO vanto.config_vanto (mascara_cnpj, mascara_cpf) SELECT '99.999.999/9999-99', "
+                               "'999.999.999-99' WHERE NOT EXISTS (SELECT 1 FROM vanto.config_vanto)"));
+        db.exec(QStringLiteral("UPDATE vanto_ven.entidade SET cpf_cnpj = :c, tipo_entidade = :t WHERE id_entidade = 12"),
+                {{QStringLiteral("c"), stored}, {QStringLiteral("t"), tipo}});
+        TF_TelemarketingPerfilCliente perfil;
+        perfil.carrega(12, 10, 1, QStringLiteral("12"), QString());
+        auto *label = perfil.findChild<QLabel *>(QStringLiteral("cad_CPF_CNPJ"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), shown);
+    }
+
+    // Values and axes in the session's format; long product names stay readable
+    // and show whole on hover.
+    void chartTexts_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("months") << int(ClientChartPanel::Orientation::Vertical)
+                                << QStringList{QStringLiteral("05/2026"), QStringLiteral("06/2026"), QStringLiteral("07/2026")};
+        QTest::newRow("best-selling products")
+            << int(ClientChartPanel::Orientation::Horizontal)
+            << QStringList{QStringLiteral("QUEIJO MUÇARELA FATIADO INTERFOLHADO PACOTE 500 G"),
+                           QStringLiteral("QUEIJO MUÇARELA FATIADO INTERFOLHADO PACOTE 1 KG"), QStringLiteral("MANTEIGA")};
+    }
+    void chartTexts()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QStringList, names);
+        const bool horizontal = orientation == int(ClientChartPanel::Orientation::Horizontal);
+        ClientChartPanel panel(QStringLiteral("grafico"), QStringLiteral("Produtos mais vendidos"),
+                               ClientChartPanel::Orientation(orientation), QStringLiteral("Produtos"));
+        panel.resize(700, 420);
+        panel.show();
+        panel.setBars({{names[0], 1}, {names[1], 2}, {names[2], 3}});
+        QCoreApplication::processEvents();
+        panel.resize(1200, 600); // drawn again at another size, with other figures
+        panel.setBars({{names[0], 5705.28}, {names[1], 546.12}, {names[2], 70}});
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.chart()->axes().size(), 2);
+        QStringList values = panel.valueTexts();
+        if (horizontal)
+            std::reverse(values.begin(), values.end());
+        QCOMPARE(values, (QStringList{QStringLiteral("5.705,28"), QStringLiteral("546,12"), QStringLiteral("70,00")}));
+        const QStringList categories = qobject_cast<QBarCategoryAxis *>(
+                                           panel.chart()->axes(horizontal ? Qt::Vertical : Qt::Horizontal).first())
+                                           ->categories();
+        QCOMPARE(categories.size(), 3); // two names that start alike stay two bars
+        auto *axis = qobject_cast<QValueAxis *>(panel.chart()->axes(horizontal ? Qt::Horizontal : Qt::Vertical).first());
+        QStringList shown;
+        for (QGraphicsItem *item : panel.chart()->scene()->items())
+            if (auto *t = dynamic_cast<QGraphicsTextItem *>(item))
+                shown << t->toPlainText().replace(QChar::LineSeparator, u' ').replace(u'\n', u' ');
+        QVERIFY2(axis->max() >= 6000 && shown.contains(QStringLiteral("6.000")), qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(shown.count(QStringLiteral("Produtos")), 1); // one axis of categories drawn
+        for (QString c : categories) // whole, as the axis shows them
+            QVERIFY2(shown.contains(c.replace(QStringLiteral("<br>"), QStringLiteral(" "))),
+                     qPrintable(c + QStringLiteral(" not in ") + shown.join(QLatin1Char('|'))));
+        QCOMPARE(panel.barToolTip(horizontal ? 2 : 0), names[0] + QStringLiteral(": 5.705,28"));
+    }
+
     void descriptionFilter_data()
     {
         QTest::addColumn<QString>("text");

@@ -10,6 +10,10 @@
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -74,6 +78,24 @@ private slots:
         QCOMPARE(screen.gridItens->visibleRowCount(), visible ? 3 : 0);
         screen.close();
         setTeam(1, QVariant());
+    }
+
+    // "Detalhe Pedido" fits the screen it opens on and scrolls what does not fit.
+    void fitsTheScreen()
+    {
+        TF_TelemarketingConsultaPedido screen;
+        screen.abre(1, 1);
+        DialogScript script;
+        screen.show();
+        VERIFY_SCRIPT(script);
+        const QRect available = screen.screen()->availableGeometry();
+        QVERIFY2(available.width() < 1325 || available.height() < 760, "a screen smaller than the order's details");
+        QVERIFY(screen.frameGeometry().width() <= available.width());
+        QVERIFY(screen.frameGeometry().height() <= available.height());
+        auto *scroll = screen.findChild<QScrollArea *>(QStringLiteral("ClientAreaScroll"));
+        QVERIFY(scroll);
+        QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0);
+        screen.close();
     }
 
     // An open order gets the minimum prices of its table; item 1 sells at 10 over a minimum of 9.

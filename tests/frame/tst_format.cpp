@@ -1,10 +1,61 @@
 #include "rules/colors.h"
 #include "frame/format.h"
+#include "frame/taxid.h"
 #include "support/testdb.h"
 
 class TestFormat : public QObject {
     Q_OBJECT
 private slots:
+    void taxIds_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("alphanumeric CNPJ") << QStringLiteral("12.ABC.345/01DE-35") << true;
+        QTest::newRow("alphanumeric CNPJ, plain, lower case") << QStringLiteral("12abc34501de35") << true;
+        QTest::newRow("alphanumeric CNPJ, wrong check digit") << QStringLiteral("12.ABC.345/01DE-36") << false;
+        QTest::newRow("alphanumeric CNPJ, letter as check digit") << QStringLiteral("12.ABC.345/01DE-3A") << false;
+        QTest::newRow("numeric CNPJ") << QStringLiteral("11.222.333/0001-81") << true;
+        QTest::newRow("numeric CNPJ, plain") << QStringLiteral("00000000000191") << true;
+        QTest::newRow("numeric CNPJ, wrong check digit") << QStringLiteral("11.222.333/0001-80") << false;
+        QTest::newRow("one repeated digit") << QStringLiteral("11.111.111/1111-11") << false;
+        QTest::newRow("CNPJ with a symbol") << QStringLiteral("12.AB*.345/01DE-35") << false;
+        QTest::newRow("CPF") << QStringLiteral("111.444.777-35") << true;
+        QTest::newRow("CPF, wrong check digit") << QStringLiteral("111.444.777-36") << false;
+        QTest::newRow("CPF with a letter") << QStringLiteral("111.444.77A-35") << false;
+        QTest::newRow("too short") << QStringLiteral("12.ABC.345/01DE") << false;
+    }
+    void taxIds()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, valid);
+        QCOMPARE(TaxId::valid(value), valid);
+    }
+
+    void taxIdMasks_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("expected");
+        const QString cnpj = QString::fromLatin1(TaxId::CnpjMask);
+        QTest::newRow("alphanumeric CNPJ") << QStringLiteral("12ABC34501DE35") << cnpj
+                                           << QStringLiteral("12.ABC.345/01DE-35");
+        QTest::newRow("already formatted") << QStringLiteral("12.ABC.345/01DE-35") << cnpj
+                                           << QStringLiteral("12.ABC.345/01DE-35");
+        QTest::newRow("numeric CNPJ") << QStringLiteral("11222333000181") << cnpj
+                                      << QStringLiteral("11.222.333/0001-81");
+        QTest::newRow("CPF") << QStringLiteral("11144477735") << QString::fromLatin1(TaxId::CpfMask)
+                             << QStringLiteral("111.444.777-35");
+        QTest::newRow("does not fill the mask") << QStringLiteral("12ABC345") << cnpj << QStringLiteral("12ABC345");
+        QTest::newRow("no mask") << QStringLiteral("12ABC34501DE35") << QString() << QStringLiteral("12ABC34501DE35");
+    }
+    void taxIdMasks()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, mask);
+        QFETCH(QString, expected);
+        QCOMPARE(TaxId::formatted(value, mask), expected);
+    }
+
     void formatFloat_data()
     {
         QTest::addColumn<QString>("format");

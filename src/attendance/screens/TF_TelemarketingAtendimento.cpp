@@ -131,7 +131,6 @@ void TF_TelemarketingAtendimento::build()
     lay->addWidget(PageControl1, 1);
     Dialogs::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     setWindowState(windowState() | Qt::WindowMaximized);
-    resize(1280, 860);
 }
 
 TF_TelemarketingAtendimento::~TF_TelemarketingAtendimento()
@@ -287,6 +286,7 @@ QWidget *TF_TelemarketingAtendimento::buildHeader()
         auto *c = new QComboBox(strip);
         c->setObjectName(name);
         c->setMinimumWidth(160);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents); // its items come after the first show
         return c;
     };
     DBLookupComboBoxSelecionaAgente = combo(QStringLiteral("DBLookupComboBoxSelecionaAgente"));
@@ -844,6 +844,7 @@ void TF_TelemarketingAtendimento::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    fillScreen(this);
     F_TelemarketingAtendimento = this;
     Dialogs::guarded([this] { FormShow(); });
 }

@@ -97,22 +97,24 @@ QWidget *TF_TelemarketingAtendimento::buildAtendimento()
     lv->addWidget(pnlTabelaPreco, 1);
     lv->addWidget(gridCatalogo, 1);
 
-    // legend, search, desired quantity and the order totals
+    // legend and the order totals; below them the search and the desired quantity,
+    // so that the search box keeps its room on a narrow screen
     auto *bottom = new QHBoxLayout;
+    auto *search = new QHBoxLayout;
     bottom->addWidget(legend(QStringLiteral("Disponível"), Qt::black, left));
     bottom->addWidget(legend(QStringLiteral("Não Disponível"), Qt::red, left));
     bottom->addWidget(legend(QStringLiteral("Em Promoção"), Qt::darkGreen, left));
     bottom->addWidget(legend(QStringLiteral("Adicionado ao Pedido Atual"), Qt::blue, left));
-    bottom->addSpacing(12);
+    bottom->addStretch(1);
     ComboOpcaoPesquisa = new QComboBox(left);
     ComboOpcaoPesquisa->setObjectName(QStringLiteral("ComboOpcaoPesquisa"));
     ComboOpcaoPesquisa->addItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
     ComboOpcaoPesquisa->setCurrentIndex(1);
-    bottom->addWidget(ComboOpcaoPesquisa);
+    search->addWidget(ComboOpcaoPesquisa);
     edtPesquisa = new QLineEdit(left);
     edtPesquisa->setObjectName(QStringLiteral("EdtPesquisa"));
     edtPesquisa->installEventFilter(this);
-    bottom->addWidget(edtPesquisa, 1);
+    search->addWidget(edtPesquisa, 1);
     auto *lblQtde = new QLabel(QStringLiteral("Quantidade Pretendida"), left);
     lblQtde->setObjectName(QStringLiteral("lblQuantidadePretendida"));
     edtQuantidadePretendida = new TNumEdit(left);
@@ -120,8 +122,8 @@ QWidget *TF_TelemarketingAtendimento::buildAtendimento()
     edtQuantidadePretendida->setDecimals(0);
     edtQuantidadePretendida->setMaximumWidth(90);
     edtQuantidadePretendida->installEventFilter(this);
-    bottom->addWidget(lblQtde);
-    bottom->addWidget(edtQuantidadePretendida);
+    search->addWidget(lblQtde);
+    search->addWidget(edtQuantidadePretendida);
     auto total = [&](const QString &caption, const QString &name) {
         bottom->addWidget(new QLabel(caption, left));
         auto *l = new QLabel(left);
@@ -136,6 +138,7 @@ QWidget *TF_TelemarketingAtendimento::buildAtendimento()
     lblPesoPedido = total(QStringLiteral("Peso"), QStringLiteral("lblPesoPedido"));
     lblVolumesPedido = total(QStringLiteral("Volumes"), QStringLiteral("lblVolumesPedido"));
     lv->addLayout(bottom);
+    lv->addLayout(search);
     Dialogs::connectGuarded(ComboOpcaoPesquisa, QOverload<int>::of(&QComboBox::activated), this,
             [this] { ComboOpcaoPesquisaCloseUp(); });
     connect(edtPesquisa, &QLineEdit::textEdited, this, [this](const QString &t) {

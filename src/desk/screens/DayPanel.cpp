@@ -4,6 +4,7 @@
 #include "frame/format.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@ DayPanel::DayPanel(int tag, const QString &caption, QWidget *parent)
     setLineWidth(2);
     setAutoFillBackground(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus); // reached by Tab, chosen with Space or Enter
     m_caption = new QLabel(caption, this);
     m_date = new QLabel(this);
     m_date->setObjectName(QStringLiteral("lblDiaSemana") + suffix);
@@ -110,6 +112,30 @@ void DayPanel::enterEvent(QEnterEvent *event)
 
 void DayPanel::leaveEvent(QEvent *event)
 {
-    setFrameShadow(QFrame::Plain);
+    setFrameShadow(hasFocus() && !m_marked ? QFrame::Raised : QFrame::Plain);
     QFrame::leaveEvent(event);
+}
+
+void DayPanel::keyPressEvent(QKeyEvent *event)
+{
+    const int k = event->key();
+    if (isEnabled() && (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+        emit clicked(this);
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void DayPanel::focusInEvent(QFocusEvent *event)
+{
+    if (!m_marked)
+        setFrameShadow(QFrame::Raised);
+    QFrame::focusInEvent(event);
+}
+
+void DayPanel::focusOutEvent(QFocusEvent *event)
+{
+    if (!underMouse())
+        setFrameShadow(QFrame::Plain);
+    QFrame::focusOutEvent(event);
 }

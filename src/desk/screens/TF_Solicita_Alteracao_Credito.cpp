@@ -6,6 +6,7 @@
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "desk/creditrequest.h"
+#include "frame/taxid.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -62,6 +63,8 @@ TF_Solicita_Alteracao_Credito::TF_Solicita_Alteracao_Credito(QWidget *parent)
     };
     edtCliente = edit(QStringLiteral("edtCliente"), true);
     edtCnpj = edit(QStringLiteral("edtCnpj"), true);
+    // room for a whole CNPJ, letters too
+    edtCnpj->setMinimumWidth(edtCnpj->fontMetrics().horizontalAdvance(QStringLiteral("88.AAA.888/88AA-88")) + 24);
     edtRazaoSocial = edit(QStringLiteral("edtRazaoSocial"), true);
     edtFantasia = edit(QStringLiteral("edtFantasia"), true);
     lblCnpj = new QLabel(QStringLiteral("CNPJ"), this);
@@ -137,8 +140,8 @@ void TF_Solicita_Alteracao_Credito::dadosCliente(double codigoCliente)
     const CreditRequest::Captions c = m_request->captions();
     lblCnpj->setText(c.taxId);
     lblRazaoSocial->setText(c.name);
-    // the mask keeps no literals in the value; the edit shows blanks as "_"
-    edtCnpj->setInputMask(c.mask.section(QLatin1Char(';'), 0, 0) + QStringLiteral(";_"));
+    // the edit shows blanks as "_"; a CNPJ's first twelve places take letters too
+    edtCnpj->setInputMask(TaxId::editMask(c.mask));
     m_binder->refresh();
     DataSet *ds = m_request->CDS_SolicitarCredito;
     edtValorSolicitado->setValue(ds->value(QStringLiteral("VALOR_SOLICITADO")).toDouble());

@@ -196,8 +196,10 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     top->addWidget(new QLabel(QStringLiteral("Empresa"), tab));
     m_empresa = new QComboBox(tab);
     m_empresa->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    m_empresa->setMinimumWidth(340);
-    top->addWidget(m_empresa);
+    // as wide as the longest company name where there is room
+    m_empresa->setMinimumWidth(240);
+    m_empresa->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    top->addWidget(m_empresa, 1);
     m_meus = new QCheckBox(QStringLiteral("Meus Clientes"), tab);
     m_meus->setObjectName(QStringLiteral("ckbMeusClientes"));
     m_todos = new QCheckBox(QStringLiteral("Todos"), tab);
@@ -280,7 +282,7 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
         p.setColor(QPalette::WindowText, item.color);
         l->setPalette(p);
         bl->addWidget(l);
-        box->setMinimumWidth(96);
+        box->setMinimumWidth(76);
         wl->addWidget(box);
         *counters[item.at] = l;
     }
@@ -327,6 +329,8 @@ void TF_Telemarketing::buildClientesTab(QWidget *tab)
     m_gridStack->addWidget(wait);
     m_grid = new DataGrid(m_gridStack);
     m_grid->setObjectName(QStringLiteral("cxGrid2"));
+    // Tab leaves the grid (to the search box, or on to the filters and the week)
+    m_grid->view()->setTabKeyNavigation(false);
     m_gridStack->addWidget(m_grid);
     m_gridStack->setCurrentIndex(1);
     buildGrid();
@@ -651,7 +655,8 @@ void TF_Telemarketing::AtualizaVendasHoje()
     m_lblVendas->setText(QString::number(m_vendasHoje, 'f', 0));
 }
 
-void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor)
+void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor,
+                                        const QVariantList &alternativas)
 {
     const auto v = searchValue(igualdade, sValor);
     if (!v) {
@@ -663,8 +668,10 @@ void TF_Telemarketing::LocalizaRegistro(const QString &coluna, bool igualdade, c
     if (m_grid->isFiltered() && col != m_searchColumn)
         m_grid->clearFilter();
     m_searchColumn = col;
-    m_grid->setColumnFilter(col,
-                            Filter::compare(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, *v));
+    Filter f = Filter::compare(coluna, igualdade ? Filter::Op::Eq : Filter::Op::Like, *v);
+    for (const QVariant &a : alternativas)
+        f = f || Filter::like(coluna, a.toString());
+    m_grid->setColumnFilter(col, f);
 }
 
 // ---------------------------------------------------------------- boxes, week, search
@@ -745,7 +752,7 @@ void TF_Telemarketing::Edit2Change()
         m_grid->clearFilter();
         return;
     }
-    LocalizaRegistro(c->field, c->equality, m_busca->text());
+    LocalizaRegistro(c->field, c->equality, m_busca->text(), c->alternatives);
 }
 
 bool TF_Telemarketing::eventFilter(QObject *watched, QEvent *event)

@@ -63,7 +63,9 @@ public:
     void AtualizaVendasHoje();
     void AplicaParametroVisualizacao();
     void AjustaColunaNome(int indice);
-    void LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor);
+    // alternativas: further "like" values that also find a row (a tax id's other forms)
+    void LocalizaRegistro(const QString &coluna, bool igualdade, const QString &sValor,
+                          const QVariantList &alternativas = {});
     QString ParametroCallcenterTipoVisualizacao();
     double empresaSelecionada() const;
 

@@ -118,6 +118,11 @@ void TF_TelemarketingFinalizar::inicializa_formulario()
     DataSet *t = logic.Q_Telefones;
     for (int r = 0; r < t->recordCount(); ++r)
         phones->appendRow({new QStandardItem(t->rowValue(r, 0).toString()), new QStandardItem(t->rowValue(r, 1).toString())});
+    // the list opens as wide as its numbers and kinds, wider than the box if need be
+    if (auto *list = qobject_cast<QTreeView *>(cxLookupComboBox1->view())) {
+        list->header()->resizeSections(QHeaderView::ResizeToContents);
+        list->setMinimumWidth(list->header()->length() + 2 * list->frameWidth() + 4);
+    }
     cxLookupComboBox1->setEditText(QString());
     Memo1->clear();
     ckbFinalizarVendaSemFecharPedido->setChecked(false);

@@ -95,8 +95,9 @@ TF_TelemarketingDetalhesCliente::TF_TelemarketingDetalhesCliente(QWidget *parent
     edtEmail = edit(GroupBox1, g1, 7, 1, QStringLiteral("E-Mail"), QStringLiteral("edtEmail"), QStringLiteral("E_MAIL"), 3);
     edtCaixaPostal = edit(GroupBox1, g1, 8, 1, QStringLiteral("Caixa Postal"), QStringLiteral("edtCaixaPostal"),
                           QStringLiteral("CAIXA_POSTAL"));
-    g1->setColumnStretch(1, 1);
-    g1->setColumnStretch(3, 1);
+    // addresses and phones get the room; numbers and faxes what they need
+    g1->setColumnStretch(1, 3);
+    g1->setColumnStretch(3, 2);
     top->addWidget(GroupBox1);
 
     GroupBox2 = group(QStringLiteral("GroupBox2"), QStringLiteral("Endereço de Cobrança"));
@@ -126,8 +127,8 @@ TF_TelemarketingDetalhesCliente::TF_TelemarketingDetalhesCliente(QWidget *parent
                                   QStringLiteral("edtCaixaPostalCobranca"), QStringLiteral("CAIXA_POSTAL_COBRANCA"));
     edtCnpjCobranca = edit(GroupBox2, g2, 8, 1, QStringLiteral("CNPJ"), QStringLiteral("edtCnpjCobranca"),
                            QStringLiteral("CNPJ_COBRANCA"), 3);
-    g2->setColumnStretch(1, 1);
-    g2->setColumnStretch(3, 1);
+    g2->setColumnStretch(1, 3);
+    g2->setColumnStretch(3, 2);
     top->addWidget(GroupBox2);
 
     cepSearch(sgPesquisa1, edtCep, c, QStringLiteral("CEP"), QStringLiteral("Cep Não Encontrado"));
@@ -183,7 +184,7 @@ TF_TelemarketingDetalhesCliente::TF_TelemarketingDetalhesCliente(QWidget *parent
     connect(Adiciona, &QAction::triggered, b_adiciona, [this] { if (b_adiciona->isEnabled()) b_adiciona->click(); });
     connect(Modifica, &QAction::triggered, B_Altera, [this] { if (B_Altera->isEnabled()) B_Altera->click(); });
     connect(Exclui, &QAction::triggered, b_exclui, [this] { if (b_exclui->isEnabled()) b_exclui->click(); });
-    resize(793, 496);
+    resize(960, 540);
 }
 
 TF_TelemarketingDetalhesCliente::~TF_TelemarketingDetalhesCliente() = default;

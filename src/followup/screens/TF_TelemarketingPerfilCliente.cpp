@@ -407,8 +407,8 @@ bool TF_TelemarketingPerfilCliente::enterPressed(QWidget *focus)
 void TF_TelemarketingPerfilCliente::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // Esc brings the focus back to the filter; from the filter it closes the screen
-        if (edtDescricao->hasFocus()) {
+        // Esc brings the filter box back; from the filter box it closes the profile
+        if (focusWidget() == edtDescricao) {
             close();
             return;
         }
