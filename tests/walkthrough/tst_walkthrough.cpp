@@ -317,7 +317,10 @@ class Walkthrough : public QObject {
             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
             click(button(desk(), QStringLiteral("Cancelar Pedidos")));
         }, [] { return boxSays(QStringLiteral("Deseja cancelar o pedido selecionado ?")); });
-        add(QStringLiteral("yes: the motive"), [] { click(button(box(), QStringLiteral("&Yes"))); }, [] {
+        add(QStringLiteral("\"Sim\": the motive"), [] {
+            QAbstractButton *sim = button(box(), QStringLiteral("&Sim"));
+            click(sim ? sim : button(box(), QStringLiteral("&Yes"))); // without Qt's translations
+        }, [] {
             QWidget *w = window(QStringLiteral("F_TelemarketingPedidoCancelamento"));
             return w && QApplication::activeModalWidget() == w;
         });
