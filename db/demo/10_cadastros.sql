@@ -85,7 +85,7 @@ SELECT row_number() OVER (), 1, r, p
 INSERT INTO vanto_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, id_integracao_api, tipo_integracao_api,
                                         permite_a_vista, permite_a_prazo, prazo_maximo) VALUES
   (1, 'BOLETO BANCÁRIO', 'BL', NULL, NULL, 1, 1, NULL),
-  (2, 'CARTÃO DE CRÉDITO', 'CT', 1, 1, 1, 0, NULL),
+  (2, 'CARTÃO DE CRÉDITO', 'CT', 1, 1, 1, 1, 30),
   (3, 'DEPÓSITO EM CONTA', 'DP', NULL, NULL, 1, 0, NULL),
   (4, 'CHEQUE PRÉ-DATADO', 'CH', NULL, NULL, 0, 1, 60);
 INSERT INTO vanto_ven.motivo_autorizacao_pagamento (codigo_resposta, significado) VALUES
@@ -126,7 +126,7 @@ INSERT INTO vanto_ven.parametros (codigo_empresa, tipo_nome_cliente, corte_autom
     consulta_sintegra, consulta_sintegra_zorodidu, utiliza_frete_pedido, almoxarifado_padrao, layout_exportacao_dados,
     busca_especie_cobranca_venda, id_especie_cobranca_padrao, tabela_preco_descentralizada, item_pedido_abaixo_tabela,
     dias_maximo_entrega, utiliza_estoque_reservado, filtro_categoria_pedido, filtro_digitacao_pedido, versao_xml_nfe, frete_padrao)
-VALUES (1, 'F', 0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 0, 30, 0, 2, 'E', '4.00', 0),
+VALUES (1, 'F', 0, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 30, 0, 2, 'E', '4.00', 0),
        (2, 'R', 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 15, 1, 0, 'T', '4.00', 0),
        (3, 'F', 0, 0, 0, 0, 0, 1, 3, 0, 1, 0, 1, 45, 0, 0, 'T', '3.10', 1);
 
@@ -154,7 +154,7 @@ SELECT n, (1000 + n)::text,
        CASE WHEN n % 4 = 0 THEN 'KG' WHEN n % 4 = 1 THEN 'CX' WHEN n % 4 = 2 THEN 'UN' ELSE 'FD' END,
        CASE WHEN n % 4 = 0 THEN 'KG' ELSE NULL END,
        round(0.5 + (pg_temp.h(n, 'peso') % 1950) / 100.0, 3),
-       CASE WHEN n % 4 = 1 THEN 6 WHEN n % 4 = 3 THEN 12 ELSE NULL END,
+       CASE WHEN n % 4 = 1 THEN 6 WHEN n % 4 = 3 THEN 12 WHEN n % 4 = 2 THEN (ARRAY[1, 6, 12])[1 + n % 3] ELSE NULL END,
        (ARRAY['C','P','C','G'])[1 + n % 4], CASE WHEN n % 4 = 0 THEN 'P' ELSE 'U' END,
        100 + pg_temp.h(n, 'prod') % 900
   FROM demo_param, generate_series(1, produtos) n;

@@ -1,7 +1,8 @@
 -- Demo data, part 2: agents and employees (the demo login among them), clients with
 -- their entities, networks, phones, purchase days, credit, receivables and blocks.
 
--- agents 1 .. agentes; agent 1 is the demo login's
+-- agents 1 .. agentes; agent 1 is the demo login's, on fixed commission (its clients get the
+-- single registry check); the agents on network commission take their orders to the review
 INSERT INTO vanto_ven.entidade (id_entidade, codigo_entidade, nome, fantasia, cpf_cnpj, tipo_entidade, cidade, uf, fone, e_mail, contato)
 SELECT a, a,
        CASE WHEN a = 1 THEN 'OPERADOR DE TELEVENDAS ' || login
@@ -13,7 +14,7 @@ SELECT a, a,
   FROM demo_param, generate_series(1, agentes) a;
 INSERT INTO vanto_fin.representante (codigo_representante, id_entidade, nome_fantasia, razao_social, id_tipo_comissao,
                                      desconto_promocional, desconto_concedido, desconto_especial)
-SELECT e.id_entidade, e.id_entidade, e.fantasia, e.nome, 1 + (e.id_entidade % 2)::int,
+SELECT e.id_entidade, e.id_entidade, e.fantasia, e.nome, CASE WHEN e.id_entidade = 1 THEN 1 ELSE 1 + (e.id_entidade % 2)::int END,
        (e.id_entidade % 2)::smallint, 1, CASE WHEN e.id_entidade = 1 THEN 1 ELSE 0 END
   FROM vanto_ven.entidade e, demo_param WHERE e.id_entidade <= agentes;
 INSERT INTO vanto_rh.funcionario (username, nome, id_entidade, cancelar_pedido, permite_reabrir_pedido, alterar_pedidos,

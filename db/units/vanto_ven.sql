@@ -266,3 +266,21 @@ BEGIN
   DELETE FROM vanto_ven.pedido WHERE sequencial_pedido = p.sequencial_pedido;
 END
 $$;
+
+-- An order enters with the sales team of the user who types it (the first team the
+-- user belongs to) unless it names one; the sales panel lists the team's orders.
+CREATE FUNCTION vanto_ven.pedido_equipe_venda() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NEW.id_equipe_venda IS NULL THEN
+    SELECT min(u.id_equipe_venda) INTO NEW.id_equipe_venda
+      FROM vanto_ven.equipe_venda_usuario u
+     WHERE u.username = coalesce(NEW.usuario_digitacao, vanto.usuario());
+  END IF;
+  RETURN NEW;
+END
+$$;
+
+CREATE TRIGGER pedido_equipe_venda
+  BEFORE INSERT ON vanto_ven.pedido
+  FOR EACH ROW EXECUTE FUNCTION vanto_ven.pedido_equipe_venda();

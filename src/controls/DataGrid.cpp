@@ -10,6 +10,7 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -233,6 +234,30 @@ public:
             return event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick || toggle;
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    // Enter in a cell editor commits, closes and moves on in one go. Left to the
+    // base class, the close is queued behind the commit; a message box shown while
+    // committing runs that queued close and deletes the editor, and the view then
+    // closes it a second time.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->hasAcceptableInput())
+                    return true;
+                QPointer<QWidget> alive(editor);
+                emit commitData(editor);
+                if (alive)
+                    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_grid->moveToNextColumn();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:

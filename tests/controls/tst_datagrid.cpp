@@ -4,7 +4,13 @@
 #include "dataset/dataset.h"
 #include "dataset/flags.h"
 #include "frame/format.h"
+#include "frame/errors.h"
+#include "frame/notices.h"
+#include "support/boxanswers.h"
 #include "support/testdb.h"
+
+#include <QLineEdit>
+#include <QScopeGuard>
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -208,6 +214,39 @@ private slots:
         QCOMPARE(g->currentColumn(), 0);
         QCOMPARE(g->view()->currentIndex().row(), 1);
         QCOMPARE(ds->recNo(), 1);
+    }
+
+    // A refused value in a cell, Enter, the real message box, OK: the editor closes
+    // once, the value stays as it was and Enter has moved on.
+    void enterOnRefusedCellClosesItsEditorOnce()
+    {
+        auto g = makeGrid();
+        g->setColumnEditable(3, true);
+        const QString refused = QStringLiteral("Valor acima do limite do pedido.");
+        ds->events.beforePost = [&](DataSet &d) {
+            if (d.value(QStringLiteral("VALOR")).toDouble() > 5000) {
+                Notices::error(refused);
+                throw SilentAbort{};
+            }
+        };
+        auto restore = qScopeGuard([this] { ds->events.beforePost = nullptr; });
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        BoxAnswers boxes;
+        boxes.expect(refused);
+        ds->moveTo(0);
+        g->setCurrentColumn(3);
+        g->view()->edit(g->view()->currentIndex());
+        QPointer<QLineEdit> editor = g->view()->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("6000"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        VERIFY_BOXES(boxes);
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(g->currentColumn(), 4);
+        QCOMPARE(ds->value(QStringLiteral("VALOR")).toDouble(), 100.0);
+        QCOMPARE(adminValue(QStringLiteral("SELECT valor FROM tst_grid.pedido WHERE numero = 1")).toDouble(), 100.0);
     }
 
     void footerFollowsFilters()

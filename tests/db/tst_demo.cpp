@@ -152,6 +152,44 @@ private slots:
         QVERIFY(q.value(2).toInt() > 0); // a year of history
     }
 
+    // The demo reaches the payment and registry roads and the whole catalogue.
+    void everyRoadReached_data()
+    {
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("a card kind of the payment service offered at the usual condition of clients in good standing")
+            << "SELECT count(*) > 0 FROM vanto_fin.cliente_representante cr"
+               "  JOIN vanto_fin.especie_cobranca_cliente ec ON ec.codigo_cliente = cr.codigo_cliente"
+               "  JOIN vanto_fin.especie_cobranca e ON e.id_especie_cobranca = ec.id_especie_cobranca"
+               "  JOIN vanto_fin.cliente c ON c.codigo_cliente = cr.codigo_cliente"
+               "  JOIN vanto_fin.condicao_situacao cs ON cs.sequencial_situacao_cliente = c.sequencial_situacao_cliente"
+               "       AND cs.principal = 1"
+               " WHERE cr.codigo_representante = 1 AND c.sequencial_situacao_cliente = 1"
+               "   AND e.tipo = 'CT' AND e.tipo_integracao_api = 1"
+               "   AND vanto_fin_pkg_especie_cobranca.especie_cobranca_permitida(e.id_especie_cobranca,"
+               "       cs.sequencial_condicao_pagamento) = 1";
+        QTest::newRow("every product sold by unit has a package quantity")
+            << "SELECT count(*) = 0 FROM vanto_ven.produto"
+               " WHERE coalesce(codigo_unidade_peso, codigo_unidade_medida) = 'UN' AND coalesce(quantidade_embalagem, 0) = 0";
+        QTest::newRow("the operator's clients get the single registry check")
+            << "SELECT count(*) > 0 FROM vanto_fin.cliente_representante cr"
+               "  JOIN vanto_fin.cliente c ON c.codigo_cliente = cr.codigo_cliente"
+               "  JOIN vanto_fin.representante r ON r.codigo_representante = cr.codigo_representante"
+               "  JOIN vanto_fin.tipo_comissao t ON t.id_tipo_comissao = r.id_tipo_comissao"
+               "  JOIN vanto_ven.parametros pv ON pv.codigo_empresa = 1 AND pv.consulta_sintegra = 1"
+               " WHERE cr.codigo_representante = 1 AND t.composicao <> 'R' AND c.tipo_pessoa = 'J'"
+               "   AND c.inscricao_estadual <> 'ISENTO' AND c.uf NOT IN ('GO', 'DF', 'RS', 'PE', 'RO')";
+        QTest::newRow("orders of network-commission agents go to the review")
+            << "SELECT count(*) > 0 FROM vanto_fin.representante r"
+               "  JOIN vanto_fin.tipo_comissao t ON t.id_tipo_comissao = r.id_tipo_comissao AND t.composicao = 'R'"
+               "  JOIN vanto_ven.parametros pv ON pv.codigo_empresa = 1 AND pv.consulta_sintegra = 1"
+               "       AND pv.consulta_sintegra_zorodidu = 1";
+    }
+    void everyRoadReached()
+    {
+        QFETCH(QString, holds);
+        QVERIFY(sqlValue(holds).toBool());
+    }
+
     // Clients with the CNPJs of 2026: valid check digits, and a network of them
     // found by its head office's CNPJ.
     void alphanumericCnpjs()

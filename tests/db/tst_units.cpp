@@ -597,6 +597,43 @@ private slots:
         QCOMPARE(nome, sqlValue(QStringLiteral("SELECT razao_social FROM vanto_fin.representante WHERE codigo_representante = 100")).toString());
     }
 
+    // A new order takes its typist's sales team unless it names one.
+    void salesTeamOfNewOrders_data()
+    {
+        QTest::addColumn<QVariant>("typist");
+        QTest::addColumn<QVariant>("team");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant none(QMetaType::fromType<int>());
+        const QString login = TestCluster::get().login.toUpper();
+        QTest::newRow("typist's first team") << QVariant(login) << none << QVariant(2);
+        QTest::newRow("session's user") << QVariant(QMetaType::fromType<QString>()) << none << QVariant(2);
+        QTest::newRow("named team kept") << QVariant(login) << QVariant(3) << QVariant(3);
+        QTest::newRow("typist without team") << QVariant(QStringLiteral("NINGUEM")) << none << none;
+    }
+    void salesTeamOfNewOrders()
+    {
+        QFETCH(QVariant, typist);
+        QFETCH(QVariant, team);
+        QFETCH(QVariant, expected);
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_ven.equipe_venda (id_equipe_venda, codigo_equipe_venda, descricao) VALUES"
+            " (2, 2, 'TELEVENDAS'), (3, 3, 'CAMPO') ON CONFLICT DO NOTHING"));
+        TestDatabase::instance().exec(QStringLiteral(
+            "INSERT INTO vanto_ven.equipe_venda_usuario (id_equipe_venda, username) VALUES (3, upper(:login)), (2, upper(:login))"
+            " ON CONFLICT DO NOTHING"), {{QStringLiteral("login"), TestCluster::get().login}});
+        static int pedido = 900;
+        ++pedido;
+        const QVariant got = sqlValue(QStringLiteral(
+            "INSERT INTO vanto_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,"
+            " codigo_representante, sequencial_categoria_pedido, sequencial_tabela_preco, sequencial_condicao_pagamento,"
+            " id_especie_cobranca, situacao, fechado, origem, usuario_digitacao, id_equipe_venda)"
+            " VALUES (:pedido, :numero, 1, 12, 100, 1, 1, 2, 1, 'A', 0, 'T', :typist, :team) RETURNING id_equipe_venda"),
+            {{QStringLiteral("pedido"), pedido}, {QStringLiteral("numero"), QString::number(pedido)}, {QStringLiteral("typist"), typist}, {QStringLiteral("team"), team}});
+        QCOMPARE(got.isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(got.toInt(), expected.toInt());
+    }
+
     void sessionPrivateRows()
     {
         auto other = TestDatabase::instance().openOtherSession();

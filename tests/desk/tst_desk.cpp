@@ -206,6 +206,31 @@ private slots:
         QCOMPARE(desk->grid()->visibleRowCount(), desk->CDS_Telemarketing()->recordCount());
     }
 
+    // A name search that leaves one client: Enter starts that client's attendance
+    // (here refused, as the client is blocked), not the row current before the search;
+    // a reload of the list (as after an attendance or a schedule) keeps the search.
+    void searchListsAndActsOnTheSameClient()
+    {
+        auto desk = openDesk();
+        desk->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desk.get()));
+        QVERIFY(desk->CDS_Telemarketing()->locate(QStringLiteral("CODIGO_CLIENTE"), 20));
+        desk->ComboBoxPesquisa()->setCurrentIndex(DeskLogic::NomeFantasia);
+        emit desk->ComboBoxPesquisa()->activated(DeskLogic::NomeFantasia);
+        QTest::keyClicks(desk->Edit2(), QStringLiteral("CLIENTE 28"));
+        QCOMPARE(desk->grid()->visibleRowCount(), 1);
+        desk->AtualizaListaClientes();
+        QCOMPARE(desk->Edit2()->text(), QStringLiteral("CLIENTE 28"));
+        QCOMPARE(desk->grid()->visibleRowCount(), 1);
+        QCOMPARE(desk->CDS_Telemarketing()->rowValue(desk->grid()->sourceRow(0),
+                     desk->CDS_Telemarketing()->fieldByName(QStringLiteral("CODIGO_CLIENTE"))->index()).toInt(), 28);
+        DialogScript script;
+        script.expect(Dialogs::Kind::Error,
+                      QStringLiteral("Atenção! Esse Cliente encontra-se bloqueado no Sistema.Por favor verifique! "));
+        QTest::keyClick(desk->Edit2(), Qt::Key_Return);
+        VERIFY_SCRIPT(script);
+    }
+
     // The desk fits a 1280 pixels wide screen, and more room goes to the grid.
     void fitsSmallerScreens()
     {

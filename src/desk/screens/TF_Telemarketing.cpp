@@ -37,6 +37,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -549,6 +550,14 @@ void TF_Telemarketing::carregaLista(const QList<double> *clientes)
         m_grid->clearFilter();
     AtualizaContadores();
     AtualizaVendasHoje();
+    reaplicaPesquisa();
+}
+
+// After a reload the list shows what the search box says.
+void TF_Telemarketing::reaplicaPesquisa()
+{
+    if (!m_searchBar->isHidden() && !m_busca->text().isEmpty())
+        Edit2Change();
 }
 
 void TF_Telemarketing::MontaSemana(WeekMove move)
@@ -787,7 +796,10 @@ bool TF_Telemarketing::eventFilter(QObject *watched, QEvent *event)
             }
             if (enter) {
                 if (m_grid->visibleRowCount() == 1)
-                    Dialogs::guarded([this] { B_IniciarClick(); });
+                    Dialogs::guarded([this] {
+                        m_worklist->moveTo(m_grid->sourceRow(0)); // the client listed, whatever was current
+                        B_IniciarClick();
+                    });
                 return true;
             }
         }
@@ -797,9 +809,15 @@ bool TF_Telemarketing::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- actions
 
-bool TF_Telemarketing::hasWorklistRow() const
+bool TF_Telemarketing::hasWorklistRow()
 {
-    return m_worklist->isActive() && !m_worklist->isEmpty() && m_grid->visibleRowCount() > 0;
+    if (!m_worklist->isActive() || m_worklist->isEmpty() || m_grid->visibleRowCount() == 0)
+        return false;
+    // an action works on a client the operator sees: a search may have hidden the current one
+    const QSortFilterProxyModel *shown = m_grid->proxy();
+    if (!shown->mapFromSource(shown->sourceModel()->index(m_worklist->recNo(), 0)).isValid())
+        m_worklist->moveTo(m_grid->sourceRow(0));
+    return true;
 }
 
 void TF_Telemarketing::locateClient(double codigo)

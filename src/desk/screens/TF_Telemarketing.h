@@ -166,7 +166,8 @@ private:
     void setDayCount(DayPanel *panel, double count);
     void setDashboard(const DeskLogic::Dashboard &d);
     DeskLogic::KindBoxes kindBoxes() const;
-    bool hasWorklistRow() const;
+    bool hasWorklistRow();
+    void reaplicaPesquisa();
     void locateClient(double codigo);
     std::optional<DeskLogic::ChosenAgent> selecionaAgente(double ultimaCompra);
     AgentPicker agentPicker();
