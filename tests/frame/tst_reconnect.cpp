@@ -124,6 +124,8 @@ private slots:
     void initTestCase()
     {
         TestDatabase::instance().loadSmallFixture();
+        for (const char *company : {"3", "5"}) // the companies these sessions use
+            TestDatabase::instance().allowCompany(QLatin1String(company));
         TestDatabase::instance().connectModule();
     }
     void init()

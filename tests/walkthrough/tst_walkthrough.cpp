@@ -449,8 +449,7 @@ class Walkthrough : public QObject {
         add(QStringLiteral("the catalogue lists the price table's products"), [] {},
             [] { return attendanceReady() && rows(catalogue()) > 0; });
         // product 1001 comes in boxes of 6
-        addItem(0, QStringLiteral("10"), QStringLiteral("deve ser múltipla da embalagem (6)"));
-        addItem(0, QStringLiteral("12"));
+        addItem(0, QStringLiteral("10"), QStringLiteral("deve ser múltipla da embalagem (6)"), QStringLiteral("12"));
         addItem(1, QStringLiteral("24"));
         addItem(2, QStringLiteral("12"));
         addItem(3, QStringLiteral("5"));
@@ -468,7 +467,8 @@ class Walkthrough : public QObject {
 
     // Finds the catalogue's product by typing part of its description, clicks its row,
     // Enter: the item dialog; the quantity typed and "Grava": the order's new item.
-    void addItem(int catalogueRow, const QString &quantity, const QString &refusal = {})
+    // With a refusal, the entry is corrected in the open dialog to `corrected`.
+    void addItem(int catalogueRow, const QString &quantity, const QString &refusal = {}, const QString &corrected = {})
     {
         auto descricao = std::make_shared<QString>();
         auto before = std::make_shared<int>(0);
@@ -497,8 +497,13 @@ class Walkthrough : public QObject {
         if (!refusal.isEmpty()) {
             add(QStringLiteral("type a quantity the rules refuse, \"Grava\""), [=] { typeQuantity(quantity); },
                 [=] { return boxSays(refusal); });
-            add(QStringLiteral("OK on the refusal: no new item"), [] { click(button(box(), QStringLiteral("OK"))); },
-                [=] { return attendanceReady() && !itemDialog() && rows(items()) == *before; });
+            add(QStringLiteral("OK on the refusal: the dialog keeps the entry, no new item"),
+                [] { click(button(box(), QStringLiteral("OK"))); },
+                [=] { return !box() && itemDialog() && QApplication::activeModalWidget() == itemDialog()
+                             && rows(items()) == *before; });
+            add(QStringLiteral("correct the quantity in the dialog, \"Grava\": the item is taken"),
+                [=] { typeQuantity(corrected); },
+                [=] { return attendanceReady() && !itemDialog() && rows(items()) == *before + 1; });
             return;
         }
         add(QStringLiteral("type the quantity, \"Grava\""), [=] { typeQuantity(quantity); },
