@@ -1,4 +1,5 @@
 #include "attendance/attendancesession.h"
+#include "attendance/catalogue.h"
 
 #include "dataset/dataset.h"
 #include "frame/errors.h"
@@ -365,10 +366,7 @@ void AttendanceSession::carregaCampanhas()
 bool AttendanceSession::carregaConsultaPrecos()
 {
     if (!dm.CDS_CondicaoPagamento->isActive() || dm.CDS_CondicaoPagamento->isEmpty()) {
-        Notices::error(QStringLiteral(
-            "Atenção!\rCondição de Pagamento inválida ou não informada no cadastro de clientes.\rVerfique a condição de "
-            "pagamento relacionada ao campo Situação no cadastro de Entidades - Clientes - Aba Dados Pessoais\rEsta "
-            "condição de pagamento deve ter pelo menos uma parcelada cadastrada"));
+        Notices::atencao(CatalogueRules::msgCondicaoInvalida());
         return false;
     }
     const double cobranca = dm.CDS_Cobranca->number(QStringLiteral("ID_ESPECIE_COBRANCA"));

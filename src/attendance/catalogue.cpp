@@ -227,7 +227,7 @@ int Catalogue::faixaAtual(double quantidade) const
 void Catalogue::verificaQuantidadePretendida(bool editVisible, double quantidade) const
 {
     if (editVisible && m_session.negotiation.mix && !(quantidade > 0)) {
-        Notices::error(msgQuantidadePretendida());
+        Notices::atencao(msgQuantidadePretendida());
         throw SilentAbort{};
     }
 }
@@ -263,11 +263,11 @@ void Catalogue::incluiProdutoCatalogo(double quantidadePretendida, const std::fu
         return;
     QSqlQuery q = execSql(stmt("q_produto_embalagem"), {{kProduto, cat->value(kProduto)}});
     if (q.next() && q.value(0).toString() == QLatin1String("UN") && !(q.value(1).toDouble() > 0)) {
-        Notices::error(msgQuantidadeEmbalagem(cat->value(QStringLiteral("DESCRICAO")).toString()));
+        Notices::atencao(msgQuantidadeEmbalagem(cat->value(QStringLiteral("DESCRICAO")).toString()));
         throw SilentAbort{};
     }
     if (m_session.negotiation.mix && !(quantidadePretendida > 0)) {
-        Notices::error(msgQuantidadePretendida());
+        Notices::atencao(msgQuantidadePretendida());
         throw SilentAbort{};
     }
     cat->edit();

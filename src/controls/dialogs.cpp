@@ -25,6 +25,7 @@ QString captionOf(Kind k)
     case Kind::Confirmation: return QStringLiteral("Confirmação");
     case Kind::Aviso: return QStringLiteral(".:Aviso:.");
     case Kind::Erro: return QStringLiteral(".:Erro:.");
+    case Kind::Atencao: return QStringLiteral("Atenção");
     }
     return {};
 }
@@ -177,7 +178,8 @@ std::unique_ptr<QMessageBox> messageBox(const Message &m, QWidget *parent)
     QMessageBox::Icon icon = QMessageBox::Warning;
     switch (m.kind) {
     case Kind::Error:
-    case Kind::Erro: icon = QMessageBox::Critical; break;
+    case Kind::Erro:
+    case Kind::Atencao: icon = QMessageBox::Critical; break;
     case Kind::Information: icon = QMessageBox::Information; break;
     case Kind::Confirmation: icon = QMessageBox::Question; break;
     default: break;

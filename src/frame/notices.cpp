@@ -44,6 +44,7 @@ void error(const QString &text) { ask(Kind::Error, text, Ok); }
 void information(const QString &text) { ask(Kind::Information, text, Ok); }
 void aviso(const QString &text) { ask(Kind::Aviso, text, Ok); }
 void erro(const QString &text) { ask(Kind::Erro, text, Ok); }
+void atencao(const QString &text) { ask(Kind::Atencao, text, Ok); }
 bool confirm(const QString &text) { return ask(Kind::Confirmation, text, Yes | No) == Yes; }
 
 } // namespace Notices

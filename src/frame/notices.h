@@ -14,6 +14,7 @@ enum class Kind {
     Confirmation, // yes/no question
     Aviso,        // ".:Aviso:." topmost warning box of the order rules
     Erro,         // ".:Erro:." topmost box of the stock check
+    Atencao,      // error icon, "Atenção" caption (catalogue refusals)
 };
 
 // Buttons and answers, with the toolkit's values.
@@ -36,6 +37,7 @@ void information(const QString &text);
 bool confirm(const QString &text);
 void aviso(const QString &text);
 void erro(const QString &text);
+void atencao(const QString &text);
 
 // A state the operator sees while it lasts, without a button (a lost connection
 // being sought); an empty text ends it. The user-interface layer installs the sink;

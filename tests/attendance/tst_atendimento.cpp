@@ -579,7 +579,7 @@ private slots:
         QVERIFY(dm->CDS_ConsultaPrecos->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 2));
         {
             DialogScript script;
-            script.expect(Dialogs::Kind::Error,
+            script.expect(Dialogs::Kind::Atencao,
                           QStringLiteral("Atenção!\rNão foi informado a \"Quantidade de Peças por Embalagem\" do produto "
                                          "QUEIJO\rVerfique no cadastro de \"Produto\", Aba Geral, sub-Aba Expedição o "
                                          "campo \"Qde Peças Embalagem\"\r"));

@@ -7,6 +7,7 @@
 #include "frame/helpers.h"
 #include "frame/sqlres.h"
 #include "orders/TDMTelemarketing.h"
+#include "support/dialogscript.h"
 #include "support/testdb.h"
 
 #include <QSet>
@@ -424,6 +425,33 @@ private slots:
         QVERIFY(m_dm->cds_tabelapreco->locate(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), 10));
         QVERIFY(m_session->carregaConsultaPrecos());
         QCOMPARE(sqlValue(lista).toString(), QStringLiteral("10,11,14,15,16"));
+    }
+
+    // The catalogue's refusals carry the "Atenção" caption and the error icon.
+    void refusalsSayAtencao()
+    {
+        m_dm->CDS_CondicaoPagamento->close();
+        {
+            DialogScript script;
+            script.expect(Notices::Kind::Atencao, msgCondicaoInvalida());
+            QVERIFY(!m_session->carregaConsultaPrecos());
+            VERIFY_SCRIPT(script);
+            QCOMPARE(script.seen().constLast().caption, QStringLiteral("Atenção"));
+        }
+        Catalogue catalogue(*m_dm, *m_session);
+        m_session->negotiation.mix = true;
+        {
+            DialogScript script;
+            script.expect(Notices::Kind::Atencao, msgQuantidadePretendida());
+            QVERIFY_THROWS_EXCEPTION(SilentAbort, catalogue.verificaQuantidadePretendida(true, 0));
+            VERIFY_SCRIPT(script);
+            QCOMPARE(script.seen().constLast().caption, QStringLiteral("Atenção"));
+        }
+        m_session->negotiation.mix = false;
+        catalogue.verificaQuantidadePretendida(true, 0);
+        const std::unique_ptr<QMessageBox> box =
+            Dialogs::messageBox({Notices::Kind::Atencao, QStringLiteral("Atenção"), QStringLiteral("x"), QMessageBox::Ok});
+        QCOMPARE(box->icon(), QMessageBox::Critical);
     }
 
     // --- the filter boxes over the loaded rows
