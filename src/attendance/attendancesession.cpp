@@ -292,7 +292,7 @@ void AttendanceSession::preparaCabecalhoAtendimento()
         dm.CDS_ClientePedido->reopen({{kCliente, cliente},
                                       {QStringLiteral("PEDIDO"), QStringLiteral("N")},
                                       {QStringLiteral("ATENDIMENTO"), QStringLiteral("S")}});
-        header.campanha.enabled = header.campanha.enabled && !edit;
+        header.campanha.enabled = true;
         abreQuerys();
 
         if (edit) {

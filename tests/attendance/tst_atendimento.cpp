@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -311,6 +312,38 @@ private slots:
         QVERIFY(!a->isVisible());
         QVERIFY(!adminValue(QStringLiteral("SELECT final_atendimento FROM vanto_crm.atendimento_callcenter"
                                            " WHERE id_atendimento_callcenter = 3")).isNull());
+    }
+
+    // With campaigns to choose, the combo is enabled once they load, altering too.
+    void campaignComboEnabled_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("pedido");
+        QTest::newRow("Insert") << QStringLiteral("Insert") << 0.0;
+        QTest::newRow("Edit") << QStringLiteral("Edit") << 1.0;
+    }
+    void campaignComboEnabled()
+    {
+        QFETCH(QString, mode);
+        QFETCH(double, pedido);
+        setPermissions(1, 0);
+        TestDatabase &db = TestDatabase::instance();
+        db.exec(QStringLiteral(
+            "INSERT INTO vanto_ven.campanha_fifo (id_campanha_fifo, id_faixa_fifo, descricao, codigo_empresa,"
+            " data_vigencia_inicial, data_vigencia_final) VALUES (60, 1, 'QUEIMA', 1,"
+            " date_trunc('day', vanto.sysdate()) - interval '1 day', date_trunc('day', vanto.sysdate()) + interval '1 day')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO vanto_ven.campanha_fifo_representante (id_campanha_fifo, codigo_representante) VALUES (60, 100)"));
+        db.exec(QStringLiteral("INSERT INTO vanto_ven.campanha_fifo_tabela_preco (id_campanha_fifo, numero_tabela) VALUES (60, 10), (60, 20)"));
+        const auto cleanup = qScopeGuard([&db] {
+            db.exec(QStringLiteral("DELETE FROM vanto_ven.campanha_fifo_tabela_preco WHERE id_campanha_fifo = 60"));
+            db.exec(QStringLiteral("DELETE FROM vanto_ven.campanha_fifo_representante WHERE id_campanha_fifo = 60"));
+            db.exec(QStringLiteral("DELETE FROM vanto_ven.campanha_fifo WHERE id_campanha_fifo = 60"));
+        });
+        auto a = open(mode, pedido);
+        QVERIFY(a->Pnl_Campanha->isVisible());
+        a->atendimentoFinalizado = true;
+        QVERIFY(a->DBLkC_CampanhaFIFO->isEnabled());
     }
 
     void editLoadsTheOrder()
