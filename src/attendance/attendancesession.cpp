@@ -555,10 +555,8 @@ void AttendanceSession::novoPedido(DataSet &p)
 
 bool AttendanceSession::visualizaFretePedido() const
 {
-    return BuscaValor(QStringLiteral("VANTO_RH.FUNCIONARIO"), QStringLiteral("COALESCE(VISUALIZA_FRETE_PEDIDO, 0)"),
-                      QStringLiteral("USERNAME"), RetornaUsuario())
-               .toInt()
-        != 0;
+    QSqlQuery q = execSql(stmt("visualiza_frete_pedido"), {{QStringLiteral("USUARIO"), RetornaUsuario()}});
+    return q.next() && q.value(0).toInt() != 0;
 }
 
 // ---------------------------------------------------------------- finishing

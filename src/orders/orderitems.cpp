@@ -115,9 +115,8 @@ void OrderItems::reopenTemp()
 
 double OrderItems::cashCondition(double tabela)
 {
-    QSqlQuery q = execSql(stmt("contexto_item"), {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), 0},
-                                                  {QStringLiteral("SEQUENCIAL_TABELA_PRECO"), tabela}});
-    return q.next() ? cashCondition(q.value(1).toString(), q.value(2)) : 0;
+    QSqlQuery q = execSql(stmt("condicao_vista"), {{QStringLiteral("SEQUENCIAL_TABELA_PRECO"), tabela}});
+    return q.next() ? cashCondition(q.value(0).toString(), q.value(1)) : 0;
 }
 
 double OrderItems::cashCondition(const QString &tipoPreco, const QVariant &condicaoVista)

@@ -454,6 +454,22 @@ private slots:
         QCOMPARE(box->icon(), QMessageBox::Critical);
     }
 
+    // Statements traced on the server by their tag.
+    void statementTags_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("cash condition") << QStringLiteral("orders/condicao_vista") << QStringLiteral("/*PRG# 7630*/");
+        QTest::newRow("freight permission") << QStringLiteral("attendance/visualiza_frete_pedido")
+                                            << QStringLiteral("/*PRG#270*/");
+    }
+    void statementTags()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, tag);
+        QVERIFY2(sqlStatement(name).startsWith(tag), qPrintable(sqlStatement(name).left(40)));
+    }
+
     // --- the filter boxes over the loaded rows
     void todosRules_data()
     {
