@@ -394,6 +394,9 @@ bool AttendanceSession::carregaConsultaPrecos()
     const Filter filtro = cat->filter();
     const bool filtrado = cat->isFiltered();
     cat->clearFilter();
+    cat->close();
+    if (onCarregandoCatalogo)
+        onCarregandoCatalogo(QStringLiteral("Aguarde carregando dados..."));
     cat->reopen({{QStringLiteral("codigo_representante"), context.codigoRepresentante},
                  {QStringLiteral("codigo_cliente"), context.codigo_cliente},
                  {QStringLiteral("codigo_empresa"), empresa},

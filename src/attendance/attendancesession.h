@@ -148,6 +148,8 @@ public:
     void sincronizaItensCatalogo();
     // The price table's item-grid columns changed (the screen rearranges them).
     std::function<void()> onTabelaAlterada;
+    // The catalogue is about to load: the screen shows the waiting text.
+    std::function<void(const QString &caption)> onCarregandoCatalogo;
 
     // --- header checks on every post of the order row: a refusal shows its message
     // and throws SilentAbort (an inactive client or agent: TmError)

@@ -344,6 +344,9 @@ private slots:
         QVERIFY(a->Pnl_Campanha->isVisible());
         a->atendimentoFinalizado = true;
         QVERIFY(a->DBLkC_CampanhaFIFO->isEnabled());
+        // the waiting text of the catalogue load gives way to the grid
+        QVERIFY(a->gridCatalogo->isVisible());
+        QVERIFY(!a->pnlTabelaPreco->isVisible());
     }
 
     void editLoadsTheOrder()

@@ -10,6 +10,7 @@
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 using namespace CatalogueRules;
@@ -452,6 +453,26 @@ private slots:
         const std::unique_ptr<QMessageBox> box =
             Dialogs::messageBox({Notices::Kind::Atencao, QStringLiteral("Atenção"), QStringLiteral("x"), QMessageBox::Ok});
         QCOMPARE(box->icon(), QMessageBox::Critical);
+    }
+
+    // The waiting text is shown with the catalogue closed, before its rows load.
+    void waitingTextBeforeTheLoad()
+    {
+        m_dm->CDS_CondicaoPagamento->close();
+        m_dm->CDS_CondicaoPagamento->setParamsFrom({{QStringLiteral("codigo_empresa"), 1},
+                                                    {QStringLiteral("codigo_cliente"), 12},
+                                                    {QStringLiteral("numero_tabela"), 110}});
+        m_dm->CDS_CondicaoPagamento->open();
+        m_session->header.condicao.key = 1;
+        QStringList shown;
+        m_session->onCarregandoCatalogo = [&](const QString &caption) {
+            shown << caption;
+            QVERIFY(!m_dm->CDS_ConsultaPrecos->isActive());
+        };
+        const auto reset = qScopeGuard([this] { m_session->onCarregandoCatalogo = {}; });
+        QVERIFY(m_session->carregaConsultaPrecos());
+        QCOMPARE(shown, QStringList{QStringLiteral("Aguarde carregando dados...")});
+        QVERIFY(m_dm->CDS_ConsultaPrecos->isActive());
     }
 
     // Statements traced on the server by their tag.

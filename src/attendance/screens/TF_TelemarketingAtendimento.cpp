@@ -28,6 +28,7 @@
 #include "registry/screens/TF_Sintegra.h"
 #include "registry/screens/TF_TelemarketingSintegraZorodidu.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -107,6 +108,13 @@ TF_TelemarketingAtendimento::TF_TelemarketingAtendimento(Attendance &attendance,
 void TF_TelemarketingAtendimento::build()
 {
     AttendanceSession *session = &m_a.session();
+    session->onCarregandoCatalogo = [this](const QString &caption) {
+        gridCatalogo->setVisible(false);
+        pnlTabelaPreco->setText(caption);
+        pnlTabelaPreco->setVisible(true);
+        pnlTabelaPreco->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     session->registryLookup = [this]() -> std::unique_ptr<RegistryLookup> {
         auto dialog = std::make_unique<TF_Sintegra>(this);
         dialog->vHTMLFile.clear();
