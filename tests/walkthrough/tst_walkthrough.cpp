@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <functional>
 #include <memory>
@@ -49,6 +50,13 @@ struct Step {
 
 constexpr int kStepLimitMs = 30000;
 
+// As the shell does before its application: the library's browser engine, loaded
+// later, shares the OpenGL contexts.
+const bool kSharedGl = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 } // namespace
 
 class Walkthrough : public QObject {
@@ -71,6 +79,7 @@ class Walkthrough : public QObject {
     QString m_cliente; // a client of the operator's own, outside any network
     QString m_rede;    // the head office of a network of the operator's
     QString m_cartao;  // a client of the operator's own who may pay by card
+    QString m_registro; // a client whose state registration is checked on the header's save
 
     QVariant sql(const QString &text, const QVariantMap &params = {})
     {
@@ -480,6 +489,26 @@ class Walkthrough : public QObject {
         });
     }
 
+    // A client of a state whose registration is checked: saving the order's header
+    // consults the state's page; the check ends by itself and the attendance goes on.
+    void registrySteps()
+    {
+        auto consultas = std::make_shared<int>(0);
+        add(QStringLiteral("the registry pages asked for so far"), [=, this] { *consultas = m_pages.requests().size(); },
+            [] { return true; });
+        startAttendance(&m_registro);
+        addItem(0, QStringLiteral("24"));
+        finishSale(&m_registro, 1);
+        add(QStringLiteral("the header's save consulted the client's state page"), [] {}, [=, this] {
+            const QString uf = sql(QStringLiteral("SELECT lower(uf) FROM vanto_fin.cliente WHERE codigo_cliente::text = :c"),
+                                   {{QStringLiteral("c"), m_registro}}).toString();
+            const QList<PageServer::Request> seen = m_pages.requests().mid(*consultas);
+            return !uf.isEmpty() && std::any_of(seen.begin(), seen.end(), [&](const PageServer::Request &r) {
+                return r.path.endsWith(QStringLiteral("/sintegra/") + uf + QStringLiteral(".html"));
+            });
+        });
+    }
+
     void attendanceSteps()
     {
         for (const char *tab : {"Títulos a Receber", "Dados Cadastrais", "Crédito/Bloqueio", "Ocorrências", "Créditos"})
@@ -498,6 +527,8 @@ class Walkthrough : public QObject {
         salesPanelSteps();
         networkSteps();
         cardSteps();
+        if (!qEnvironmentVariableIsSet("TM_FAKETIME")) // the browser engine does not run on the faked clock
+            registrySteps();
         openAndEscape(QStringLiteral("Alt+P, \"Perfil do Cliente\""), [] { activate(desk()); shortcut('p'); },
                       "F_TelemarketingPerfilCliente", true); // Esc there goes to its product search
         openAndEscape(QStringLiteral("Alt+G, \"Consulta Agendamentos\""), [] { activate(desk()); shortcut('g'); },
@@ -650,6 +681,16 @@ private slots:
             "               WHERE e.codigo_cliente = c.codigo_cliente AND e.id_especie_cobranca = 2)"
             " ORDER BY w.codigo_cliente LIMIT 1"), {{QStringLiteral("dia"), m_cliente}}).toString();
         QVERIFY(!m_cartao.isEmpty());
+        m_registro = asOperator(QStringLiteral(
+            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
+            "SELECT w.codigo_cliente FROM semana w"
+            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
+            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+            "   AND (SELECT count(*) FROM semana o WHERE o.codigo_cliente = w.codigo_cliente) = 1"
+            "   AND w.cgc_matriz IS NULL AND c.tipo_pessoa = 'J' AND c.inscricao_estadual <> 'ISENTO' AND c.inscricao_estadual NOT LIKE '%9'"
+            "   AND c.uf NOT IN ('GO', 'DF', 'RS', 'PE', 'RO', 'SP', 'RJ', 'PR')"
+            " ORDER BY w.codigo_cliente LIMIT 1")).toString();
+        QVERIFY(!m_registro.isEmpty());
         m_pace = qEnvironmentVariableIntValue("TM_WALK_PACE_MS");
         m_trace = qEnvironmentVariableIntValue("TM_WALK_TRACE") != 0;
     }
