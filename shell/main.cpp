@@ -232,6 +232,9 @@ int main(int argc, char **argv)
     if (!dbSync || !exDesk || !libExit)
         return fail("library lacks an entry point");
 
+    // the library's browser engine (the registry check) is loaded after the application
+    // exists: it needs the OpenGL contexts shared from the start, or it crashes
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     MessageSink sink;
     if (!screenshot.empty()) // nobody is there to answer a message box

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <functional>
 #include <memory>
@@ -49,6 +50,13 @@ struct Step {
 
 constexpr int kStepLimitMs = 30000;
 
+// As the shell does before its application: the library's browser engine, loaded
+// later, shares the OpenGL contexts.
+const bool kSharedGl = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 } // namespace
 
 class Walkthrough : public QObject {
@@ -70,6 +78,8 @@ class Walkthrough : public QObject {
     // the day's clients, read from the demo as the operator would pick them
     QString m_cliente; // a client of the operator's own, outside any network
     QString m_rede;    // the head office of a network of the operator's
+    QString m_cartao;  // a client of the operator's own who may pay by card
+    QString m_registro; // a client whose state registration is checked on the header's save
 
     QVariant sql(const QString &text, const QVariantMap &params = {})
     {
@@ -83,12 +93,12 @@ class Walkthrough : public QObject {
     }
 
     // A statement as the demo's operator runs it (the worklist, what the desk lists).
-    QVariant asOperator(const QString &text)
+    QVariant asOperator(const QString &text, const QVariantMap &params = {})
     {
         const QString login = m_admin.driver()->escapeIdentifier(TestCluster::get().login, QSqlDriver::TableName);
         QSqlQuery(m_admin).exec(QStringLiteral("SET SESSION AUTHORIZATION ") + login);
         QSqlQuery(m_admin).exec(QStringLiteral("SET ROLE vanto_user"));
-        const QVariant v = sql(text);
+        const QVariant v = sql(text, params);
         QSqlQuery(m_admin).exec(QStringLiteral("RESET ROLE"));
         QSqlQuery(m_admin).exec(QStringLiteral("RESET SESSION AUTHORIZATION"));
         return v;
@@ -439,6 +449,66 @@ class Walkthrough : public QObject {
         finishSale(&m_rede, 1, 2);
     }
 
+    // A card order: the card species chosen in the summary shows its payment
+    // situation and history; finished, the payment service is asked for the link and
+    // the order keeps it.
+    void cardSteps()
+    {
+        startAttendance(&m_cartao);
+        addItem(0, QStringLiteral("24"));
+        showTab("PageControl1", QStringLiteral("Resumo do Pedido"));
+        add(QStringLiteral("\"Espécie Cobrança\": \"CARTÃO DE CRÉDITO\", the payment situation"), [] {
+            auto *especie = child<QComboBox>(attendance(), QStringLiteral("DBLookupComboBox5"));
+            choose(especie, especie->itemText(especie->findText(QStringLiteral("CARTÃO DE CRÉDITO"), Qt::MatchEndsWith)));
+        }, [] {
+            auto *situacao = child<QLabel>(attendance(), QStringLiteral("lblSituacaoPagamento"));
+            return attendanceReady() && situacao && situacao->isVisible()
+                   && situacao->text() == QStringLiteral("Aguardando geração do link.");
+        });
+        add(QStringLiteral("the payment situation's \"...\": the transactions' history"), [] {
+            click(child(attendance(), QStringLiteral("btnSituacaoPagamento")));
+        }, [] {
+            QWidget *w = window(QStringLiteral("F_HistoricoTransacaoPagamentoCRM"));
+            return w && QApplication::activeModalWidget() == w;
+        });
+        add(QStringLiteral("Esc closes the history"), [] {
+            activate(window(QStringLiteral("F_HistoricoTransacaoPagamentoCRM")));
+            key(Qt::Key_Escape);
+        }, [] { return !window(QStringLiteral("F_HistoricoTransacaoPagamentoCRM")) && attendanceReady(); });
+        auto links = std::make_shared<qsizetype>(0);
+        add(QStringLiteral("the card order is about to be finished"), [=, this] {
+            *links = m_payments.requestsOf(QStringLiteral("CriarLinkPagamento")).size();
+        }, [] { return true; });
+        finishSale(&m_cartao, 1);
+        add(QStringLiteral("the payment service made the link, the order keeps it"), [] {}, [=, this] {
+            return m_payments.requestsOf(QStringLiteral("CriarLinkPagamento")).size() == *links + 1
+                   && sql(QStringLiteral(
+                          "SELECT count(*) FROM vanto_ven.pedido p WHERE p.codigo_cliente = :c AND p.fechado = 1"
+                          " AND p.id_especie_cobranca = 2 AND p.id_link IS NOT NULL AND p.cartao_situacao IS NOT NULL"),
+                          {{QStringLiteral("c"), m_cartao}}).toInt() == 1;
+        });
+    }
+
+    // A client of a state whose registration is checked: saving the order's header
+    // consults the state's page; the check ends by itself and the attendance goes on.
+    void registrySteps()
+    {
+        auto consultas = std::make_shared<int>(0);
+        add(QStringLiteral("the registry pages asked for so far"), [=, this] { *consultas = m_pages.requests().size(); },
+            [] { return true; });
+        startAttendance(&m_registro);
+        addItem(0, QStringLiteral("24"));
+        finishSale(&m_registro, 1);
+        add(QStringLiteral("the header's save consulted the client's state page"), [] {}, [=, this] {
+            const QString uf = sql(QStringLiteral("SELECT lower(uf) FROM vanto_fin.cliente WHERE codigo_cliente::text = :c"),
+                                   {{QStringLiteral("c"), m_registro}}).toString();
+            const QList<PageServer::Request> seen = m_pages.requests().mid(*consultas);
+            return !uf.isEmpty() && std::any_of(seen.begin(), seen.end(), [&](const PageServer::Request &r) {
+                return r.path.endsWith(QStringLiteral("/sintegra/") + uf + QStringLiteral(".html"));
+            });
+        });
+    }
+
     void attendanceSteps()
     {
         for (const char *tab : {"Títulos a Receber", "Dados Cadastrais", "Crédito/Bloqueio", "Ocorrências", "Créditos"})
@@ -456,6 +526,9 @@ class Walkthrough : public QObject {
         finishSale(&m_cliente, 4);
         salesPanelSteps();
         networkSteps();
+        cardSteps();
+        if (!qEnvironmentVariableIsSet("TM_FAKETIME")) // the browser engine does not run on the faked clock
+            registrySteps();
         openAndEscape(QStringLiteral("Alt+P, \"Perfil do Cliente\""), [] { activate(desk()); shortcut('p'); },
                       "F_TelemarketingPerfilCliente", true); // Esc there goes to its product search
         openAndEscape(QStringLiteral("Alt+G, \"Consulta Agendamentos\""), [] { activate(desk()); shortcut('g'); },
@@ -597,6 +670,27 @@ private slots:
             "   AND (SELECT count(*) FROM vanto_fin.cliente s WHERE s.cgc_matriz = c.cgc AND s.codigo_cliente <> c.codigo_cliente) >= 2"
             " ORDER BY w.codigo_cliente LIMIT 1")).toString();
         QVERIFY(!m_rede.isEmpty());
+        m_cartao = asOperator(QStringLiteral(
+            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
+            "SELECT w.codigo_cliente FROM semana w"
+            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
+            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+            "   AND (SELECT count(*) FROM semana o WHERE o.codigo_cliente = w.codigo_cliente) = 1"
+            "   AND w.cgc_matriz IS NULL AND c.uf IN ('GO', 'PE', 'RS') AND w.codigo_cliente::text <> :dia"
+            "   AND EXISTS (SELECT 1 FROM vanto_fin.especie_cobranca_cliente e"
+            "               WHERE e.codigo_cliente = c.codigo_cliente AND e.id_especie_cobranca = 2)"
+            " ORDER BY w.codigo_cliente LIMIT 1"), {{QStringLiteral("dia"), m_cliente}}).toString();
+        QVERIFY(!m_cartao.isEmpty());
+        m_registro = asOperator(QStringLiteral(
+            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
+            "SELECT w.codigo_cliente FROM semana w"
+            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
+            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+            "   AND (SELECT count(*) FROM semana o WHERE o.codigo_cliente = w.codigo_cliente) = 1"
+            "   AND w.cgc_matriz IS NULL AND c.tipo_pessoa = 'J' AND c.inscricao_estadual <> 'ISENTO' AND c.inscricao_estadual NOT LIKE '%9'"
+            "   AND c.uf NOT IN ('GO', 'DF', 'RS', 'PE', 'RO', 'SP', 'RJ', 'PR')"
+            " ORDER BY w.codigo_cliente LIMIT 1")).toString();
+        QVERIFY(!m_registro.isEmpty());
         m_pace = qEnvironmentVariableIntValue("TM_WALK_PACE_MS");
         m_trace = qEnvironmentVariableIntValue("TM_WALK_TRACE") != 0;
     }
