@@ -93,6 +93,18 @@ class Walkthrough : public QObject {
     }
 
     // A statement as the demo's operator runs it (the worklist, what the desk lists).
+    // The first client of the operator's week, in good standing and not attended
+    // today, that also meets `condition` (over the week's row w and the client c).
+    QString weekClient(const QString &condition, const QVariantMap &params = {})
+    {
+        return asOperator(QStringLiteral(
+            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
+            "SELECT w.codigo_cliente FROM semana w"
+            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
+            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL %1"
+            " ORDER BY w.codigo_cliente LIMIT 1").arg(condition), params).toString();
+    }
+
     QVariant asOperator(const QString &text, const QVariantMap &params = {})
     {
         const QString login = m_admin.driver()->escapeIdentifier(TestCluster::get().login, QSqlDriver::TableName);
@@ -652,44 +664,24 @@ private slots:
             {{QStringLiteral("base"), m_pages.baseUrl() + QStringLiteral("sintegra/")}});
         // the operator's own client in a state without the registry check, outside any
         // network, in good standing and not yet attended today
-        m_cliente = asOperator(QStringLiteral(
-            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
-            "SELECT w.codigo_cliente FROM semana w"
-            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
-            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+        m_cliente = weekClient(QStringLiteral(
             "   AND (SELECT count(*) FROM semana o"
-            "        WHERE o.codigo_cliente = w.codigo_cliente) = 1 AND w.cgc_matriz IS NULL AND c.uf IN ('GO', 'PE', 'RS')"
-            " ORDER BY w.codigo_cliente LIMIT 1")).toString();
+            "        WHERE o.codigo_cliente = w.codigo_cliente) = 1 AND w.cgc_matriz IS NULL AND c.uf IN ('GO', 'PE', 'RS')"));
         QVERIFY(!m_cliente.isEmpty());
-        m_rede = asOperator(QStringLiteral(
-            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
-            "SELECT w.codigo_cliente FROM semana w"
-            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
-            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+        m_rede = weekClient(QStringLiteral(
             "   AND c.uf IN ('GO', 'PE', 'RS')"
-            "   AND (SELECT count(*) FROM vanto_fin.cliente s WHERE s.cgc_matriz = c.cgc AND s.codigo_cliente <> c.codigo_cliente) >= 2"
-            " ORDER BY w.codigo_cliente LIMIT 1")).toString();
+            "   AND (SELECT count(*) FROM vanto_fin.cliente s WHERE s.cgc_matriz = c.cgc AND s.codigo_cliente <> c.codigo_cliente) >= 2"));
         QVERIFY(!m_rede.isEmpty());
-        m_cartao = asOperator(QStringLiteral(
-            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
-            "SELECT w.codigo_cliente FROM semana w"
-            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
-            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+        m_cartao = weekClient(QStringLiteral(
             "   AND (SELECT count(*) FROM semana o WHERE o.codigo_cliente = w.codigo_cliente) = 1"
             "   AND w.cgc_matriz IS NULL AND c.uf IN ('GO', 'PE', 'RS') AND w.codigo_cliente::text <> :dia"
             "   AND EXISTS (SELECT 1 FROM vanto_fin.especie_cobranca_cliente e"
-            "               WHERE e.codigo_cliente = c.codigo_cliente AND e.id_especie_cobranca = 2)"
-            " ORDER BY w.codigo_cliente LIMIT 1"), {{QStringLiteral("dia"), m_cliente}}).toString();
+            "               WHERE e.codigo_cliente = c.codigo_cliente AND e.id_especie_cobranca = 2)"), {{QStringLiteral("dia"), m_cliente}});
         QVERIFY(!m_cartao.isEmpty());
-        m_registro = asOperator(QStringLiteral(
-            "WITH semana AS (SELECT * FROM vanto_crm_pkg_agenda_callcenter.ppl_clientes_telemarketing(1, 'T', NULL))"
-            "SELECT w.codigo_cliente FROM semana w"
-            "  JOIN vanto_fin.cliente c ON c.codigo_cliente = w.codigo_cliente"
-            " WHERE w.status = 'NORMAL' AND w.tipo IN ('N', 'A', 'C', 'B') AND w.data_atendimento IS NULL"
+        m_registro = weekClient(QStringLiteral(
             "   AND (SELECT count(*) FROM semana o WHERE o.codigo_cliente = w.codigo_cliente) = 1"
             "   AND w.cgc_matriz IS NULL AND c.tipo_pessoa = 'J' AND c.inscricao_estadual <> 'ISENTO' AND c.inscricao_estadual NOT LIKE '%9'"
-            "   AND c.uf NOT IN ('GO', 'DF', 'RS', 'PE', 'RO', 'SP', 'RJ', 'PR')"
-            " ORDER BY w.codigo_cliente LIMIT 1")).toString();
+            "   AND c.uf NOT IN ('GO', 'DF', 'RS', 'PE', 'RO', 'SP', 'RJ', 'PR')"));
         QVERIFY(!m_registro.isEmpty());
         m_pace = qEnvironmentVariableIntValue("TM_WALK_PACE_MS");
         m_trace = qEnvironmentVariableIntValue("TM_WALK_TRACE") != 0;
